@@ -1,0 +1,110 @@
+// KERNEL: settings files, run-time facilities, system figures, instances,
+// starting programs and deleting files.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Private settings files (INI).  A file named without a directory lives in
+// the Windows directory.  Sections and keys match without regard to case.
+
+// Copies the value (or the default) into buffer, cut to size - 1 characters;
+// returns the number of characters copied.
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                            int size, LPCSTR fileName);
+// The value's leading decimal digits, 0 when it begins with none, the default
+// when the key or file is absent.
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
+// Creates or replaces the key, keeping every other line.  The file is written
+// to a temporary file and renamed over the old one.  A value holding CR or LF
+// is refused.  A null value deletes the key, a null key the whole section.
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// The Windows directory: ${XDG_CONFIG_HOME:-$HOME/.config}/sonabar.
+std::string GetWindowsDirectory();
+// Full path of a settings file name as the profile calls resolve it.
+std::string ProfilePath(LPCSTR fileName);
+
+// ---------------------------------------------------------------------------
+// Run-time facilities
+
+// The program's arguments, from argv (a quoted path with blanks is one).
+void SetCommandLine(int argc, char **argv);
+int ParamCount();
+// Argument i (1-based); empty when absent.
+std::string ParamStr(int i);
+// Current directory, read and changed.  A drive step does nothing here.
+std::string GetCurrentDir();
+BOOL SetCurrentDir(LPCSTR path);
+// Pseudo-random generator: seeded from the time of day; Random(n) in 0..n-1.
+void Randomize();
+int Random(int n);
+
+// ---------------------------------------------------------------------------
+// Instances
+
+// True when another copy of the program runs for this user (a lock held for
+// the life of the process tells).  The first call takes the lock.
+bool IsPreviousInstanceRunning();
+// Folder only this user can enter: $XDG_RUNTIME_DIR/sonabar, else
+// /tmp/sonabar-<uid> (mode 0700).  Empty when it cannot be made safely.
+std::string GetRuntimeDirectory();
+HINSTANCE GetInstance();
+HINSTANCE GetPrevInstance();
+
+// ---------------------------------------------------------------------------
+// System figures
+
+constexpr DWORD WF_PMODE = 0x0001;
+constexpr DWORD WF_CPU286 = 0x0002;
+constexpr DWORD WF_CPU386 = 0x0004;
+constexpr DWORD WF_CPU486 = 0x0008;
+constexpr DWORD WF_STANDARD = 0x0010;
+constexpr DWORD WF_ENHANCED = 0x0020;
+DWORD GetWinFlags();
+// Low byte the major version, high byte the minor version: 3.10.
+DWORD GetVersion();
+HANDLE GetModuleHandle(LPCSTR moduleName);
+// Low word free bytes of the module's local heap, high word its size.
+DWORD GetHeapSpaces(HANDLE module);
+constexpr UINT GFSR_SYSTEMRESOURCES = 0;
+constexpr UINT GFSR_GDIRESOURCES = 1;
+constexpr UINT GFSR_USERRESOURCES = 2;
+// Percent of the process's open-file limit still unused.
+UINT GetFreeSystemResources(UINT kind);
+// Free memory in bytes, from the kernel's available memory (64 bits).
+std::uint64_t GetFreeSpace(UINT flags);
+
+// Figures a test puts in place of the machine's; absent fields stay real.
+struct SystemFiguresForTest {
+    bool active = false;
+    DWORD winFlags = 0;
+    DWORD version = 0;
+    DWORD userHeap = 0; // GetHeapSpaces("USER")
+    DWORD gdiHeap = 0;  // GetHeapSpaces("GDI")
+    UINT freeResources = 0;
+    std::uint64_t freeSpace = 0;
+};
+void SetSystemFiguresForTest(const SystemFiguresForTest &figures);
+
+// ---------------------------------------------------------------------------
+// Programs and files
+
+// Starts the program named by the first word of the command line with the
+// rest as its arguments; returns > 31 on success.
+UINT WinExec(LPCSTR commandLine, UINT show);
+
+struct OFSTRUCT {
+    BYTE cBytes = 0;
+    BYTE fFixedDisk = 0;
+    WORD nErrCode = 0;
+    char szPathName[PATHBUFSIZE] = {};
+};
+constexpr UINT OF_READ = 0x0000;
+constexpr UINT OF_EXIST = 0x4000;
+constexpr UINT OF_DELETE = 0x0200;
+// With OF_DELETE deletes the file; > 0 on success.
+int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style);

@@ -1,0 +1,145 @@
+// MMSYSTEM: Wave sounds, MCI devices ("sequencer", "cdaudio") and beeps.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+// sndPlaySound
+constexpr UINT SND_SYNC = 0x0000;
+constexpr UINT SND_ASYNC = 0x0001;
+constexpr UINT SND_NODEFAULT = 0x0002;
+constexpr UINT SND_LOOP = 0x0008;
+constexpr UINT SND_NOSTOP = 0x0010;
+// Plays a Wave file: SND_ASYNC returns at once, SND_SYNC when it has ended
+// (or on Ctrl+Break / SIGINT).  A new sound cuts the one playing; a null name
+// stops it.  False when the file cannot be played.
+BOOL sndPlaySound(LPCSTR name, UINT flags);
+
+// Sounds the desktop's sound for a message box style; never blocks.
+void MessageBeep(UINT style);
+
+// MCI
+using MCIERROR = DWORD;
+using MCIDEVICEID = UINT;
+
+constexpr UINT MCI_OPEN = 0x0803;
+constexpr UINT MCI_CLOSE = 0x0804;
+constexpr UINT MCI_PLAY = 0x0806;
+constexpr UINT MCI_STOP = 0x0808;
+constexpr UINT MCI_PAUSE = 0x0809;
+constexpr UINT MCI_SET = 0x080D;
+constexpr UINT MCI_STATUS = 0x0814;
+
+constexpr DWORD MCI_NOTIFY = 0x00000001;
+constexpr DWORD MCI_WAIT = 0x00000002;
+constexpr DWORD MCI_FROM = 0x00000004;
+constexpr DWORD MCI_TO = 0x00000008;
+constexpr DWORD MCI_OPEN_SHAREABLE = 0x00000100;
+constexpr DWORD MCI_OPEN_ELEMENT = 0x00000200;
+constexpr DWORD MCI_OPEN_ALIAS = 0x00000400;
+constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
+constexpr DWORD MCI_OPEN_TYPE = 0x00002000;
+
+constexpr DWORD MCI_FORMAT_MILLISECONDS = 0;
+constexpr DWORD MCI_FORMAT_MSF = 2;
+constexpr DWORD MCI_FORMAT_TMSF = 10;
+
+constexpr WORD MCI_NOTIFY_SUCCESSFUL = 0x0001;
+constexpr WORD MCI_NOTIFY_SUPERSEDED = 0x0002;
+constexpr WORD MCI_NOTIFY_ABORTED = 0x0004;
+constexpr WORD MCI_NOTIFY_FAILURE = 0x0008;
+
+constexpr DWORD MCI_MAKE_TMSF(BYTE t, BYTE m, BYTE s, BYTE f)
+{
+    return DWORD(t) | (DWORD(m) << 8) | (DWORD(s) << 16) | (DWORD(f) << 24);
+}
+constexpr BYTE MCI_TMSF_TRACK(DWORD v) { return BYTE(v & 0xFF); }
+constexpr BYTE MCI_TMSF_MINUTE(DWORD v) { return BYTE((v >> 8) & 0xFF); }
+constexpr BYTE MCI_TMSF_SECOND(DWORD v) { return BYTE((v >> 16) & 0xFF); }
+constexpr BYTE MCI_TMSF_FRAME(DWORD v) { return BYTE((v >> 24) & 0xFF); }
+
+struct MCI_OPEN_PARMS {
+    DWORD dwCallback = 0;
+    WORD wDeviceID = 0;
+    WORD wReserved0 = 0;
+    LPCSTR lpstrDeviceType = nullptr;
+    LPCSTR lpstrElementName = nullptr;
+    LPCSTR lpstrAlias = nullptr;
+};
+
+struct MCI_SET_PARMS {
+    DWORD dwCallback = 0;
+    DWORD dwTimeFormat = 0;
+    DWORD dwAudio = 0;
+};
+
+struct MCI_PLAY_PARMS {
+    DWORD dwCallback = 0;
+    DWORD dwFrom = 0;
+    DWORD dwTo = 0;
+};
+
+struct MCI_GENERIC_PARMS {
+    DWORD dwCallback = 0;
+};
+
+// Error codes (MCIERR_BASE = 256)
+constexpr MCIERROR MCIERR_BASE = 256;
+constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = MCIERR_BASE + 1;
+constexpr MCIERROR MCIERR_UNRECOGNIZED_KEYWORD = MCIERR_BASE + 3;
+constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
+constexpr MCIERROR MCIERR_HARDWARE = MCIERR_BASE + 6;
+constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = MCIERR_BASE + 7;
+constexpr MCIERROR MCIERR_OUT_OF_MEMORY = MCIERR_BASE + 8;
+constexpr MCIERROR MCIERR_DEVICE_OPEN = MCIERR_BASE + 9;
+constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = MCIERR_BASE + 10;
+constexpr MCIERROR MCIERR_MISSING_COMMAND_STRING = MCIERR_BASE + 11;
+constexpr MCIERROR MCIERR_BAD_INTEGER = MCIERR_BASE + 14;
+constexpr MCIERROR MCIERR_MISSING_PARAMETER = MCIERR_BASE + 17;
+constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = MCIERR_BASE + 18;
+constexpr MCIERROR MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19;
+constexpr MCIERROR MCIERR_DEVICE_NOT_READY = MCIERR_BASE + 20;
+constexpr MCIERROR MCIERR_INTERNAL = MCIERR_BASE + 21;
+constexpr MCIERROR MCIERR_DRIVER = MCIERR_BASE + 22;
+constexpr MCIERROR MCIERR_CANNOT_USE_ALL = MCIERR_BASE + 23;
+constexpr MCIERROR MCIERR_OUTOFRANGE = MCIERR_BASE + 26;
+constexpr MCIERROR MCIERR_FLAGS_NOT_COMPATIBLE = MCIERR_BASE + 28;
+constexpr MCIERROR MCIERR_FILE_NOT_SAVED = MCIERR_BASE + 30;
+constexpr MCIERROR MCIERR_DEVICE_TYPE_REQUIRED = MCIERR_BASE + 31;
+constexpr MCIERROR MCIERR_DEVICE_LOCKED = MCIERR_BASE + 32;
+constexpr MCIERROR MCIERR_DUPLICATE_ALIAS = MCIERR_BASE + 33;
+constexpr MCIERROR MCIERR_BAD_CONSTANT = MCIERR_BASE + 34;
+constexpr MCIERROR MCIERR_MUST_USE_SHAREABLE = MCIERR_BASE + 35;
+constexpr MCIERROR MCIERR_MISSING_DEVICE_NAME = MCIERR_BASE + 36;
+constexpr MCIERROR MCIERR_BAD_TIME_FORMAT = MCIERR_BASE + 37;
+constexpr MCIERROR MCIERR_NO_CLOSING_QUOTE = MCIERR_BASE + 38;
+constexpr MCIERROR MCIERR_DUPLICATE_FLAGS = MCIERR_BASE + 39;
+constexpr MCIERROR MCIERR_INVALID_FILE = MCIERR_BASE + 40;
+constexpr MCIERROR MCIERR_NULL_PARAMETER_BLOCK = MCIERR_BASE + 41;
+constexpr MCIERROR MCIERR_FILENAME_REQUIRED = MCIERR_BASE + 48;
+constexpr MCIERROR MCIERR_EXTRA_CHARACTERS = MCIERR_BASE + 49;
+constexpr MCIERROR MCIERR_DEVICE_NOT_INSTALLED = MCIERR_BASE + 50;
+constexpr MCIERROR MCIERR_NO_WINDOW = MCIERR_BASE + 90;
+constexpr MCIERROR MCIERR_SEQ_NOMIDIPRESENT = MCIERR_BASE + 87;
+constexpr MCIERROR MCIERR_CDA_NO_DISC = MCIERR_BASE + 120; // our own numbers from here
+constexpr MCIERROR MCIERR_CDA_DATA_TRACK = MCIERR_BASE + 121;
+constexpr MCIERROR MCIERR_SEQ_NO_SOUNDFONT = MCIERR_BASE + 122;
+constexpr MCIERROR MCIERR_NAME_HAS_QUOTE = MCIERR_BASE + 123;
+
+// Sends a command string.  Replies go to returnString (cut to returnLength - 1).
+// A command with "notify" posts one MM_MCINOTIFY to callback when it is over:
+// wParam the MCI_NOTIFY_* flag, LOWORD(lParam) the device id.
+MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HWND callback);
+MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params);
+BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length);
+
+// ---------------------------------------------------------------------------
+// Test clock: while it is on, sounds play against a clock that only the test
+// advances, with no audio output, so a three-minute song ends at once and
+// notifications come in a known order.
+void UseTestClock(bool on);
+// Moves the test clock on; everything due in that time happens (ends of play,
+// notifications posted) before it returns.
+void AdvanceTestClock(std::uint64_t milliseconds);
+std::uint64_t TestClockNow();

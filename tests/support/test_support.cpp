@@ -1,0 +1,64 @@
+#include "test_support.h"
+
+#include "platform/user/user.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "sonabar-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
+
+std::string ConfigHome()
+{
+    const char *v = std::getenv("XDG_CONFIG_HOME");
+    return v ? v : "";
+}
+
+std::string SettingsFile() { return ConfigHome() + "/sonabar/SONABAR.INI"; }
+
+void StartWindows()
+{
+    static bool started = false;
+    if (started)
+        return;
+    static int argc = 1;
+    static char name[] = "sonabar-tests";
+    static char *argv[] = {name, nullptr};
+    if (!StartWindowSystem(argc, argv))
+        throw std::runtime_error("no window system");
+    started = true;
+}
+
+} // namespace testsupport

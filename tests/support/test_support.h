@@ -1,0 +1,34 @@
+// Shared helpers of the tests: temporary folders, files, the window system.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder, removed with everything in it at the end of its scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string &path, const std::string &bytes);
+std::string ReadFile(const std::string &path);
+bool FileExists(const std::string &path);
+
+// The folder this test process uses as XDG_CONFIG_HOME.
+std::string ConfigHome();
+// The settings file of the program, as this test process sees it.
+std::string SettingsFile();
+
+// Starts the window system once for this process (offscreen).
+void StartWindows();
+
+} // namespace testsupport
