@@ -13,8 +13,8 @@
 
 // Copies the value (or the default) into buffer, cut to size - 1 characters;
 // returns the number of characters copied.
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int size, LPCSTR fileName);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName);
 // The value's leading decimal digits, 0 when it begins with none, the default
 // when the key or file is absent.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);

@@ -143,3 +143,6 @@ void UseTestClock(bool on);
 // notifications posted) before it returns.
 void AdvanceTestClock(std::uint64_t milliseconds);
 std::uint64_t TestClockNow();
+
+// Blocks until the asynchronous Wave sound has ended (or SIGINT).
+void WaitForSoundsToEnd();
