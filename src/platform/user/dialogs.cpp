@@ -776,8 +776,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         break;
     }
     if (r->kind == WindowKind::Dialog && cmd != SW_HIDE && cmd != SW_SHOWMINIMIZED &&
-        cmd != SW_MINIMIZE)
+        cmd != SW_MINIMIZE) {
         w->activateWindow();
+        NoteActiveDialog(hwnd);
+    }
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -842,15 +844,24 @@ HWND SetFocus(HWND hwnd)
     if (r->kind == WindowKind::Dialog) {
         r->widget->activateWindow();
         r->client->setFocus(Qt::OtherFocusReason);
+        NoteActiveDialog(hwnd);
     } else {
         r->widget->setFocus(Qt::TabFocusReason);
+        if (RecordPtr dlg = Record(r->parent))
+            NoteActiveDialog(dlg->hwnd);
     }
     return previous;
 }
 
 HWND GetFocus()
 {
-    RecordPtr r = RecordOfWidget(QApplication::focusWidget());
+    QWidget *focus = QApplication::focusWidget();
+    // Without an active window (no window manager, or offscreen) the focus
+    // is the one the last window we showed keeps for itself.
+    if (!focus)
+        if (RecordPtr last = Record(LastActiveDialog()))
+            focus = last->widget ? last->widget->focusWidget() : nullptr;
+    RecordPtr r = RecordOfWidget(focus);
     return r ? r->hwnd : 0;
 }
 

@@ -81,6 +81,7 @@ void RaiseLocalWindow(const RecordPtr &record)
         w->showNormal();
     w->raise();
     w->activateWindow();
+    NoteActiveDialog(record->hwnd);
     // Where no window manager hands out the focus, take it ourselves.
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != w) {
         QWidget *target = w->focusWidget() ? w->focusWidget() : record->client.data();

@@ -65,15 +65,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
         break;
     }
     box->setDefaultButton(static_cast<QPushButton *>(rec->boxButtons.begin()->second));
-    for (auto &[id, button] : rec->boxButtons) {
-        const int buttonId = id;
-        QObject::connect(button, &QAbstractButton::clicked, [rec, buttonId] {
-            if (!rec->modalEnded) {
+    // buttonClicked comes before the box finishes, so it names the answer.
+    QObject::connect(box, &QMessageBox::buttonClicked, [rec](QAbstractButton *clicked) {
+        for (auto &[id, button] : rec->boxButtons)
+            if (button == clicked && !rec->modalEnded) {
                 rec->modalEnded = true;
-                rec->modalResult = buttonId;
+                rec->modalResult = id;
             }
-        });
-    }
+    });
     QObject::connect(box, &QMessageBox::finished, [rec, escapeId] {
         if (!rec->modalEnded) {
             rec->modalEnded = true;

@@ -268,6 +268,20 @@ void MapWidget(const QWidget *widget, HWND hwnd)
     widgetHandles[widget] = hwnd;
 }
 
+namespace
+{
+HWND lastActiveDialog = 0;
+}
+
+void NoteActiveDialog(HWND dialog)
+{
+    lastActiveDialog = dialog;
+}
+HWND LastActiveDialog()
+{
+    return lastActiveDialog;
+}
+
 void InstallInputRouter()
 {
     if (router)

@@ -72,6 +72,9 @@ std::vector<RecordPtr> AllRecords();
 QWidget *WidgetOf(HWND hwnd);
 void MapWidget(const QWidget *widget, HWND hwnd);
 bool IsChildOf(HWND parent, HWND child);
+// The dialog we last showed or gave the focus to.
+void NoteActiveDialog(HWND dialog);
+HWND LastActiveDialog();
 
 // Default window procedures of the layer's own window kinds.
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
