@@ -3,6 +3,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_internal.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <fstream>
 #include <limits>
@@ -38,12 +39,14 @@ std::optional<SystemFiguresForTest> ActiveTestFigures()
     return testFigures.figures;
 }
 
-// Open descriptors of this process, the one used for counting left out.
-long CountOpenFiles()
+// Open descriptors of this process, the one used for counting left out;
+// -1 when they cannot be counted.
+long CountOpenFiles(const rlimit &limit)
 {
     DIR *dir = opendir("/proc/self/fd");
     if (!dir)
-        return -1;
+        // Not even one more descriptor: every one is in use.
+        return errno == EMFILE ? static_cast<long>(limit.rlim_cur) : -1;
     long count = 0;
     while (const dirent *entry = readdir(dir)) {
         if (entry->d_name[0] != '.')
@@ -59,7 +62,7 @@ UINT RealFreeResources()
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
         limit.rlim_cur == 0)
         return 100;
-    const long open = CountOpenFiles();
+    const long open = CountOpenFiles(limit);
     if (open < 0)
         return 100;
     const auto used = static_cast<rlim_t>(open);
