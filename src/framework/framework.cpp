@@ -448,13 +448,14 @@ TApplication::TApplication(const char *name) : Name(name ? name : "")
 
 TApplication::~TApplication()
 {
-    if (MainWindow) {
+    if (TWindowsObject *w = MainWindow) {
         // A window still open is closed the ordinary way, so its clean-up runs.
-        TWindowsObject *w = MainWindow;
         if (!w->IsWindowGone())
             w->ShutDownWindow();
+        // Freed by the close, or waiting for its handlers, which are over now.
+        if (MainWindow == w)
+            delete w;
         MainWindow = nullptr;
-        delete w;
     }
     if (currentApplication == this)
         currentApplication = nullptr;

@@ -1,0 +1,334 @@
+// The main window's set-up and tear-down against the settings file, the
+// Options toggles, closing, and the About box.
+#include "test_support.h"
+
+#include "app/globals.h"
+#include "app/player_app.h"
+#include "app/player_window.h"
+#include "platform/kernel/kernel.h"
+#include "resources/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::StartWindows();
+        RegisterResources(&ProgramResources());
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        static char name[] = "sonabar";
+        static char *argv[] = {name, nullptr};
+        SetCommandLine(1, argv);
+        std::filesystem::remove(testsupport::SettingsFile());
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        SetModalHook(testsupport::UnexpectedModal);
+    }
+
+    void WriteSettings(const std::string &text)
+    {
+        std::filesystem::create_directories(testsupport::ConfigHome() + "/sonabar");
+        testsupport::WriteFile(testsupport::SettingsFile(), text);
+    }
+
+    // Makes the main window the way a normal start does.
+    TPlayerWindow *Start()
+    {
+        app = std::make_unique<TPlayerApp>("Sonabar");
+        app->CreateMainWindow();
+        window = static_cast<TPlayerWindow *>(app->MainWindow);
+        EXPECT_NE(window, nullptr);
+        app->MainWindow = app->MakeWindow(app->MainWindow);
+        EXPECT_NE(app->MainWindow, nullptr);
+        return window;
+    }
+
+    bool Checked(UINT command) const
+    {
+        return GetMenuState(GetMenu(window->HWindow), command, MF_BYCOMMAND) & MF_CHECKED;
+    }
+
+    std::string Setting(const char *key)
+    {
+        char value[256];
+        GetPrivateProfileString("Sonabar", key, "<absent>", value, sizeof value, "SONABAR.INI");
+        return value;
+    }
+
+    void Close()
+    {
+        app.reset(); // an open main window is closed the ordinary way
+        window = nullptr;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<TPlayerApp> app;
+    TPlayerWindow *window = nullptr;
+};
+
+struct SetUpCase {
+    const char *name;
+    const char *settings;
+    bool wave, midi, cd, show, loop, random, autoStart;
+};
+
+void PrintTo(const SetUpCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SetUpTest : public MainWindowTest, public ::testing::WithParamInterface<SetUpCase>
+{
+};
+
+TEST_P(SetUpTest, MenuChecksFollowTheSettings)
+{
+    const SetUpCase &c = GetParam();
+    if (c.settings)
+        WriteSettings(c.settings);
+    Start();
+    EXPECT_EQ(Checked(CmWave), c.wave);
+    EXPECT_EQ(Checked(CmMidi), c.midi);
+    EXPECT_EQ(Checked(CmCd), c.cd);
+    EXPECT_EQ(Checked(CmShow), c.show);
+    EXPECT_EQ(Checked(CmLoop), c.loop);
+    EXPECT_EQ(Checked(CmRandom), c.random);
+    EXPECT_EQ(Checked(CmAutoStart), c.autoStart);
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+    EXPECT_TRUE(window->StopArmed);
+    EXPECT_FALSE(IsWindowVisible(window->HWindow)); // set-up runs before the first show
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SetUpTest,
+    ::testing::Values(SetUpCase{"NoFile", nullptr, true, false, false, true, false, false, false},
+                      SetUpCase{"EmptySection", "[Sonabar]\n", true, false, false, true, false,
+                                false, false},
+                      SetUpCase{"LoopAnyNonZero", "[Sonabar]\nLOOP=2\n", true, false, false, true,
+                                true, false, false},
+                      SetUpCase{"RandomOnlyOne", "[Sonabar]\nRandom=2\n", true, false, false, true,
+                                false, false, false},
+                      SetUpCase{"RandomOne", "[Sonabar]\nRandom=1\n", true, false, false, true,
+                                false, true, false},
+                      SetUpCase{"AutoStartOnlyOne", "[Sonabar]\nAuto Start=2\n", true, false, false,
+                                true, false, false, false},
+                      SetUpCase{"AutoStartOne", "[Sonabar]\nAuto Start=1\n", true, false, false,
+                                true, false, false, true},
+                      SetUpCase{"ShowZero", "[Sonabar]\nSHOW=0\n", true, false, false, false, false,
+                                false, false},
+                      SetUpCase{"ShowNotANumber", "[sonabar]\nshow=yes\n", true, false, false,
+                                false, false, false, false},
+                      SetUpCase{"MidiAnyCase", "[Sonabar]\nFile Filter=*.mid\n", false, true, false,
+                                true, false, false, false},
+                      SetUpCase{"Cd", "[Sonabar]\nFile Filter=*.CD\n", false, false, true, true,
+                                false, false, false},
+                      SetUpCase{"OtherPattern", "[Sonabar]\nFile Filter=*.TXT\n", false, false,
+                                false, true, false, false, false},
+                      SetUpCase{"FilterCutToFive", "[Sonabar]\nFile Filter=*.WAVES\n", true, false,
+                                false, true, false, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SavedPathBecomesCurrentWhenItExists)
+{
+    testsupport::TempDir music;
+    WriteSettings("[Sonabar]\nPath=" + music.path() + "\n");
+    Start();
+    EXPECT_EQ(GetCurrentDir(), std::filesystem::canonical(music.path()).string());
+    EXPECT_EQ(std::string(SavedPath), music.path());
+}
+
+TEST_F(MainWindowTest, MissingSavedPathLeavesCurrentDirectory)
+{
+    const std::string before = GetCurrentDir();
+    WriteSettings("[Sonabar]\nPath=" + dir.path() + "/gone\n");
+    Start();
+    EXPECT_EQ(GetCurrentDir(), before);
+}
+
+TEST_F(MainWindowTest, ClosingInDirectoryModeKeepsTheOldPlayList)
+{
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\nPlay List=/lists/old.lst\nPlaying List=0\n"
+                  "; a comment\nRECORDER=rec\n");
+    Start();
+    Close();
+    EXPECT_EQ(Setting("File Filter"), "*.MID");
+    EXPECT_EQ(Setting("Path"), "");
+    EXPECT_EQ(Setting("Playing List"), "0");
+    EXPECT_EQ(Setting("Play List"), "/lists/old.lst");
+    EXPECT_EQ(Setting("RECORDER"), "rec");
+    EXPECT_NE(testsupport::ReadFile(testsupport::SettingsFile()).find("; a comment"),
+              std::string::npos);
+}
+
+TEST_F(MainWindowTest, PlayListModeIsSavedAgain)
+{
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=/lists/my list.lst\n");
+    Start();
+    EXPECT_TRUE(PlayingList);
+    Close();
+    EXPECT_EQ(Setting("Play List"), "/lists/my list.lst");
+    EXPECT_EQ(Setting("Playing List"), "1");
+}
+
+TEST_F(MainWindowTest, PlayingListWithoutAListStaysInDirectoryMode)
+{
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=\n");
+    Start();
+    EXPECT_FALSE(PlayingList);
+    Close();
+    EXPECT_EQ(Setting("Playing List"), "0");
+}
+
+TEST_F(MainWindowTest, OptionsAreWrittenAtOnce)
+{
+    WriteSettings("[Sonabar]\nLOOP=5\n");
+    Start();
+    struct Toggle {
+        UINT command;
+        const char *key;
+        const char *first, *second;
+    } toggles[] = {{CmLoop, "LOOP", "0", "1"},
+                   {CmShow, "SHOW", "0", "1"},
+                   {CmRandom, "Random", "1", "0"},
+                   {CmAutoStart, "Auto Start", "1", "0"}};
+    for (const Toggle &t : toggles) {
+        ASSERT_TRUE(ChooseMenuCommand(window->HWindow, t.command));
+        DispatchPendingMessages();
+        EXPECT_EQ(Setting(t.key), t.first) << t.key;
+        ASSERT_TRUE(ChooseMenuCommand(window->HWindow, t.command));
+        DispatchPendingMessages();
+        EXPECT_EQ(Setting(t.key), t.second) << t.key;
+    }
+}
+
+TEST_F(MainWindowTest, EnterOnTheListClosesAndEndsTheLoop)
+{
+    Start();
+    ShowWindow(window->HWindow, SW_SHOWNORMAL);
+    SetFocus(window->FileList->HWindow);
+    TypeKey(window->FileList->HWindow, VK_RETURN);
+    app->MessageLoop(); // returns once the window is gone
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_EQ(Setting("Playing List"), "0");
+    EXPECT_EQ(Setting("File Filter"), "*.WAV");
+}
+
+TEST_F(MainWindowTest, CloseWhileAHandlerRunsFreesTheWindowAfterIt)
+{
+    Start();
+    bool handlerFinished = false;
+    // A nested pump inside a handler takes the close: the window goes at
+    // once, the object only after the outer handler has returned.
+    SetWindowProc(window->HWindow,
+                  [this, &handlerFinished, old = SetWindowProc(window->HWindow, {})](
+                      HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                      if (m == WM_USER + 1) {
+                          PostMessage(h, WM_CLOSE, 0, 0);
+                          DispatchPendingMessages();
+                          EXPECT_FALSE(IsWindow(h));
+                          EXPECT_NE(window->FileList, nullptr); // still ours to read
+                          handlerFinished = true;
+                          return 0;
+                      }
+                      return old(h, m, w, l);
+                  });
+    // Route the message through the object so that it counts as its handler.
+    window->Dispatch(WM_NULL, 0, 0);
+    PostMessage(window->HWindow, WM_USER + 1, 0, 0);
+    DispatchPendingMessages();
+    EXPECT_TRUE(handlerFinished);
+    EXPECT_TRUE(IsQuitRequested());
+    EXPECT_EQ(Setting("Playing List"), "0"); // written once, by the close
+}
+
+struct AboutCase {
+    const char *name;
+    SystemFiguresForTest figures;
+    const char *mode, *memory, *resources;
+};
+
+void PrintTo(const AboutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AboutTest : public MainWindowTest, public ::testing::WithParamInterface<AboutCase>
+{
+};
+
+TEST_P(AboutTest, ShowsTheThreeFigures)
+{
+    const AboutCase &c = GetParam();
+    SetSystemFiguresForTest(c.figures);
+    Start();
+    std::string mode, memory, resources;
+    bool shown = false;
+    SetModalHook([&](const ModalEvent &e) {
+        char text[64];
+        GetWindowText(GetDlgItem(e.hwnd, 901), text, sizeof text);
+        mode = text;
+        GetWindowText(GetDlgItem(e.hwnd, 902), text, sizeof text);
+        memory = text;
+        GetWindowText(GetDlgItem(e.hwnd, 903), text, sizeof text);
+        resources = text;
+        GetWindowText(e.hwnd, text, sizeof text);
+        EXPECT_STREQ(text, "About Sonabar");
+        shown = true;
+        PressButton(e.hwnd, IDOK);
+    });
+    ASSERT_TRUE(ChooseMenuCommand(window->HWindow, CmAbout));
+    DispatchPendingMessages();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(memory, c.memory);
+    EXPECT_EQ(resources, c.resources);
+}
+
+SystemFiguresForTest Figures(DWORD flags, DWORD version, UINT resources, std::uint64_t free,
+                             DWORD user = 0, DWORD gdi = 0)
+{
+    SystemFiguresForTest f;
+    f.active = true;
+    f.winFlags = flags;
+    f.version = version;
+    f.freeResources = resources;
+    f.freeSpace = free;
+    f.userHeap = user;
+    f.gdiHeap = gdi;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, AboutTest,
+    ::testing::Values(AboutCase{"Enhanced",
+                                Figures(WF_ENHANCED | WF_PMODE, 0x0A03, 85, 900 * 1024 + 500),
+                                "Enhanced Mode", "900 KB Free", "85% Free"},
+                      AboutCase{"MinorVersionZeroUsesHeaps",
+                                Figures(WF_STANDARD, 0x0003, 99, 2048, MAKELONG(30000, 60000),
+                                        MAKELONG(40000, 50000)),
+                                "Standard Mode", "2 KB Free", "50% Free"},
+                      AboutCase{"UnknownModeLittleMemory", Figures(0, 0x0A03, 7, 1000),
+                                "Unknown Mode", "0 KB Free", "7% Free"},
+                      AboutCase{"MoreThanFourGigabytes",
+                                Figures(WF_ENHANCED, 0x0A03, 50, std::uint64_t(24) << 30),
+                                "Enhanced Mode", "25165824 KB Free", "50% Free"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
