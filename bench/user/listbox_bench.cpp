@@ -23,6 +23,19 @@ namespace
 
 constexpr int kEntries = 100000;
 
+// Widgets need an application; the offscreen one keeps the runs headless.
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "listbox_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = new QApplication(argc, argv);
+    (void)app;
+}
+
 std::uint64_t Mix(std::uint64_t x)
 {
     x += 0x9E3779B97F4A7C15ull;
@@ -89,6 +102,7 @@ void EnterSoundFolder()
 void BM_LbDirIntoSortedBox(benchmark::State &state)
 {
     EnterSoundFolder();
+    EnsureApplication();
     ListBoxWidget box(nullptr, LBS_SORT | WS_VSCROLL | WS_BORDER);
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,6 +139,7 @@ BENCHMARK(BM_BareReaddirAndSort)->Unit(benchmark::kMillisecond);
 void BM_AddStringsAtOnce(benchmark::State &state)
 {
     const std::vector<std::string> &names = Names();
+    EnsureApplication();
     ListBoxWidget box(nullptr, WS_VSCROLL | WS_BORDER);
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,6 +153,7 @@ BENCHMARK(BM_AddStringsAtOnce)->Unit(benchmark::kMillisecond);
 void BM_AddStringOneByOne(benchmark::State &state)
 {
     const std::vector<std::string> &names = Names();
+    EnsureApplication();
     ListBoxWidget box(nullptr, WS_VSCROLL | WS_BORDER);
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,6 +170,7 @@ BENCHMARK(BM_AddStringOneByOne)->Unit(benchmark::kMillisecond);
 void BM_ShowAndScrollToTheEnd(benchmark::State &state)
 {
     const std::vector<std::string> &names = Names();
+    EnsureApplication();
     ListBoxWidget box(nullptr, LBS_SORT | WS_VSCROLL | WS_HSCROLL | WS_BORDER);
     box.resize(300, 400);
     box.show();
@@ -172,14 +189,4 @@ BENCHMARK(BM_ShowAndScrollToTheEnd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
