@@ -230,32 +230,39 @@ TEST_F(MainWindowTest, EnterOnTheListClosesAndEndsTheLoop)
     EXPECT_EQ(Setting("File Filter"), "*.WAV");
 }
 
-TEST_F(MainWindowTest, CloseWhileAHandlerRunsFreesTheWindowAfterIt)
+// A handler that runs a local pump, as the blocking play loops do.
+class TPumpingWindow : public TPlayerWindow
 {
-    Start();
-    bool handlerFinished = false;
-    // A nested pump inside a handler takes the close: the window goes at
-    // once, the object only after the outer handler has returned.
-    SetWindowProc(window->HWindow,
-                  [this, &handlerFinished, old = SetWindowProc(window->HWindow, {})](
-                      HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                      if (m == WM_USER + 1) {
-                          PostMessage(h, WM_CLOSE, 0, 0);
-                          DispatchPendingMessages();
-                          EXPECT_FALSE(IsWindow(h));
-                          EXPECT_NE(window->FileList, nullptr); // still ours to read
-                          handlerFinished = true;
-                          return 0;
-                      }
-                      return old(h, m, w, l);
-                  });
-    // Route the message through the object so that it counts as its handler.
-    window->Dispatch(WM_NULL, 0, 0);
-    PostMessage(window->HWindow, WM_USER + 1, 0, 0);
+public:
+    TPumpingWindow() : TPlayerWindow(nullptr, "SONABAR")
+    {
+        OnMessage(WM_USER + 1, &TPumpingWindow::PumpUntilClosed);
+    }
+    void PumpUntilClosed(TMessage &)
+    {
+        PostMessage(HWindow, WM_CLOSE, 0, 0);
+        DispatchPendingMessages();
+        windowGoneInside = !IsWindow(HWindow) && IsWindowGone();
+        fieldsStillReadable = FileList != nullptr && StopArmed;
+    }
+    // Outside the object: it is gone when the test looks.
+    static inline bool windowGoneInside = false;
+    static inline bool fieldsStillReadable = false;
+};
+
+TEST_F(MainWindowTest, CloseInsideAHandlerFreesTheWindowObjectAfterIt)
+{
+    app = std::make_unique<TPlayerApp>("Sonabar");
+    auto *pumping = new TPumpingWindow;
+    app->MainWindow = app->MakeWindow(pumping);
+    ASSERT_EQ(app->MainWindow, pumping);
+    PostMessage(pumping->HWindow, WM_USER + 1, 0, 0);
     DispatchPendingMessages();
-    EXPECT_TRUE(handlerFinished);
+    EXPECT_TRUE(TPumpingWindow::windowGoneInside);
+    EXPECT_TRUE(TPumpingWindow::fieldsStillReadable);
     EXPECT_TRUE(IsQuitRequested());
-    EXPECT_EQ(Setting("Playing List"), "0"); // written once, by the close
+    EXPECT_EQ(app->MainWindow, nullptr);     // freed once the handler was over
+    EXPECT_EQ(Setting("Playing List"), "0"); // the close wrote the settings
 }
 
 struct AboutCase {
