@@ -20,6 +20,13 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnCommand(CmRandom, &TPlayerWindow::ToggleRandom);
     OnCommand(CmAutoStart, &TPlayerWindow::ToggleAutoStart);
     OnCommand(CmAbout, &TPlayerWindow::ShowAbout);
+    OnCommand(CmWave, &TPlayerWindow::SelectWave);
+    OnCommand(CmMidi, &TPlayerWindow::SelectMidi);
+    OnCommand(CmCd, &TPlayerWindow::SelectCd);
+    OnMessage(MM_MCINOTIFY, &TPlayerWindow::MciNotify);
+    OnChild(IdFileList, &TPlayerWindow::FileListNotify);
+    OnChild(IdPlay, &TPlayerWindow::Play);
+    OnChild(IdStop, &TPlayerWindow::Stop);
 }
 
 void TPlayerWindow::SetUp()
@@ -75,6 +82,8 @@ void TPlayerWindow::SetUp()
             PlayMidi(argument.c_str());
         }
     }
+
+    FillFileList();
 
     CurrentFile[0] = '\0';
 

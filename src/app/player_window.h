@@ -6,6 +6,14 @@
 
 class TStatusDialog;
 
+// The current audio type, from FileFilter.
+bool IsWaveType();
+bool IsMidiType();
+bool IsCdType();
+
+// Closes the CD device and forgets its id.
+void CloseCdDevice();
+
 class TPlayerWindow : public TDialog
 {
 public:
@@ -36,6 +44,18 @@ public:
     void PlayMidi(const char *fileName);
     DWORD PlayCdTrack(HWND callbackWindow, BYTE position);
 
+    // File list and audio types
+    void FillFileList();
+    void SelectWave();
+    void SelectMidi();
+    void SelectCd();
+
+    // Transport
+    void Play();
+    void Stop();
+    void FileListNotify(TMessage &msg);
+    void MciNotify(TMessage &msg);
+
     // Options
     void ToggleShow();
     void ToggleAutoStart();
@@ -47,4 +67,5 @@ public:
 
 private:
     void ToggleOption(UINT command, const char *key);
+    void AdvanceChain(bool &active, LONG &index, bool cd);
 };

@@ -28,5 +28,7 @@ void TPlayerWindow::ToggleLoop()
 void TPlayerWindow::ToggleRandom()
 {
     ToggleOption(CmRandom, "Random");
-    // The list is rebuilt in the new order by the list and play-list code.
+    // A play list is reshuffled by its own loader.
+    if (!PlayingList)
+        FillFileList();
 }

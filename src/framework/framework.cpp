@@ -353,6 +353,12 @@ int TListBox::InsertString(const char *text, int index)
                                         reinterpret_cast<LPARAM>(text)));
 }
 
+int TListBox::AddStrings(const std::vector<std::string> &texts)
+{
+    return static_cast<int>(
+        SendMessage(HWindow, LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts)));
+}
+
 int TListBox::DeleteString(int index)
 {
     return static_cast<int>(SendMessage(HWindow, LB_DELETESTRING, static_cast<WPARAM>(index), 0));

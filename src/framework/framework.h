@@ -181,6 +181,8 @@ public:
     void ClearList();
     int AddString(const char *text);
     int InsertString(const char *text, int index);
+    // Adds many entries at once; returns the new count.
+    int AddStrings(const std::vector<std::string> &texts);
     int DeleteString(int index);
     int GetCount() const;
     int SetSelIndex(int index);
