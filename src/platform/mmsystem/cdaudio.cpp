@@ -317,6 +317,7 @@ public:
             Observe(pause ? "cd-pause" : "cd-stop", disc_.source.c_str());
         }
         paused_ = pause;
+        currentPlay = 0;
         return 0;
     }
 

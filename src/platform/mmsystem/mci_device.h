@@ -33,7 +33,7 @@ public:
     // everything first: on an error nothing changes.
     virtual MCIERROR Play(std::optional<DWORD> from, std::optional<DWORD> to,
                           std::uint64_t play) = 0;
-    // Stops (or pauses) keeping the position.
+    // Stops (or pauses) keeping the position; currentPlay becomes 0.
     virtual MCIERROR Stop(bool pause) = 0;
     virtual MCIERROR Status(const MciRequest &request, std::string &reply) = 0;
     virtual MCIERROR SetTimeFormat(DWORD format) = 0;

@@ -1,6 +1,7 @@
 // The "sequencer" device: MIDI songs rendered by FluidSynth in pull mode
-// into the mixer.  Timing comes from the song's ticks and tempo: under the
-// test clock from our own reading of the file, else from FluidSynth's player.
+// into the mixer.  Timing comes from the song's ticks and tempo: from
+// FluidSynth's player while it renders, else (test clock) from our own
+// reading of the file.
 #include "platform/mmsystem/mci_device.h"
 #include "platform/mmsystem/midi_file.h"
 
@@ -8,7 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace mmsys
@@ -33,6 +34,19 @@ bool IsFile(const std::string &path)
     struct stat st {
     };
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadWhole(const std::string &path, std::string &bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return false;
+    bytes = s.str();
+    return true;
 }
 
 std::string FindSoundFont()
@@ -99,11 +113,14 @@ public:
         if (!player_) {
             // Test clock: time from the song's tempo map alone.
             const std::uint64_t endFrame = FramesFor(endMicros_ - startMicros_);
-            if (releasing_ || done_ + frames >= endFrame) {
-                r.frames = releasing_ ? 0 : std::size_t(endFrame - std::min(done_, endFrame));
-                r.ended = !releasing_;
+            if (releasing_) {
                 r.finished = true;
-                done_ = std::max(done_, endFrame);
+                return r;
+            }
+            if (done_ + frames >= endFrame) {
+                r.frames = std::size_t(endFrame - std::min(done_, endFrame));
+                r.ended = r.finished = true;
+                done_ = endFrame;
                 return r;
             }
             done_ += frames;
@@ -185,20 +202,17 @@ public:
     MCIERROR Load(const std::string &path)
     {
         path_ = path;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return MCIERR_FILE_NOT_FOUND;
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        if (in.bad())
+        std::string bytes;
+        if (!IsFile(path) || !ReadWhole(path, bytes))
             return MCIERR_FILE_NOT_FOUND;
         if (ReadMidiSong(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
                          song_) != MidiLoad::Ok)
             return MCIERR_INVALID_FILE;
         if (MCIERROR e = EnsureSynth())
             return e;
-        testClock_ = Mixer::Get().TestClock();
-        if (!testClock_) {
+        // Under the test clock FluidSynth renders only when a test listens;
+        // pull mode keeps it deterministic.
+        if (!Mixer::Get().TestClock() || Mixer::Get().HasCapture()) {
             player_ = new_fluid_player(g_synth->synth);
             if (!player_ ||
                 fluid_player_add_mem(player_, song_.smf.data(), song_.smf.size()) != FLUID_OK)
@@ -256,6 +270,7 @@ public:
             Mixer::Get().Locked([&] { source_->Release(); });
             Observe("midi-stop", path_.c_str());
         }
+        currentPlay = 0;
         return 0;
     }
 
@@ -343,7 +358,6 @@ private:
 
     std::string path_;
     MidiSong song_;
-    bool testClock_ = false;
     bool closed_ = false;
     fluid_player_t *player_ = nullptr;
     std::shared_ptr<MidiSource> source_;
