@@ -3,7 +3,9 @@
 
 #include "platform/wintypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // sndPlaySound
 constexpr UINT SND_SYNC = 0x0000;
@@ -30,6 +32,10 @@ constexpr UINT MCI_STOP = 0x0808;
 constexpr UINT MCI_PAUSE = 0x0809;
 constexpr UINT MCI_SET = 0x080D;
 constexpr UINT MCI_STATUS = 0x0814;
+constexpr UINT MCI_RESUME = 0x0855;
+
+// Addresses every open device (MCI_CLOSE only).
+constexpr MCIDEVICEID MCI_ALL_DEVICE_ID = 0xFFFF;
 
 constexpr DWORD MCI_NOTIFY = 0x00000001;
 constexpr DWORD MCI_WAIT = 0x00000002;
@@ -54,10 +60,22 @@ constexpr DWORD MCI_MAKE_TMSF(BYTE t, BYTE m, BYTE s, BYTE f)
 {
     return DWORD(t) | (DWORD(m) << 8) | (DWORD(s) << 16) | (DWORD(f) << 24);
 }
-constexpr BYTE MCI_TMSF_TRACK(DWORD v) { return BYTE(v & 0xFF); }
-constexpr BYTE MCI_TMSF_MINUTE(DWORD v) { return BYTE((v >> 8) & 0xFF); }
-constexpr BYTE MCI_TMSF_SECOND(DWORD v) { return BYTE((v >> 16) & 0xFF); }
-constexpr BYTE MCI_TMSF_FRAME(DWORD v) { return BYTE((v >> 24) & 0xFF); }
+constexpr BYTE MCI_TMSF_TRACK(DWORD v)
+{
+    return BYTE(v & 0xFF);
+}
+constexpr BYTE MCI_TMSF_MINUTE(DWORD v)
+{
+    return BYTE((v >> 8) & 0xFF);
+}
+constexpr BYTE MCI_TMSF_SECOND(DWORD v)
+{
+    return BYTE((v >> 16) & 0xFF);
+}
+constexpr BYTE MCI_TMSF_FRAME(DWORD v)
+{
+    return BYTE((v >> 24) & 0xFF);
+}
 
 struct MCI_OPEN_PARMS {
     DWORD dwCallback = 0;
@@ -127,12 +145,23 @@ constexpr MCIERROR MCIERR_CDA_DATA_TRACK = MCIERR_BASE + 121;
 constexpr MCIERROR MCIERR_SEQ_NO_SOUNDFONT = MCIERR_BASE + 122;
 constexpr MCIERROR MCIERR_NAME_HAS_QUOTE = MCIERR_BASE + 123;
 
-// Sends a command string.  Replies go to returnString (cut to returnLength - 1).
-// A command with "notify" posts one MM_MCINOTIFY to callback when it is over:
-// wParam the MCI_NOTIFY_* flag, LOWORD(lParam) the device id.
+// Sends a command string.  Verbs, device names and aliases match without
+// regard to case; a double-quoted element name is taken whole (a name that
+// itself holds a double quote is refused with MCIERR_NAME_HAS_QUOTE).  Replies go to returnString
+// (cut to returnLength - 1). A command with "notify" posts one MM_MCINOTIFY to callback when it is
+// over: wParam the MCI_NOTIFY_* flag, LOWORD(lParam) the device id.
 MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HWND callback);
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params);
 BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length);
+
+// Blocking waits ("wait", SND_SYNC) call this about every 10 ms; true ends the
+// wait and stops that play, as Ctrl+Break does.  With no check installed a
+// wait ends on SIGINT instead.  An empty function removes the check.
+void SetBreakCheck(std::function<bool()> check);
+
+// Blocks until the asynchronous Wave sound (if any) has ended, or SIGINT.
+// The windowless paths call it before the program exits, so the sound is heard.
+void WaitForSoundsToEnd();
 
 // ---------------------------------------------------------------------------
 // Test clock: while it is on, sounds play against a clock that only the test
@@ -144,5 +173,16 @@ void UseTestClock(bool on);
 void AdvanceTestClock(std::uint64_t milliseconds);
 std::uint64_t TestClockNow();
 
-// Blocks until the asynchronous Wave sound has ended (or SIGINT).
-void WaitForSoundsToEnd();
+// Tells a test what plays, in order: "wave-start", "wave-end", "wave-stop",
+// "beep", "midi-open", "midi-play", "midi-stop", "midi-end", "midi-close",
+// "cd-open", "cd-play", "cd-pause", "cd-stop", "cd-end", "cd-close", with the
+// file or device name.  Called on the thread where the event happens (under the
+// test clock, the caller's); it must not block.  An empty function removes it.
+void SetPlayObserver(std::function<void(const char *event, const char *name)> observer);
+
+// Receives every block the mixer hands to the output (interleaved float at the
+// mixer's rate, see MixerSampleRate).  Under the test clock, installing it
+// makes the sounds render real samples.  An empty function removes it.
+void SetMixerCaptureForTest(
+    std::function<void(const float *samples, std::size_t frames, int channels)> capture);
+int MixerSampleRate();

@@ -1,0 +1,453 @@
+// The "cdaudio" device over libcdio: a drive, or a disc image named by
+// SONABAR_CDROM.  Audio is read digitally and played through the mixer.
+#include "platform/mmsystem/mci_device.h"
+#include "platform/mmsystem/resampler.h"
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace mmsys
+{
+
+namespace
+{
+
+constexpr std::uint32_t kFramesPerSector = 588;    // 44.1 kHz stereo
+constexpr std::uint64_t kMixFramesPerSector = 640; // the same at 48 kHz
+constexpr std::uint32_t kSectorsPerSecond = 75;
+
+// libcdio's own handler prints to stdout and ends the process on errors.
+void QuietCdioLog(cdio_log_level_t, const char *) {}
+
+void InstallCdioLog()
+{
+    static bool installed = false;
+    if (!installed) {
+        cdio_log_set_handler(QuietCdioLog);
+        installed = true;
+    }
+}
+
+bool EndsWith(const std::string &s, const char *ext)
+{
+    const std::size_t n = std::strlen(ext);
+    if (s.size() < n)
+        return false;
+    return EqualNoCase(std::string_view(s).substr(s.size() - n), ext);
+}
+
+struct Track {
+    lsn_t start = 0;
+    std::uint32_t sectors = 0;
+    bool audio = false;
+};
+
+struct Disc {
+    CdIo_t *cdio = nullptr;
+    std::string source;
+    int first = 1;
+    std::vector<Track> tracks; // tracks[0] is track `first`
+    Disc() = default;
+    Disc(const Disc &) = delete;
+    Disc &operator=(const Disc &) = delete;
+    ~Disc()
+    {
+        if (cdio)
+            cdio_destroy(cdio);
+    }
+    int Last() const { return first + int(tracks.size()) - 1; }
+    const Track *Get(int t) const
+    {
+        return (t >= first && t <= Last()) ? &tracks[std::size_t(t - first)] : nullptr;
+    }
+    lsn_t End() const { return tracks.back().start + lsn_t(tracks.back().sectors); }
+};
+
+MCIERROR OpenDisc(Disc &d)
+{
+    InstallCdioLog();
+    const char *env = std::getenv("SONABAR_CDROM");
+    if (env && *env) {
+        d.source = env;
+        struct stat st {
+        };
+        if (stat(env, &st) != 0)
+            return EndsWith(d.source, ".cue") || EndsWith(d.source, ".toc") ? MCIERR_CDA_NO_DISC
+                                                                            : MCIERR_HARDWARE;
+        if (EndsWith(d.source, ".cue"))
+            d.cdio = cdio_open_cue(env);
+        else if (EndsWith(d.source, ".toc"))
+            d.cdio = cdio_open(env, DRIVER_CDRDAO);
+        else if (EndsWith(d.source, ".nrg"))
+            d.cdio = cdio_open(env, DRIVER_NRG);
+        else if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))
+            d.cdio = cdio_open(env, DRIVER_DEVICE);
+        else
+            return MCIERR_CDA_NO_DISC;
+        if (!d.cdio)
+            return S_ISREG(st.st_mode) ? MCIERR_CDA_NO_DISC : MCIERR_HARDWARE;
+    } else {
+        char *dev = cdio_get_default_device(nullptr);
+        if (!dev)
+            return MCIERR_HARDWARE;
+        d.source = dev;
+        cdio_free(dev);
+        d.cdio = cdio_open(d.source.c_str(), DRIVER_DEVICE);
+        if (!d.cdio)
+            return MCIERR_HARDWARE;
+    }
+    const track_t first = cdio_get_first_track_num(d.cdio);
+    const track_t count = cdio_get_num_tracks(d.cdio);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 ||
+        int(first) + int(count) - 1 > 99)
+        return MCIERR_CDA_NO_DISC;
+    d.first = first;
+    for (int t = first; t < int(first) + int(count); ++t) {
+        Track tr;
+        tr.start = cdio_get_track_lsn(d.cdio, track_t(t));
+        const lsn_t last = cdio_get_track_last_lsn(d.cdio, track_t(t));
+        if (tr.start == CDIO_INVALID_LSN || last == CDIO_INVALID_LSN || last < tr.start)
+            return MCIERR_CDA_NO_DISC;
+        tr.sectors = std::uint32_t(last - tr.start + 1);
+        tr.audio = cdio_get_track_format(d.cdio, track_t(t)) == TRACK_FORMAT_AUDIO;
+        d.tracks.push_back(tr);
+    }
+    return 0;
+}
+
+std::string FormatLength(std::uint32_t sectors, DWORD format)
+{
+    if (format == MCI_FORMAT_MILLISECONDS)
+        return std::to_string(std::uint64_t(sectors) * 1000 / kSectorsPerSecond);
+    return FormatMsf(sectors);
+}
+
+MCIERROR DiscStatus(const Disc &d, const MciRequest &r, DWORD format, lsn_t position,
+                    const char *mode, std::string &reply)
+{
+    switch (r.item) {
+    case StatusItem::NumberOfTracks:
+        reply = std::to_string(d.tracks.size());
+        return 0;
+    case StatusItem::Length: {
+        if (!r.track) {
+            reply = FormatLength(std::uint32_t(d.End() - d.tracks.front().start), format);
+            return 0;
+        }
+        DWORD t = 0;
+        if (MCIERROR e = ParseMciPosition(*r.track, MCI_FORMAT_MILLISECONDS, t))
+            return e;
+        const Track *tr = d.Get(int(t));
+        if (!tr)
+            return MCIERR_OUTOFRANGE;
+        reply = FormatLength(tr->sectors, format);
+        return 0;
+    }
+    case StatusItem::Position: {
+        int track = d.first;
+        for (int t = d.first; t <= d.Last(); ++t)
+            if (d.Get(t)->start <= position)
+                track = t;
+        if (format == MCI_FORMAT_TMSF) {
+            char text[32];
+            const std::uint32_t in = std::uint32_t(position - d.Get(track)->start);
+            std::snprintf(text, sizeof text, "%02d:%s", track, FormatMsf(in).c_str());
+            reply = text;
+        } else if (format == MCI_FORMAT_MSF) {
+            reply = FormatMsf(std::uint32_t(position + 150));
+        } else {
+            reply = std::to_string(std::uint64_t(position) * 1000 / kSectorsPerSecond);
+        }
+        return 0;
+    }
+    case StatusItem::CurrentTrack: {
+        int track = d.first;
+        for (int t = d.first; t <= d.Last(); ++t)
+            if (d.Get(t)->start <= position)
+                track = t;
+        reply = std::to_string(track);
+        return 0;
+    }
+    case StatusItem::Mode:
+        reply = mode;
+        return 0;
+    case StatusItem::Ready:
+    case StatusItem::MediaPresent:
+        reply = "true";
+        return 0;
+    case StatusItem::TimeFormat:
+        reply = format == MCI_FORMAT_TMSF  ? "tmsf"
+                : format == MCI_FORMAT_MSF ? "msf"
+                                           : "milliseconds";
+        return 0;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+}
+
+class CdSource : public Source
+{
+public:
+    CdSource(const Disc &disc, lsn_t start, lsn_t end)
+        : disc_(disc), start_(start), end_(end), next_(start), resampler_(44100, kMixRate)
+    {
+    }
+
+    MixResult Mix(float *out, std::size_t frames, bool audible) override
+    {
+        MixResult r;
+        const std::uint64_t total = std::uint64_t(end_ - start_) * kMixFramesPerSector;
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(frames, total - done_));
+        if (audible && !Fill(out, n)) {
+            r.failed = r.finished = true;
+            r.frames = 0;
+            return r;
+        }
+        done_ += n;
+        r.frames = n;
+        if (done_ >= total)
+            r.ended = r.finished = true;
+        return r;
+    }
+
+    // Mixer lock held.
+    lsn_t Position() const { return start_ + lsn_t(done_ / kMixFramesPerSector); }
+
+private:
+    bool Fill(float *out, std::size_t frames)
+    {
+        constexpr lsn_t kBatch = 8;
+        while (resampler_.Available() < frames) {
+            if (next_ >= end_) {
+                resampler_.Finish();
+                break;
+            }
+            // Reads past a track's end can report success: never ask for more
+            // than the play covers.
+            const lsn_t count = std::min<lsn_t>(kBatch, end_ - next_);
+            raw_.resize(std::size_t(count) * CDIO_CD_FRAMESIZE_RAW);
+            if (cdio_read_audio_sectors(disc_.cdio, raw_.data(), next_, std::uint32_t(count)) !=
+                DRIVER_OP_SUCCESS)
+                return false;
+            next_ += count;
+            const std::size_t inFrames = std::size_t(count) * kFramesPerSector;
+            stereo_.resize(inFrames * 2);
+            for (std::size_t i = 0; i < inFrames * 2; ++i) {
+                const auto v =
+                    std::int16_t(std::uint16_t(raw_[2 * i]) | std::uint16_t(raw_[2 * i + 1]) << 8);
+                stereo_[i] = float(v) / 32768.0f;
+            }
+            resampler_.Put(stereo_.data(), inFrames);
+        }
+        mixed_.resize(frames * 2);
+        const std::size_t got = resampler_.Get(mixed_.data(), frames);
+        AddToStereo(out, mixed_.data(), got, 2);
+        return true;
+    }
+
+    const Disc &disc_;
+    lsn_t start_, end_, next_;
+    std::uint64_t done_ = 0;
+    Resampler resampler_;
+    std::vector<std::uint8_t> raw_;
+    std::vector<float> stereo_, mixed_;
+};
+
+class CdDevice : public MciDevice
+{
+public:
+    ~CdDevice() override { Close(); }
+
+    MCIERROR Open()
+    {
+        if (MCIERROR e = OpenDisc(disc_))
+            return e;
+        position_ = disc_.tracks.front().start;
+        Observe("cd-open", disc_.source.c_str());
+        return 0;
+    }
+
+    MCIERROR Play(std::optional<DWORD> from, std::optional<DWORD> to, std::uint64_t play) override
+    {
+        lsn_t start = CurrentPosition();
+        lsn_t end = disc_.End();
+        if (from) {
+            if (MCIERROR e = ToLsn(*from, start))
+                return e;
+        }
+        if (to) {
+            if (MCIERROR e = ToLsn(*to, end))
+                return e;
+        }
+        if (start >= disc_.End() && !from)
+            start = disc_.tracks.front().start;
+        if (end <= start)
+            return MCIERR_OUTOFRANGE;
+        const int track = TrackAt(start);
+        if (!disc_.Get(track)->audio)
+            return MCIERR_CDA_DATA_TRACK;
+        // A play runs over audio tracks only: it ends where data begins.
+        for (int t = track + 1; t <= disc_.Last(); ++t)
+            if (!disc_.Get(t)->audio && disc_.Get(t)->start < end)
+                end = disc_.Get(t)->start;
+        StopSource();
+        source_ = std::make_shared<CdSource>(disc_, start, end);
+        currentPlay = play;
+        paused_ = false;
+        position_ = start;
+        std::weak_ptr<MciDevice> self = shared_from_this();
+        sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
+            if (auto dev = self.lock())
+                static_cast<CdDevice &>(*dev).Ended(play, failed);
+        });
+        const std::string what = "track " + std::to_string(track);
+        Observe("cd-play", what.c_str());
+        return 0;
+    }
+
+    MCIERROR Stop(bool pause) override
+    {
+        if (source_) {
+            position_ = CurrentPosition();
+            StopSource();
+            Observe(pause ? "cd-pause" : "cd-stop", disc_.source.c_str());
+        }
+        paused_ = pause;
+        currentPlay = 0;
+        return 0;
+    }
+
+    MCIERROR Status(const MciRequest &r, std::string &reply) override
+    {
+        const char *mode = currentPlay ? "playing" : paused_ ? "paused" : "stopped";
+        return DiscStatus(disc_, r, format_, CurrentPosition(), mode, reply);
+    }
+
+    MCIERROR SetTimeFormat(DWORD format) override
+    {
+        if (format != MCI_FORMAT_TMSF && format != MCI_FORMAT_MSF &&
+            format != MCI_FORMAT_MILLISECONDS)
+            return MCIERR_BAD_TIME_FORMAT;
+        format_ = format;
+        return 0;
+    }
+    DWORD TimeFormat() const override { return format_; }
+
+    void Close() override
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        StopSource();
+        if (disc_.cdio)
+            Observe("cd-close", disc_.source.c_str());
+    }
+
+private:
+    MCIERROR ToLsn(DWORD value, lsn_t &lsn) const
+    {
+        if (format_ == MCI_FORMAT_TMSF) {
+            const Track *tr = disc_.Get(MCI_TMSF_TRACK(value));
+            // The position after the last track is refused, so a caller can
+            // retry without an end and play the last track to the disc's end.
+            if (!tr)
+                return MCIERR_OUTOFRANGE;
+            const std::uint32_t offset =
+                (std::uint32_t(MCI_TMSF_MINUTE(value)) * 60 + MCI_TMSF_SECOND(value)) * 75 +
+                MCI_TMSF_FRAME(value);
+            if (MCI_TMSF_SECOND(value) > 59 || MCI_TMSF_FRAME(value) > 74 || offset > tr->sectors)
+                return MCIERR_OUTOFRANGE;
+            lsn = tr->start + lsn_t(offset);
+            return 0;
+        }
+        std::int64_t at;
+        if (format_ == MCI_FORMAT_MSF) {
+            const DWORD m = value & 0xFF, s = (value >> 8) & 0xFF, f = (value >> 16) & 0xFF;
+            if (s > 59 || f > 74)
+                return MCIERR_OUTOFRANGE;
+            at = std::int64_t((m * 60 + s) * 75 + f) - 150;
+        } else {
+            at = std::int64_t(value) * kSectorsPerSecond / 1000;
+        }
+        if (at < disc_.tracks.front().start || at > disc_.End())
+            return MCIERR_OUTOFRANGE;
+        lsn = lsn_t(at);
+        return 0;
+    }
+
+    int TrackAt(lsn_t lsn) const
+    {
+        int track = disc_.first;
+        for (int t = disc_.first; t <= disc_.Last(); ++t)
+            if (disc_.Get(t)->start <= lsn)
+                track = t;
+        return track;
+    }
+
+    lsn_t CurrentPosition() const
+    {
+        if (source_ && currentPlay) {
+            lsn_t at = 0;
+            Mixer::Get().Locked([&] { at = source_->Position(); });
+            return at;
+        }
+        return position_;
+    }
+
+    void StopSource()
+    {
+        if (sourceId_)
+            Mixer::Get().Remove(sourceId_);
+        sourceId_ = 0;
+        source_.reset();
+    }
+
+    void Ended(std::uint64_t play, bool failed)
+    {
+        {
+            std::lock_guard lock(EngineMutex());
+            if (currentPlay != play)
+                return;
+            Mixer::Get().Locked([&] {
+                if (source_)
+                    position_ = source_->Position();
+            });
+            Observe("cd-end", disc_.source.c_str());
+        }
+        PlayEnded(play, failed);
+    }
+
+    Disc disc_;
+    DWORD format_ = MCI_FORMAT_MSF;
+    bool paused_ = false;
+    bool closed_ = false;
+    std::shared_ptr<CdSource> source_;
+    SourceId sourceId_ = 0;
+    lsn_t position_ = 0;
+};
+
+} // namespace
+
+MCIERROR OpenCdAudio(std::shared_ptr<MciDevice> &device)
+{
+    auto dev = std::make_shared<CdDevice>();
+    dev->type = "cdaudio";
+    if (MCIERROR e = dev->Open())
+        return e;
+    device = dev;
+    return 0;
+}
+
+MCIERROR CdStatusClosed(const MciRequest &request, std::string &reply)
+{
+    Disc disc;
+    if (MCIERROR e = OpenDisc(disc))
+        return e;
+    return DiscStatus(disc, request, MCI_FORMAT_MSF, disc.tracks.front().start, "stopped", reply);
+}
+
+} // namespace mmsys

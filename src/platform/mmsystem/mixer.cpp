@@ -1,0 +1,406 @@
+// The one mixer, its SDL output (opened on the first sound and kept), the
+// test clock and the shared hooks.
+#include "platform/mmsystem/mm_internal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <thread>
+
+namespace mmsys
+{
+
+namespace
+{
+
+// Everything here lives for the whole process: the audio thread may still run
+// while static objects are destroyed at exit.
+struct Hooks {
+    std::mutex mutex;
+    std::function<void(const char *, const char *)> observer;
+    std::function<bool()> breakCheck;
+    std::atomic<bool> hasObserver{false};
+};
+
+Hooks &TheHooks()
+{
+    static Hooks *hooks = new Hooks;
+    return *hooks;
+}
+
+// alsa-lib prints to stderr when it finds no card; SDL loads it itself, so
+// reach its error handler through the same shared object.
+extern "C" void SilentAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+void SilenceAlsa()
+{
+    void *lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!lib)
+        return;
+    using SetHandler = int (*)(void (*)(const char *, int, const char *, int, const char *, ...));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&SilentAlsaError);
+    // Kept loaded: SDL uses the same handle.
+}
+
+void SdlCallback(void *userdata, Uint8 *stream, int len)
+{
+    auto *mixer = static_cast<Mixer *>(userdata);
+    auto *out = reinterpret_cast<float *>(stream);
+    const std::size_t frames = std::size_t(len) / (sizeof(float) * kMixChannels);
+    if (mixer->TestClock()) {
+        std::fill(out, out + frames * kMixChannels, 0.0f);
+        return;
+    }
+    mixer->Render(out, frames);
+}
+
+std::atomic<bool> g_sigint{false};
+
+void OnSigint(int)
+{
+    g_sigint.store(true);
+}
+
+// Watches SIGINT for the length of a wait, then puts the old handler back.
+class SigintWatch
+{
+public:
+    explicit SigintWatch(bool on) : on_(on)
+    {
+        if (!on_)
+            return;
+        g_sigint.store(false);
+        struct sigaction sa {
+        };
+        sa.sa_handler = OnSigint;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &old_);
+    }
+    ~SigintWatch()
+    {
+        if (on_)
+            sigaction(SIGINT, &old_, nullptr);
+    }
+    bool Fired() const { return on_ && g_sigint.load(); }
+
+private:
+    bool on_;
+    struct sigaction old_ {
+    };
+};
+
+} // namespace
+
+std::recursive_mutex &EngineMutex()
+{
+    static auto *mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+Mixer &Mixer::Get()
+{
+    static Mixer *mixer = new Mixer;
+    return *mixer;
+}
+
+void ShutdownOutput()
+{
+    Mixer &m = Mixer::Get();
+    if (m.sdlDevice_) {
+        SDL_CloseAudioDevice(m.sdlDevice_);
+        m.sdlDevice_ = 0;
+    }
+}
+
+SourceId Mixer::Add(std::shared_ptr<Source> source, EndHandler onEnd)
+{
+    if (!testClock_.load())
+        EnsureOutput();
+    std::lock_guard lock(mutex_);
+    const SourceId id = nextId_++;
+    entries_.push_back({id, std::move(source), std::move(onEnd)});
+    return id;
+}
+
+void Mixer::Remove(SourceId id)
+{
+    std::shared_ptr<Source> dropped; // released outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [id](const Entry &e) { return e.id == id; });
+        if (it != entries_.end()) {
+            dropped = std::move(it->source);
+            entries_.erase(it);
+        }
+    }
+}
+
+void Mixer::Locked(const std::function<void()> &fn)
+{
+    std::lock_guard lock(mutex_);
+    fn();
+}
+
+void Mixer::Render(float *out, std::size_t frames)
+{
+    bool ended = false;
+    {
+        std::lock_guard lock(mutex_);
+        std::fill(out, out + frames * kMixChannels, 0.0f);
+        const bool audible = !testClock_.load() || hasCapture_.load();
+        for (std::size_t i = 0; i < entries_.size();) {
+            Entry &e = entries_[i];
+            const MixResult r = e.source->Mix(out, frames, audible);
+            if ((r.ended || r.failed) && e.onEnd) {
+                pending_.push_back(
+                    {renderedFrames_ + r.frames, endSeq_++, std::move(e.onEnd), r.failed});
+                e.onEnd = nullptr;
+                ended = true;
+            }
+            if (r.finished)
+                entries_.erase(entries_.begin() + std::ptrdiff_t(i));
+            else
+                ++i;
+        }
+        renderedFrames_ += frames;
+        for (std::size_t i = 0; i < frames * kMixChannels; ++i)
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        if (capture_)
+            capture_(out, frames, kMixChannels);
+    }
+    if (ended && !testClock_.load()) {
+        std::lock_guard lock(dispatchMutex_);
+        dispatchWanted_ = true;
+        dispatchCv_.notify_one();
+    }
+}
+
+void Mixer::RunEndHandlers()
+{
+    std::vector<PendingEnd> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(pending_);
+    }
+    if (due.empty())
+        return;
+    std::sort(due.begin(), due.end(), [](const PendingEnd &a, const PendingEnd &b) {
+        return a.frame != b.frame ? a.frame < b.frame : a.seq < b.seq;
+    });
+    for (auto &d : due)
+        d.onEnd(d.failed);
+    std::lock_guard lock(waitMutex);
+    waitCv.notify_all();
+}
+
+void Mixer::SetCapture(std::function<void(const float *, std::size_t, int)> capture)
+{
+    std::lock_guard lock(mutex_);
+    hasCapture_.store(bool(capture));
+    capture_ = std::move(capture);
+}
+
+bool Mixer::HasCapture()
+{
+    return hasCapture_.load();
+}
+
+void Mixer::UseTestClock(bool on)
+{
+    testClock_.store(on);
+}
+
+void Mixer::AdvanceTestClock(std::uint64_t frames)
+{
+    if (!testClock_.load())
+        return;
+    constexpr std::size_t kChunk = 10 * kFramesPerMs;
+    std::vector<float> buffer(kChunk * kMixChannels);
+    while (frames > 0) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(frames, kChunk));
+        Render(buffer.data(), n);
+        testFrames_ += n;
+        frames -= n;
+        RunEndHandlers();
+    }
+}
+
+void Mixer::EnsureOutput()
+{
+    static std::mutex *openMutex = new std::mutex;
+    std::lock_guard lock(*openMutex);
+    if (outputOpen_.load())
+        return;
+    if (!OpenSdl())
+        StartSilentClock();
+    if (!dispatchStarted_) {
+        dispatchStarted_ = true;
+        std::thread([this] { DispatchLoop(); }).detach();
+    }
+    outputOpen_.store(true);
+}
+
+bool Mixer::OpenSdl()
+{
+    SilenceAlsa();
+    SDL_AudioSpec want{};
+    want.freq = kMixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kMixChannels;
+    // Small blocks keep the time to the first sample of a new sound short.
+    want.samples = 256;
+    want.callback = SdlCallback;
+    want.userdata = this;
+    auto tryOpen = [&] {
+        SDL_AudioSpec have{};
+        sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!sdlDevice_)
+            return false;
+        outputDriver_ = SDL_GetCurrentAudioDriver();
+        SDL_PauseAudioDevice(sdlDevice_, 0);
+        std::atexit(ShutdownOutput);
+        return true;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (tryOpen())
+            return true;
+        // No card behind the chosen driver (ALSA is picked even where none
+        // exists): play silently in real time on the dummy driver.
+        SDL_AudioQuit();
+        if (SDL_AudioInit("dummy") == 0 && tryOpen())
+            return true;
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && tryOpen();
+}
+
+void Mixer::StartSilentClock()
+{
+    // Even SDL's dummy driver failed: keep time ourselves so waits end and
+    // notifications come when they should.
+    outputDriver_ = "none";
+    std::thread([this] {
+        constexpr std::size_t kBlock = 5 * kFramesPerMs;
+        std::vector<float> buffer(kBlock * kMixChannels);
+        auto next = std::chrono::steady_clock::now();
+        for (;;) {
+            next += std::chrono::milliseconds(5);
+            std::this_thread::sleep_until(next);
+            if (!testClock_.load())
+                Render(buffer.data(), kBlock);
+        }
+    }).detach();
+}
+
+void Mixer::DispatchLoop()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(dispatchMutex_);
+            dispatchCv_.wait(lock, [this] { return dispatchWanted_; });
+            dispatchWanted_ = false;
+        }
+        RunEndHandlers();
+    }
+}
+
+void Observe(const char *event, const char *name)
+{
+    Hooks &h = TheHooks();
+    if (!h.hasObserver.load(std::memory_order_relaxed))
+        return;
+    std::function<void(const char *, const char *)> observer;
+    {
+        std::lock_guard lock(h.mutex);
+        observer = h.observer;
+    }
+    if (observer)
+        observer(event, name ? name : "");
+}
+
+bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard lock(TheHooks().mutex);
+        check = TheHooks().breakCheck;
+    }
+    SigintWatch sigint(!check || forceSigint);
+    Mixer &m = Mixer::Get();
+    for (;;) {
+        if (done())
+            return true;
+        if ((check && check()) || sigint.Fired())
+            return false;
+        if (m.TestClock()) {
+            m.AdvanceTestClock(10 * kFramesPerMs);
+        } else {
+            std::unique_lock lock(m.waitMutex);
+            m.waitCv.wait_for(lock, std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void AddToStereo(float *out, const float *in, std::size_t frames, int channels)
+{
+    if (channels == 1) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            out[2 * i] += in[i];
+            out[2 * i + 1] += in[i];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        out[2 * i] += in[i * std::size_t(channels)];
+        out[2 * i + 1] += in[i * std::size_t(channels) + 1];
+    }
+}
+
+} // namespace mmsys
+
+void SetBreakCheck(std::function<bool()> check)
+{
+    auto &h = mmsys::TheHooks();
+    std::lock_guard lock(h.mutex);
+    h.breakCheck = std::move(check);
+}
+
+void SetPlayObserver(std::function<void(const char *, const char *)> observer)
+{
+    auto &h = mmsys::TheHooks();
+    std::lock_guard lock(h.mutex);
+    h.hasObserver.store(bool(observer));
+    h.observer = std::move(observer);
+}
+
+void SetMixerCaptureForTest(std::function<void(const float *, std::size_t, int)> capture)
+{
+    mmsys::Mixer::Get().SetCapture(std::move(capture));
+}
+
+int MixerSampleRate()
+{
+    return mmsys::kMixRate;
+}
+
+void UseTestClock(bool on)
+{
+    mmsys::Mixer::Get().UseTestClock(on);
+}
+
+void AdvanceTestClock(std::uint64_t milliseconds)
+{
+    mmsys::Mixer::Get().AdvanceTestClock(milliseconds * mmsys::kFramesPerMs);
+}
+
+std::uint64_t TestClockNow()
+{
+    return mmsys::Mixer::Get().TestClockFrames() / mmsys::kFramesPerMs;
+}

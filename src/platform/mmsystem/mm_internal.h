@@ -1,0 +1,148 @@
+// Inside the multimedia layer: the mixer, its output, the clock and the hooks
+// shared by the Wave, beep, sequencer and CD pieces.
+#pragma once
+
+#include "platform/mmsystem/mmsystem.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace mmsys
+{
+
+// The mixer always runs at this rate in interleaved stereo float; SDL converts
+// to whatever the device wants.  48 kHz makes a millisecond a whole number of
+// frames and a CD sector exactly 640 frames.
+constexpr int kMixRate = 48000;
+constexpr int kMixChannels = 2;
+constexpr std::uint64_t kFramesPerMs = kMixRate / 1000;
+
+struct MixResult {
+    std::size_t frames = 0; // frames produced before an end (== asked when none)
+    bool ended = false;     // the play reached its end in this call: report it
+    bool failed = false;    // the play broke off (a read error): report it
+    bool finished = false;  // nothing more to render: drop the source
+};
+
+// Something the mixer plays.  Mix runs with the mixer's lock held, on the
+// audio thread or (test clock) on the caller's thread.  It adds into out.
+// When audible is false nobody listens (test clock without capture), so a
+// source may keep time without producing samples.
+class Source
+{
+public:
+    virtual ~Source() = default;
+    virtual MixResult Mix(float *out, std::size_t frames, bool audible) = 0;
+};
+
+using SourceId = std::uint64_t;
+// Called once, off the mixer lock, when a source reports ended or failed.
+using EndHandler = std::function<void(bool failed)>;
+
+class Mixer
+{
+public:
+    static Mixer &Get();
+
+    // Starts playing a source; opens the output on the first call.
+    SourceId Add(std::shared_ptr<Source> source, EndHandler onEnd);
+    // Drops a source at once; its end handler is never called.
+    void Remove(SourceId id);
+    // Runs fn with the mixer's lock held (to change a source's state safely).
+    void Locked(const std::function<void()> &fn);
+
+    // Renders frames into out (overwritten), calling the capture hook.
+    // Ended sources are queued for RunEndHandlers.
+    void Render(float *out, std::size_t frames);
+    // Runs the queued end handlers in the order the ends happened.
+    void RunEndHandlers();
+
+    void SetCapture(std::function<void(const float *, std::size_t, int)> capture);
+    bool HasCapture();
+
+    // Test clock.
+    void UseTestClock(bool on);
+    bool TestClock() const { return testClock_.load(); }
+    void AdvanceTestClock(std::uint64_t frames);
+    std::uint64_t TestClockFrames() const { return testFrames_.load(); }
+
+    // Real output: true once SDL (or our silent stand-in) runs.
+    bool OutputOpen() const { return outputOpen_.load(); }
+    const char *OutputDriver() const { return outputDriver_; }
+
+    // Woken whenever end handlers have run (blocking waits sleep on it).
+    std::mutex waitMutex;
+    std::condition_variable waitCv;
+
+private:
+    Mixer() = default;
+    void EnsureOutput();
+    bool OpenSdl();
+    void StartSilentClock();
+    void DispatchLoop();
+
+    struct Entry {
+        SourceId id;
+        std::shared_ptr<Source> source;
+        EndHandler onEnd;
+    };
+    struct PendingEnd {
+        std::uint64_t frame;
+        std::uint64_t seq;
+        EndHandler onEnd;
+        bool failed;
+    };
+
+    std::recursive_mutex mutex_;
+    std::vector<Entry> entries_;
+    std::vector<PendingEnd> pending_;
+    std::vector<float> scratch_;
+    std::function<void(const float *, std::size_t, int)> capture_;
+    std::atomic<bool> hasCapture_{false};
+    SourceId nextId_ = 1;
+    std::uint64_t renderedFrames_ = 0;
+    std::uint64_t endSeq_ = 0;
+
+    std::atomic<bool> testClock_{false};
+    std::atomic<std::uint64_t> testFrames_{0};
+
+    std::atomic<bool> outputOpen_{false};
+    const char *outputDriver_ = "";
+    std::uint32_t sdlDevice_ = 0;
+    std::mutex dispatchMutex_;
+    std::condition_variable dispatchCv_;
+    bool dispatchWanted_ = false;
+    bool dispatchStarted_ = false;
+
+    friend void ShutdownOutput();
+};
+
+// The lock every command of the layer takes (recursive: an observer or an end
+// handler may call back into the layer on the same thread).
+std::recursive_mutex &EngineMutex();
+
+// Test observer; cheap when none is set.
+void Observe(const char *event, const char *name);
+
+// Blocks until done() is true.  Calls the break check (or watches SIGINT)
+// about every 10 ms; returns false when the wait was broken off.  Under the
+// test clock it advances the clock itself.  Must be called without the engine
+// lock held.  forceSigint watches SIGINT even when a break check is installed.
+bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
+
+// Adds in stereo from a buffer of `channels` interleaved channels.
+void AddToStereo(float *out, const float *in, std::size_t frames, int channels);
+
+// Resets the cached SoundFont so a test can try another search (tests only).
+void ForgetSoundFontForTest();
+
+// The MCI device table's end-of-play entry (used by the sequencer and CD).
+void PostNotify(HWND callback, WORD flag, MCIDEVICEID id);
+
+} // namespace mmsys

@@ -1,0 +1,391 @@
+// The "sequencer" device: MIDI songs rendered by FluidSynth in pull mode
+// into the mixer.  Timing comes from the song's ticks and tempo: from
+// FluidSynth's player while it renders, else (test clock) from our own
+// reading of the file.
+#include "platform/mmsystem/mci_device.h"
+#include "platform/mmsystem/midi_file.h"
+
+#include <fluidsynth.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace mmsys
+{
+
+namespace
+{
+
+// FluidSynth's own console messages never reach the user's terminal.
+void QuietFluidLog(int, const char *, void *) {}
+
+struct Synth {
+    fluid_settings_t *settings = nullptr;
+    fluid_synth_t *synth = nullptr;
+    std::string soundFont;
+};
+
+Synth *g_synth = nullptr; // made on the first open, kept
+
+bool IsFile(const std::string &path)
+{
+    struct stat st {
+    };
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadWhole(const std::string &path, std::string &bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return false;
+    bytes = s.str();
+    return true;
+}
+
+std::string FindSoundFont()
+{
+    if (const char *env = std::getenv("SONABAR_SOUNDFONT"); env && *env)
+        return IsFile(env) ? env : "";
+    for (const char *name : {"default-GM.sf2", "FluidR3_GM.sf2", "TimGM6mb.sf2"}) {
+        const std::string path = std::string("/usr/share/sounds/sf2/") + name;
+        if (IsFile(path))
+            return path;
+    }
+    return "";
+}
+
+MCIERROR EnsureSynth()
+{
+    if (g_synth)
+        return 0;
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+        fluid_set_log_function(level, QuietFluidLog, nullptr);
+    const std::string path = FindSoundFont();
+    if (path.empty())
+        return MCIERR_SEQ_NO_SOUNDFONT;
+    auto s = std::make_unique<Synth>();
+    s->settings = new_fluid_settings();
+    if (!s->settings)
+        return MCIERR_SEQ_NOMIDIPRESENT;
+    fluid_settings_setnum(s->settings, "synth.sample-rate", kMixRate);
+    // Its OpenMP threads otherwise spin on every core.
+    fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
+    s->synth = new_fluid_synth(s->settings);
+    if (!s->synth) {
+        delete_fluid_settings(s->settings);
+        return MCIERR_SEQ_NOMIDIPRESENT;
+    }
+    if (fluid_synth_sfload(s->synth, path.c_str(), 1) == FLUID_FAILED) {
+        delete_fluid_synth(s->synth);
+        delete_fluid_settings(s->settings);
+        return MCIERR_SEQ_NO_SOUNDFONT;
+    }
+    s->soundFont = path;
+    g_synth = s.release();
+    return 0;
+}
+
+// How long the synthesizer keeps sounding after a stop or the end, so
+// released notes fade instead of being cut.
+constexpr std::uint64_t kTailFrames = kMixRate * 3 / 2;
+
+class MidiSource : public Source
+{
+public:
+    MidiSource(const MidiSong &song, fluid_player_t *player, std::uint32_t startTick,
+               std::uint32_t endTick)
+        : song_(song), player_(player), startTick_(startTick), endTick_(endTick),
+          startMicros_(song.MicrosAt(startTick)), endMicros_(song.MicrosAt(endTick))
+    {
+    }
+
+    MixResult Mix(float *out, std::size_t frames, bool) override
+    {
+        MixResult r;
+        r.frames = frames;
+        if (!player_) {
+            // Test clock: time from the song's tempo map alone.
+            const std::uint64_t endFrame = FramesFor(endMicros_ - startMicros_);
+            if (releasing_) {
+                r.finished = true;
+                return r;
+            }
+            if (done_ + frames >= endFrame) {
+                r.frames = std::size_t(endFrame - std::min(done_, endFrame));
+                r.ended = r.finished = true;
+                done_ = endFrame;
+                return r;
+            }
+            done_ += frames;
+            return r;
+        }
+        Render(out, frames);
+        if (releasing_) {
+            tail_ += frames;
+            r.finished = tail_ >= kTailFrames;
+            return r;
+        }
+        done_ += frames;
+        if (std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_) {
+            r.ended = true;
+            Release();
+        }
+        return r;
+    }
+
+    // Mixer lock held.
+    std::uint32_t Tick() const
+    {
+        if (player_)
+            return releasing_ ? stoppedTick_
+                              : std::uint32_t(std::max(0, fluid_player_get_current_tick(player_)));
+        const std::uint64_t micros = startMicros_ + (done_ * 1000000) / kMixRate;
+        return std::min(endTick_, std::max(startTick_, song_.TickAt(micros)));
+    }
+
+    // Mixer lock held: stop the player, let the notes fade.
+    void Release()
+    {
+        if (releasing_)
+            return;
+        if (player_) {
+            stoppedTick_ = std::uint32_t(std::max(0, fluid_player_get_current_tick(player_)));
+            fluid_player_stop(player_);
+            fluid_synth_all_notes_off(g_synth->synth, -1);
+        } else {
+            stoppedTick_ = Tick();
+        }
+        releasing_ = true;
+    }
+
+private:
+    static std::uint64_t FramesFor(std::uint64_t micros)
+    {
+        return (micros * kMixRate + 999999) / 1000000;
+    }
+
+    void Render(float *out, std::size_t frames)
+    {
+        left_.resize(frames);
+        right_.resize(frames);
+        fluid_synth_write_float(g_synth->synth, int(frames), left_.data(), 0, 1, right_.data(), 0,
+                                1);
+        for (std::size_t i = 0; i < frames; ++i) {
+            out[2 * i] += left_[i];
+            out[2 * i + 1] += right_[i];
+        }
+    }
+
+    const MidiSong &song_;
+    fluid_player_t *player_;
+    std::uint32_t startTick_, endTick_;
+    std::uint64_t startMicros_, endMicros_;
+    std::uint64_t done_ = 0;
+    std::uint64_t tail_ = 0;
+    bool releasing_ = false;
+    std::uint32_t stoppedTick_ = 0;
+    std::vector<float> left_, right_;
+};
+
+class SequencerDevice : public MciDevice
+{
+public:
+    ~SequencerDevice() override { Close(); }
+
+    MCIERROR Load(const std::string &path)
+    {
+        path_ = path;
+        std::string bytes;
+        if (!IsFile(path) || !ReadWhole(path, bytes))
+            return MCIERR_FILE_NOT_FOUND;
+        if (ReadMidiSong(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
+                         song_) != MidiLoad::Ok)
+            return MCIERR_INVALID_FILE;
+        if (MCIERROR e = EnsureSynth())
+            return e;
+        // Under the test clock FluidSynth renders only when a test listens;
+        // pull mode keeps it deterministic.
+        if (!Mixer::Get().TestClock() || Mixer::Get().HasCapture()) {
+            player_ = new_fluid_player(g_synth->synth);
+            if (!player_ ||
+                fluid_player_add_mem(player_, song_.smf.data(), song_.smf.size()) != FLUID_OK)
+                return MCIERR_INVALID_FILE;
+            Mixer::Get().Locked([] { fluid_synth_system_reset(g_synth->synth); });
+        }
+        Observe("midi-open", path_.c_str());
+        return 0;
+    }
+
+    MCIERROR Play(std::optional<DWORD> from, std::optional<DWORD> to, std::uint64_t play) override
+    {
+        const std::uint32_t total = song_.totalTicks;
+        std::uint32_t start = Position();
+        if (start >= total)
+            start = 0; // played to its end: play again from the start
+        std::uint32_t end = total;
+        const std::uint64_t length = song_.LengthMicros() / 1000;
+        if (from) {
+            if (*from > length)
+                return MCIERR_OUTOFRANGE;
+            start = song_.TickAt(std::uint64_t(*from) * 1000);
+        }
+        if (to) {
+            if (*to > length)
+                return MCIERR_OUTOFRANGE;
+            end = song_.TickAt(std::uint64_t(*to) * 1000);
+        }
+        if (end < start)
+            return MCIERR_OUTOFRANGE;
+        StopSource();
+        if (player_) {
+            Mixer::Get().Locked([&] {
+                fluid_synth_all_sounds_off(g_synth->synth, -1);
+                fluid_player_seek(player_, int(start));
+                fluid_player_play(player_);
+            });
+        }
+        source_ = std::make_shared<MidiSource>(song_, player_, start, end);
+        currentPlay = play;
+        position_ = start;
+        std::weak_ptr<MciDevice> self = shared_from_this();
+        sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
+            if (auto dev = self.lock())
+                static_cast<SequencerDevice &>(*dev).Ended(play, failed);
+        });
+        Observe("midi-play", path_.c_str());
+        return 0;
+    }
+
+    MCIERROR Stop(bool) override
+    {
+        if (source_) {
+            position_ = Position();
+            Mixer::Get().Locked([&] { source_->Release(); });
+            Observe("midi-stop", path_.c_str());
+        }
+        currentPlay = 0;
+        return 0;
+    }
+
+    MCIERROR Status(const MciRequest &r, std::string &reply) override
+    {
+        switch (r.item) {
+        case StatusItem::Length:
+            reply = std::to_string(song_.LengthMicros() / 1000);
+            return 0;
+        case StatusItem::Position:
+            reply = std::to_string(song_.MicrosAt(Position()) / 1000);
+            return 0;
+        case StatusItem::Mode:
+            reply = currentPlay ? "playing" : "stopped";
+            return 0;
+        case StatusItem::Ready:
+        case StatusItem::MediaPresent:
+            reply = "true";
+            return 0;
+        case StatusItem::TimeFormat:
+            reply = "milliseconds";
+            return 0;
+        case StatusItem::NumberOfTracks:
+            reply = "1";
+            return 0;
+        default:
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+    }
+
+    MCIERROR SetTimeFormat(DWORD format) override
+    {
+        return format == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
+    }
+    DWORD TimeFormat() const override { return MCI_FORMAT_MILLISECONDS; }
+
+    void Close() override
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        StopSource();
+        if (player_) {
+            Mixer::Get().Locked([&] {
+                fluid_player_stop(player_);
+                fluid_synth_all_sounds_off(g_synth->synth, -1);
+                delete_fluid_player(player_);
+            });
+            player_ = nullptr;
+        }
+        if (!path_.empty())
+            Observe("midi-close", path_.c_str());
+    }
+
+private:
+    std::uint32_t Position()
+    {
+        if (source_ && currentPlay) {
+            std::uint32_t tick = 0;
+            Mixer::Get().Locked([&] { tick = source_->Tick(); });
+            return tick;
+        }
+        return position_;
+    }
+
+    void StopSource()
+    {
+        if (sourceId_)
+            Mixer::Get().Remove(sourceId_);
+        sourceId_ = 0;
+        source_.reset();
+    }
+
+    void Ended(std::uint64_t play, bool failed)
+    {
+        {
+            std::lock_guard lock(EngineMutex());
+            if (currentPlay != play)
+                return;
+            Mixer::Get().Locked([&] { position_ = source_ ? source_->Tick() : position_; });
+            Observe("midi-end", path_.c_str());
+        }
+        PlayEnded(play, failed);
+    }
+
+    std::string path_;
+    MidiSong song_;
+    bool closed_ = false;
+    fluid_player_t *player_ = nullptr;
+    std::shared_ptr<MidiSource> source_;
+    SourceId sourceId_ = 0;
+    std::uint32_t position_ = 0;
+};
+
+} // namespace
+
+MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device)
+{
+    auto dev = std::make_shared<SequencerDevice>();
+    dev->type = "sequencer";
+    if (MCIERROR e = dev->Load(path))
+        return e;
+    device = dev;
+    return 0;
+}
+
+void ForgetSoundFontForTest()
+{
+    std::lock_guard lock(EngineMutex());
+    if (!g_synth)
+        return;
+    delete_fluid_synth(g_synth->synth);
+    delete_fluid_settings(g_synth->settings);
+    delete g_synth;
+    g_synth = nullptr;
+}
+
+} // namespace mmsys

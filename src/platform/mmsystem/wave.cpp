@@ -1,0 +1,190 @@
+// Wave sounds: sndPlaySound streams a file through libsndfile into the mixer.
+#include "platform/mmsystem/mm_internal.h"
+#include "platform/mmsystem/wave_source.h"
+
+#include <algorithm>
+#include <string>
+
+namespace mmsys
+{
+
+SoundFile::~SoundFile()
+{
+    if (file_)
+        sf_close(file_);
+}
+
+std::unique_ptr<SoundFile> SoundFile::Open(const char *path, bool loop)
+{
+    if (!path || !*path)
+        return nullptr;
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path, SFM_READ, &info);
+    if (!file)
+        return nullptr;
+    std::unique_ptr<SoundFile> s(new SoundFile);
+    s->file_ = file;
+    s->info_ = info;
+    s->loop_ = loop;
+    if (info.frames <= 0 || info.channels < 1 || info.samplerate < 1)
+        return nullptr;
+    if (info.samplerate != kMixRate)
+        s->resampler_ = std::make_unique<Resampler>(info.samplerate, kMixRate);
+    // Frames of output this sound lasts (ADPCM rounds up to whole blocks).
+    s->outFrames_ =
+        std::uint64_t((__int128(info.frames) * kMixRate + info.samplerate - 1) / info.samplerate);
+    return s;
+}
+
+std::size_t SoundFile::ReadFile(float *buffer, std::size_t frames)
+{
+    sf_count_t got = sf_readf_float(file_, buffer, sf_count_t(frames));
+    if (got <= 0 && loop_ && !rewound_) {
+        // Rewind once per empty read, so a file that yields nothing cannot spin.
+        sf_seek(file_, 0, SEEK_SET);
+        rewound_ = true;
+        got = sf_readf_float(file_, buffer, sf_count_t(frames));
+    }
+    if (got > 0)
+        rewound_ = false;
+    return got > 0 ? std::size_t(got) : 0;
+}
+
+MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
+{
+    MixResult r;
+    if (!audible) {
+        // Keep time only: nobody listens under the test clock.
+        const std::uint64_t left = outFrames_ - std::min(outFrames_, doneFrames_);
+        if (!loop_ && left <= frames) {
+            r.frames = std::size_t(left);
+            r.ended = r.finished = true;
+            doneFrames_ = outFrames_;
+            return r;
+        }
+        doneFrames_ += frames;
+        r.frames = frames;
+        return r;
+    }
+    const int channels = info_.channels;
+    std::size_t produced = 0;
+    if (!resampler_) {
+        buffer_.resize(frames * std::size_t(channels));
+        while (produced < frames && !eof_) {
+            const std::size_t got = ReadFile(buffer_.data(), frames - produced);
+            if (got == 0) {
+                eof_ = true;
+                break;
+            }
+            AddToStereo(out + produced * kMixChannels, buffer_.data(), got, channels);
+            produced += got;
+        }
+    } else {
+        constexpr std::size_t kReadFrames = 1024;
+        while (!eof_ && resampler_->Available() < frames) {
+            buffer_.resize(kReadFrames * std::size_t(channels));
+            const std::size_t got = ReadFile(buffer_.data(), kReadFrames);
+            if (got == 0) {
+                eof_ = true;
+                resampler_->Finish();
+                break;
+            }
+            stereo_.assign(got * kMixChannels, 0.0f);
+            AddToStereo(stereo_.data(), buffer_.data(), got, channels);
+            resampler_->Put(stereo_.data(), got);
+        }
+        stereo_.resize(frames * kMixChannels);
+        produced = resampler_->Get(stereo_.data(), frames);
+        AddToStereo(out, stereo_.data(), produced, kMixChannels);
+    }
+    doneFrames_ += produced;
+    r.frames = produced;
+    if (produced < frames && eof_) {
+        r.ended = r.finished = true;
+    }
+    return r;
+}
+
+namespace
+{
+
+struct WaveState {
+    SourceId source = 0;
+    std::uint64_t play = 0; // 0 while nothing plays
+    std::string name;
+};
+
+WaveState &Wave()
+{
+    static auto *state = new WaveState;
+    return *state;
+}
+
+std::atomic<std::uint64_t> g_wavePlaying{0};
+std::uint64_t g_nextWavePlay = 1;
+
+// Stops the Wave sound now playing; engine lock held.
+void StopWave()
+{
+    WaveState &w = Wave();
+    if (!w.play)
+        return;
+    Mixer::Get().Remove(w.source);
+    w.play = 0;
+    g_wavePlaying.store(0);
+    Observe("wave-stop", w.name.c_str());
+}
+
+} // namespace
+
+} // namespace mmsys
+
+using namespace mmsys;
+
+BOOL sndPlaySound(LPCSTR name, UINT flags)
+{
+    std::unique_lock lock(EngineMutex());
+    WaveState &w = Wave();
+    if (!name) {
+        StopWave();
+        return TRUE;
+    }
+    if ((flags & SND_NOSTOP) && w.play)
+        return FALSE;
+    StopWave();
+    const bool async = flags & SND_ASYNC;
+    auto sound = SoundFile::Open(name, async && (flags & SND_LOOP));
+    if (!sound)
+        return FALSE;
+    const std::uint64_t play = g_nextWavePlay++;
+    w.play = play;
+    w.name = name;
+    g_wavePlaying.store(play);
+    Observe("wave-start", name);
+    w.source = Mixer::Get().Add(std::shared_ptr<Source>(std::move(sound)), [play](bool) {
+        std::lock_guard endLock(EngineMutex());
+        WaveState &ws = Wave();
+        if (ws.play != play)
+            return;
+        ws.play = 0;
+        g_wavePlaying.store(0);
+        Observe("wave-end", ws.name.c_str());
+    });
+    if (async)
+        return TRUE;
+    lock.unlock();
+    if (!BlockUntil([play] { return g_wavePlaying.load() != play; })) {
+        std::lock_guard again(EngineMutex());
+        if (Wave().play == play)
+            StopWave();
+    }
+    return TRUE;
+}
+
+void WaitForSoundsToEnd()
+{
+    const std::uint64_t play = g_wavePlaying.load();
+    if (!play)
+        return;
+    BlockUntil([play] { return g_wavePlaying.load() != play; }, true);
+}

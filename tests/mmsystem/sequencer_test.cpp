@@ -1,0 +1,303 @@
+// The "sequencer" device through command strings: the notification of every
+// sequence the program runs, positions kept across stop, damaged songs.
+#include "fake_user_queue.h"
+#include "mm_test_support.h"
+#include "platform/mmsystem/mm_internal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using Events = std::vector<std::string>;
+
+namespace
+{
+
+constexpr HWND kWindow = 7;
+
+// 120 bpm for two beats, then 240 bpm for two beats: 1.5 s in all.
+std::string SongBytes()
+{
+    return samples::MakeMidi(
+        96, {{0, 500000}, {192, 250000}},
+        {{0, 90, 60, 100}, {96, 90, 64, 100}, {192, 90, 67, 100}, {288, 90, 72, 100}}, 0, 384);
+}
+
+class SequencerTest : public mmtest::MmTest
+{
+protected:
+    void SetUp() override
+    {
+        MmTest::SetUp();
+        song = dir.file("song.mid");
+        ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
+        TakePostedMessages();
+    }
+
+    MCIERROR Send(const std::string &command, HWND callback = 0)
+    {
+        char reply[513];
+        const MCIERROR e = mciSendString(command.c_str(), reply, sizeof reply, callback);
+        lastReply = reply;
+        return e;
+    }
+
+    MCIERROR OpenSong(const std::string &path)
+    {
+        const MCIERROR e = Send("open sequencer!\"" + path + "\" alias song");
+        songId = e ? 0 : MCIDEVICEID(std::atoi(lastReply.c_str()));
+        return e;
+    }
+
+    // The flags of the notifications posted since the last call, checking
+    // that each went to the window for the song.
+    std::vector<WPARAM> Flags()
+    {
+        std::vector<WPARAM> flags;
+        for (const auto &m : TakePostedMessages()) {
+            EXPECT_EQ(m.hwnd, kWindow);
+            EXPECT_EQ(m.message, MM_MCINOTIFY);
+            EXPECT_EQ(m.lParam, MAKELPARAM(WORD(songId), 0));
+            flags.push_back(m.wParam);
+        }
+        return flags;
+    }
+
+    std::string song;
+    std::string lastReply;
+    MCIDEVICEID songId = 0;
+};
+
+// One step of a sequence: a command (sent with the window as callback) or,
+// with command null, a move of the clock.
+struct Step {
+    const char *command;
+    unsigned advanceMs = 0;
+    std::vector<WPARAM> flags = {}; // notifications expected right after the step
+};
+
+TEST_F(SequencerTest, NotificationOfEverySequence)
+{
+    constexpr WPARAM OK = MCI_NOTIFY_SUCCESSFUL, SUPERSEDED = MCI_NOTIFY_SUPERSEDED,
+                     ABORTED = MCI_NOTIFY_ABORTED;
+    const struct {
+        const char *what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"plays to its end",
+         {{"play song notify"}, {nullptr, 1499}, {nullptr, 1, {OK}}, {nullptr, 3000}}},
+        {"stop",
+         {{"play song notify"}, {nullptr, 500}, {"Stop Song", 0, {ABORTED}}, {nullptr, 3000}}},
+        {"close",
+         {{"play song notify"}, {nullptr, 500}, {"Close Song", 0, {ABORTED}}, {nullptr, 3000}}},
+        {"newer play with notify",
+         {{"play song notify"},
+          {nullptr, 500},
+          {"play song notify", 0, {SUPERSEDED}},
+          {nullptr, 999},
+          {nullptr, 1, {OK}}}},
+        {"newer play without notify",
+         {{"play song notify"}, {nullptr, 200}, {"play song", 0, {ABORTED}}, {nullptr, 3000}}},
+        {"stop, then play on from the same place",
+         {{"play song notify"},
+          {nullptr, 500},
+          {"Stop Song", 0, {ABORTED}},
+          {nullptr, 5000},
+          {"Play Song Notify"},
+          {nullptr, 999},
+          {nullptr, 1, {OK}}}},
+        {"stop with notify of its own",
+         {{"play song notify"}, {nullptr, 100}, {"stop song notify", 0, {ABORTED, OK}}}},
+        {"a play without notify says nothing", {{"play song"}, {nullptr, 3000}}},
+        {"status with notify supersedes the play's",
+         {{"play song notify"},
+          {nullptr, 100},
+          {"status song mode notify", 0, {SUPERSEDED, OK}},
+          {nullptr, 3000}}},
+        {"a refused command changes nothing",
+         {{"play song notify"},
+          {nullptr, 100},
+          {"play song from 99999 notify"},
+          {nullptr, 1400, {OK}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(OpenSong(song), 0u);
+        for (const auto &step : c.steps) {
+            SCOPED_TRACE(step.command ? step.command : std::to_string(step.advanceMs) + " ms");
+            if (step.command)
+                Send(step.command, kWindow);
+            else
+                AdvanceTestClock(step.advanceMs);
+            EXPECT_EQ(Flags(), step.flags);
+        }
+        Send("close song");
+        TakePostedMessages();
+    }
+}
+
+TEST_F(SequencerTest, WhatPlaysInWhichOrder)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    Send("play song notify", kWindow);
+    AdvanceTestClock(500);
+    Send("Stop Song");
+    Send("Play Song Notify", kWindow);
+    AdvanceTestClock(1000);
+    Send("Close Song");
+    EXPECT_EQ(log.Take(), (Events{"midi-open " + song, "midi-play " + song, "midi-stop " + song,
+                                  "midi-play " + song, "midi-end " + song, "midi-close " + song}));
+}
+
+TEST_F(SequencerTest, StatusPositionIsKeptAcrossStop)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    ASSERT_EQ(Send("status song length"), 0u);
+    EXPECT_EQ(lastReply, "1500");
+    Send("play song");
+    AdvanceTestClock(1250);
+    Send("stop song");
+    AdvanceTestClock(1000);
+    ASSERT_EQ(Send("status song position"), 0u);
+    EXPECT_EQ(lastReply, "1250");
+    ASSERT_EQ(Send("status song mode"), 0u);
+    EXPECT_EQ(lastReply, "stopped");
+}
+
+TEST_F(SequencerTest, WaitReturnsAtTheEndAndLeavesTheSongOpen)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    const auto start = TestClockNow();
+    ASSERT_EQ(Send("play song Wait notify", kWindow), 0u);
+    EXPECT_EQ(TestClockNow() - start, 1500u);
+    EXPECT_EQ(Flags(), std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(Send("status song mode"), 0u);
+}
+
+TEST_F(SequencerTest, BreakEndsAWaitAndStopsThePlay)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    int calls = 0;
+    SetBreakCheck([&] { return ++calls > 50; });
+    const auto start = TestClockNow();
+    ASSERT_EQ(Send("play song wait notify", kWindow), 0u);
+    EXPECT_EQ(TestClockNow() - start, 500u);
+    EXPECT_EQ(Flags(), std::vector<WPARAM>{MCI_NOTIFY_ABORTED});
+    AdvanceTestClock(3000);
+    EXPECT_TRUE(Flags().empty());
+    ASSERT_EQ(Send("status song position"), 0u);
+    EXPECT_EQ(lastReply, "500");
+}
+
+TEST_F(SequencerTest, RmidPlaysLikeItsSong)
+{
+    const std::string rmi = dir.file("song.rmi");
+    ASSERT_TRUE(samples::WriteBytes(rmi, samples::WrapRmid(SongBytes())));
+    ASSERT_EQ(OpenSong(rmi), 0u);
+    ASSERT_EQ(Send("status song length"), 0u);
+    EXPECT_EQ(lastReply, "1500");
+}
+
+TEST_F(SequencerTest, NamesMatchWithoutRegardToCase)
+{
+    ASSERT_EQ(Send("Open SEQUENCER!" + song + " Alias SoNg"), 0u);
+    EXPECT_EQ(Send("play song"), 0u);
+    EXPECT_EQ(Send("STOP Song"), 0u);
+    EXPECT_EQ(Send("close SONG"), 0u);
+    EXPECT_EQ(Send("close song"), MCIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(SequencerTest, OneSongAtATime)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    EXPECT_EQ(Send("open sequencer!" + song + " alias song"), MCIERR_DUPLICATE_ALIAS);
+    EXPECT_EQ(Send("open sequencer!" + song + " alias other"), MCIERR_DEVICE_OPEN);
+}
+
+TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
+{
+    const std::string garbage = dir.file("garbage.mid");
+    testsupport::WriteFile(garbage, std::string(1000, '\x90'));
+    const std::string lying = dir.file("lying.rmi");
+    {
+        std::string rmid = samples::WrapRmid(SongBytes());
+        rmid[16] = '\xF0'; // the data chunk claims more than the file holds
+        rmid[19] = '\x7F';
+        testsupport::WriteFile(lying, rmid);
+    }
+    const std::string cut = dir.file("cut.mid");
+    testsupport::WriteFile(cut, SongBytes().substr(0, 30));
+    const std::string wave = Wave("sound.wav", 8000, 100);
+    const struct {
+        const char *what;
+        std::string command;
+        MCIERROR error;
+    } cases[] = {
+        {"missing", "open sequencer!\"" + dir.file("none.mid") + "\" alias song",
+         MCIERR_FILE_NOT_FOUND},
+        {"garbage", "open sequencer!\"" + garbage + "\" alias song", MCIERR_INVALID_FILE},
+        {"RMID whose sizes lie", "open sequencer!\"" + lying + "\" alias song",
+         MCIERR_INVALID_FILE},
+        {"cut short", "open sequencer!\"" + cut + "\" alias song", MCIERR_INVALID_FILE},
+        {"a Wave file", "open sequencer!\"" + wave + "\" alias song", MCIERR_INVALID_FILE},
+        {"a folder", "open sequencer!\"" + dir.path() + "\" alias song", MCIERR_FILE_NOT_FOUND},
+        {"empty name", "open sequencer! alias song", MCIERR_FILENAME_REQUIRED},
+        {"empty quoted name", "open sequencer!\"\" alias song", MCIERR_FILENAME_REQUIRED},
+        {"name with a quote", "open sequencer!\"" + dir.file("a\"b.mid") + "\" alias song",
+         MCIERR_NAME_HAS_QUOTE},
+        {"a Wave device", "open waveaudio!\"" + wave + "\" alias song", MCIERR_CANNOT_LOAD_DRIVER},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Send(c.command), c.error);
+        char text[513];
+        EXPECT_TRUE(mciGetErrorString(c.error, text, sizeof text));
+        EXPECT_GT(std::string(text).size(), 20u);
+        // Nothing stays open after a failed open.
+        EXPECT_EQ(Send("status song mode"), MCIERR_INVALID_DEVICE_NAME);
+    }
+}
+
+TEST_F(SequencerTest, NoSoundFontSaysSo)
+{
+    mmsys::ForgetSoundFontForTest();
+    setenv("SONABAR_SOUNDFONT", dir.file("none.sf2").c_str(), 1);
+    EXPECT_EQ(OpenSong(song), MCIERR_SEQ_NO_SOUNDFONT);
+    char text[513];
+    mciGetErrorString(MCIERR_SEQ_NO_SOUNDFONT, text, sizeof text);
+    EXPECT_NE(std::string(text).find("SONABAR_SOUNDFONT"), std::string::npos);
+    unsetenv("SONABAR_SOUNDFONT");
+    EXPECT_EQ(OpenSong(song), 0u);
+}
+
+// With a listener at the mixer the song is rendered by FluidSynth; its
+// player's ticks then time the play.
+TEST_F(SequencerTest, FluidSynthRendersTheSongAndItsTicksEndIt)
+{
+    double energy = 0;
+    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
+        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+            energy += double(s[i]) * s[i];
+    });
+    ASSERT_EQ(OpenSong(song), 0u);
+    Send("play song notify", kWindow);
+    AdvanceTestClock(600);
+    Send("stop song");
+    EXPECT_EQ(Flags(), std::vector<WPARAM>{MCI_NOTIFY_ABORTED});
+    ASSERT_EQ(Send("status song position"), 0u);
+    const int stoppedAt = std::atoi(lastReply.c_str());
+    EXPECT_NEAR(stoppedAt, 600, 15);
+    AdvanceTestClock(2000); // the notes fade, nothing moves on
+    Send("play song notify", kWindow);
+    const auto start = TestClockNow();
+    std::vector<WPARAM> flags;
+    for (int i = 0; i < 300 && flags.empty(); ++i) {
+        AdvanceTestClock(10);
+        flags = Flags();
+    }
+    EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_NEAR(double(TestClockNow() - start), 1500.0 - stoppedAt, 20.0);
+    EXPECT_GT(energy, 1.0);
+}
+
+} // namespace

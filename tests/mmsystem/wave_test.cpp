@@ -1,0 +1,198 @@
+// Wave sounds through sndPlaySound, on the test clock.
+#include "mm_test_support.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+
+using mmtest::MmTest;
+using Events = std::vector<std::string>;
+
+namespace
+{
+
+class WaveTest : public MmTest
+{
+};
+
+TEST_F(WaveTest, AsyncReturnsAtOnceAndEndsAfterTheFilesLength)
+{
+    const auto path = Wave("one.wav", 8000, 1000);
+    const auto start = TestClockNow();
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_ASYNC));
+    EXPECT_EQ(TestClockNow(), start);
+    AdvanceTestClock(999);
+    EXPECT_EQ(log.Take(), Events{"wave-start " + path});
+    AdvanceTestClock(1);
+    EXPECT_EQ(log.Take(), Events{"wave-end " + path});
+}
+
+TEST_F(WaveTest, SyncReturnsWhenTheSoundHasEnded)
+{
+    const auto path = Wave("sync.wav", 22050, 250);
+    const auto start = TestClockNow();
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_SYNC));
+    EXPECT_EQ(TestClockNow() - start, 250u);
+    EXPECT_EQ(log.Take(), (Events{"wave-start " + path, "wave-end " + path}));
+}
+
+TEST_F(WaveTest, NewSoundCutsThePlayingOneAndNullStops)
+{
+    const auto a = Wave("a.wav", 8000, 500);
+    const auto b = Wave("b.wav", 8000, 500);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_ASYNC));
+    AdvanceTestClock(100);
+    ASSERT_TRUE(sndPlaySound(b.c_str(), SND_ASYNC));
+    AdvanceTestClock(100);
+    EXPECT_TRUE(sndPlaySound(nullptr, SND_SYNC));
+    AdvanceTestClock(1000);
+    EXPECT_EQ(log.Take(),
+              (Events{"wave-start " + a, "wave-stop " + a, "wave-start " + b, "wave-stop " + b}));
+}
+
+TEST_F(WaveTest, NoStopRefusesWhileASoundPlays)
+{
+    const auto a = Wave("a.wav", 8000, 500);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_ASYNC));
+    EXPECT_FALSE(sndPlaySound(a.c_str(), SND_ASYNC | SND_NOSTOP));
+    AdvanceTestClock(500);
+    EXPECT_TRUE(sndPlaySound(a.c_str(), SND_ASYNC | SND_NOSTOP));
+}
+
+TEST_F(WaveTest, BadFilesGiveFalseAndDoNotCutNothingElse)
+{
+    const std::string missing = dir.file("missing.wav");
+    const std::string garbage = dir.file("garbage.wav");
+    testsupport::WriteFile(garbage, std::string(5000, 'x'));
+    const std::string empty = dir.file("empty.wav");
+    testsupport::WriteFile(empty, "");
+    const std::string headerOnly = dir.file("header.wav");
+    testsupport::WriteFile(headerOnly, "RIFF\x24\x00\x00\x00WAVEfmt ");
+    // A complete header whose data chunk holds nothing at all.
+    const std::string noData = dir.file("nodata.wav");
+    {
+        const auto full = testsupport::ReadFile(Wave("full.wav", 8000, 100));
+        testsupport::WriteFile(noData, full.substr(0, 44));
+    }
+    struct Case {
+        const char *what;
+        std::string name;
+    };
+    const Case cases[] = {{"missing", missing},    {"garbage named .wav", garbage},
+                          {"empty file", empty},   {"header cut short", headerOnly},
+                          {"no samples", noData},  {"empty name", ""},
+                          {"a folder", dir.path()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(sndPlaySound(c.name.c_str(), SND_ASYNC));
+        EXPECT_FALSE(sndPlaySound(c.name.c_str(), SND_SYNC));
+    }
+    AdvanceTestClock(100);
+    EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(WaveTest, TruncatedFilePlaysWhatIsThere)
+{
+    const auto full = testsupport::ReadFile(Wave("full.wav", 8000, 1000));
+    const std::string cut = dir.file("cut.wav");
+    // The header still says one second; half of the samples are there.
+    testsupport::WriteFile(cut, full.substr(0, 44 + 8000));
+    const auto start = TestClockNow();
+    ASSERT_TRUE(sndPlaySound(cut.c_str(), SND_SYNC));
+    EXPECT_EQ(TestClockNow() - start, 500u);
+}
+
+// Every encoding libsndfile reads plays, reaches the mixer and lasts as long
+// as the file (ADPCM rounds up to whole blocks).
+TEST_F(WaveTest, EveryEncodingPlaysThroughTheMixer)
+{
+    struct Case {
+        const char *what;
+        int format;
+        int rate;
+        int channels;
+        unsigned extraMs; // whole ADPCM blocks
+    };
+    const Case cases[] = {
+        {"PCM 16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0},
+        {"PCM 8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1, 0},
+        {"PCM 24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 0},
+        {"PCM 32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 32000, 1, 0},
+        {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, 0},
+        {"IMA ADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 100},
+        {"MS ADPCM", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2, 100},
+        {"mu-law", SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1, 0},
+        {"A-law", SF_FORMAT_WAV | SF_FORMAT_ALAW, 8000, 1, 0},
+        {"six channels", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 96000, 6, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(std::string(c.what) + ".wav");
+        ASSERT_TRUE(samples::WriteWave(path, c.format, c.rate, c.channels,
+                                       samples::Chime(c.rate, c.channels, 0.3, 440.0)));
+        std::size_t frames = 0;
+        double peak = 0;
+        SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
+            for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+                peak = std::max(peak, double(std::fabs(s[i])));
+            frames += n;
+        });
+        const auto start = TestClockNow();
+        ASSERT_TRUE(sndPlaySound(path.c_str(), SND_SYNC));
+        SetMixerCaptureForTest({});
+        const auto ms = TestClockNow() - start;
+        EXPECT_EQ(frames % 480, 0u); // whole steps of the clock
+        EXPECT_GE(ms, 300u);
+        EXPECT_LE(ms, 310u + c.extraMs);
+        EXPECT_GT(peak, 0.2);
+    }
+}
+
+// At the mixer's own rate a 16-bit file reaches the output sample for sample.
+TEST_F(WaveTest, SamplesReachTheMixerUnchanged)
+{
+    const int rate = MixerSampleRate();
+    std::vector<std::int16_t> written;
+    for (int i = 0; i < rate / 10; ++i) {
+        written.push_back(std::int16_t((i * 7919) % 65536 - 32768));
+        written.push_back(std::int16_t(32767 - (i * 104729) % 65536));
+    }
+    const std::string path = dir.file("exact.wav");
+    ASSERT_TRUE(samples::WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 2, written));
+    std::vector<float> heard;
+    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
+        ASSERT_EQ(channels, 2);
+        heard.insert(heard.end(), s, s + n * 2);
+    });
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_SYNC));
+    SetMixerCaptureForTest({});
+    ASSERT_GE(heard.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        ASSERT_EQ(heard[i], float(written[i]) / 32768.0f) << "sample " << i;
+}
+
+TEST_F(WaveTest, BreakCheckEndsASyncSoundEarly)
+{
+    const auto path = Wave("long.wav", 8000, 5000);
+    int calls = 0;
+    SetBreakCheck([&] { return ++calls > 30; });
+    const auto start = TestClockNow();
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_SYNC));
+    const auto waited = TestClockNow() - start;
+    EXPECT_GE(waited, 290u);
+    EXPECT_LE(waited, 310u);
+    EXPECT_EQ(log.Take(), (Events{"wave-start " + path, "wave-stop " + path}));
+}
+
+TEST_F(WaveTest, WaitForSoundsToEndWaitsForTheAsyncSound)
+{
+    WaitForSoundsToEnd(); // nothing plays: returns at once
+    const auto path = Wave("tail.wav", 8000, 700);
+    const auto start = TestClockNow();
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_ASYNC));
+    WaitForSoundsToEnd();
+    EXPECT_EQ(TestClockNow() - start, 700u);
+    EXPECT_EQ(log.Take(), (Events{"wave-start " + path, "wave-end " + path}));
+}
+
+} // namespace

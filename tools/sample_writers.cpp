@@ -1,0 +1,203 @@
+#include "sample_writers.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <unistd.h>
+
+namespace samples
+{
+
+namespace
+{
+
+void Put32be(std::string &s, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s.push_back(char((v >> shift) & 0xFF));
+}
+void Put16be(std::string &s, std::uint16_t v)
+{
+    s.push_back(char(v >> 8));
+    s.push_back(char(v & 0xFF));
+}
+void Put32le(std::string &s, std::uint32_t v)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        s.push_back(char((v >> shift) & 0xFF));
+}
+void PutVarLen(std::string &s, std::uint32_t v)
+{
+    char bytes[5];
+    int n = 0;
+    bytes[n++] = char(v & 0x7F);
+    while (v >>= 7)
+        bytes[n++] = char((v & 0x7F) | 0x80);
+    while (n > 0)
+        s.push_back(bytes[--n]);
+}
+
+std::string TempName(const std::string &path)
+{
+    return path + ".tmp" + std::to_string(getpid());
+}
+
+} // namespace
+
+bool WriteBytes(const std::string &path, const std::string &bytes)
+{
+    const std::string tmp = TempName(path);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+bool WriteWave(const std::string &path, int format, int rate, int channels,
+               const std::vector<std::int16_t> &samples)
+{
+    const std::string tmp = TempName(path);
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    const sf_count_t frames = sf_count_t(samples.size()) / channels;
+    const bool ok = sf_writef_short(f, samples.data(), frames) == frames;
+    sf_close(f);
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::int16_t> Chime(int rate, int channels, double seconds, double baseHz)
+{
+    const std::size_t frames = std::size_t(seconds * rate);
+    std::vector<std::int16_t> out(frames * std::size_t(channels));
+    const double partials[] = {1.0, 2.0, 3.01, 4.2};
+    const double gains[] = {0.5, 0.25, 0.12, 0.06};
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        double v = 0;
+        for (int p = 0; p < 4; ++p)
+            v += gains[p] * std::exp(-t * (2.0 + p * 1.5)) *
+                 std::sin(2 * std::numbers::pi * baseHz * partials[p] * t);
+        // A short attack avoids a click at the start.
+        v *= std::min(1.0, t / 0.004);
+        for (int c = 0; c < channels; ++c)
+            out[i * std::size_t(channels) + std::size_t(c)] =
+                std::int16_t(std::lround(v * (c == 0 ? 26000.0 : 22000.0)));
+    }
+    return out;
+}
+
+std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChange> &tempos,
+                     const std::vector<Note> &notes, std::uint8_t program, std::uint32_t endTick)
+{
+    struct Event {
+        std::uint32_t tick;
+        int order; // note-offs before note-ons at the same tick
+        std::string bytes;
+    };
+    std::vector<Event> events;
+    for (const auto &t : tempos) {
+        std::string b = {char(0xFF), char(0x51), char(3)};
+        b.push_back(char((t.microsPerQuarter >> 16) & 0xFF));
+        b.push_back(char((t.microsPerQuarter >> 8) & 0xFF));
+        b.push_back(char(t.microsPerQuarter & 0xFF));
+        events.push_back({t.tick, 0, b});
+    }
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        bool used = false;
+        for (const auto &n : notes)
+            used = used || n.channel == ch;
+        if (used)
+            events.push_back({0, 1, {char(0xC0 | ch), char(program)}});
+    }
+    std::uint32_t last = 0;
+    for (const auto &n : notes) {
+        events.push_back({n.tick, 3, {char(0x90 | n.channel), char(n.key), char(n.velocity)}});
+        events.push_back({n.tick + n.length, 2, {char(0x80 | n.channel), char(n.key), char(0)}});
+        last = std::max(last, n.tick + n.length);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
+    std::string track;
+    std::uint32_t now = 0;
+    for (const auto &e : events) {
+        PutVarLen(track, e.tick - now);
+        now = e.tick;
+        track += e.bytes;
+    }
+    const std::uint32_t end = std::max(endTick ? endTick : last, now);
+    PutVarLen(track, end - now);
+    track += {char(0xFF), char(0x2F), char(0)};
+
+    std::string smf = "MThd";
+    Put32be(smf, 6);
+    Put16be(smf, 0);
+    Put16be(smf, 1);
+    Put16be(smf, ticksPerQuarter);
+    smf += "MTrk";
+    Put32be(smf, std::uint32_t(track.size()));
+    smf += track;
+    return smf;
+}
+
+std::string WrapRmid(const std::string &smf)
+{
+    std::string data = "data";
+    Put32le(data, std::uint32_t(smf.size()));
+    data += smf;
+    if (smf.size() % 2)
+        data.push_back('\0');
+    std::string out = "RIFF";
+    Put32le(out, std::uint32_t(4 + data.size()));
+    out += "RMID";
+    out += data;
+    return out;
+}
+
+std::string WriteCdImage(const std::string &dir, const std::string &base,
+                         const std::vector<std::uint32_t> &trackFrames)
+{
+    std::string bin;
+    std::string cue = "FILE \"" + base + ".bin\" BINARY\n";
+    std::uint32_t start = 0;
+    for (std::size_t t = 0; t < trackFrames.size(); ++t) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  TRACK %02zu AUDIO\n    INDEX 01 %02u:%02u:%02u\n",
+                      t + 1, start / (75 * 60), (start / 75) % 60, start % 75);
+        cue += line;
+        // Each track its own pitch, so a test can tell which one plays.
+        const double hz = 330.0 * double(t + 1);
+        const std::size_t frames = std::size_t(trackFrames[t]) * 588;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const auto v = std::int16_t(
+                std::lround(8000.0 * std::sin(2 * std::numbers::pi * hz * double(i) / 44100.0)));
+            for (int c = 0; c < 2; ++c) {
+                bin.push_back(char(v & 0xFF));
+                bin.push_back(char((v >> 8) & 0xFF));
+            }
+        }
+        start += trackFrames[t];
+    }
+    const std::string cuePath = dir + "/" + base + ".cue";
+    if (!WriteBytes(dir + "/" + base + ".bin", bin) || !WriteBytes(cuePath, cue))
+        return {};
+    return cuePath;
+}
+
+} // namespace samples

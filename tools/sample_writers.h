@@ -1,0 +1,49 @@
+// Writers of small sound files of our own: Wave files in any libsndfile
+// encoding, Standard MIDI Files and their RMID wrapping, and CD images
+// (.cue + .bin).  Used by the sample generator and by the tests' fixtures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace samples
+{
+
+// Writes interleaved 16-bit samples in the given libsndfile format
+// (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...).  Through a temporary file.
+bool WriteWave(const std::string &path, int format, int rate, int channels,
+               const std::vector<std::int16_t> &samples);
+
+// A chime: a few decaying partials, `seconds` long, interleaved.
+std::vector<std::int16_t> Chime(int rate, int channels, double seconds, double baseHz);
+
+struct Note {
+    std::uint32_t tick;
+    std::uint32_t length; // ticks
+    std::uint8_t key;
+    std::uint8_t velocity;
+    std::uint8_t channel = 0;
+};
+struct TempoChange {
+    std::uint32_t tick;
+    std::uint32_t microsPerQuarter;
+};
+
+// A format-0 Standard MIDI File.  The end of track comes at endTick, or at the
+// last note-off when endTick is 0.
+std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChange> &tempos,
+                     const std::vector<Note> &notes, std::uint8_t program = 0,
+                     std::uint32_t endTick = 0);
+// Wraps a Standard MIDI File in a RIFF RMID file.
+std::string WrapRmid(const std::string &smf);
+
+// Writes base.cue and base.bin in dir: one audio track per entry, each that
+// many CD frames (1/75 s) long, filled with a tone.  Returns the .cue path.
+std::string WriteCdImage(const std::string &dir, const std::string &base,
+                         const std::vector<std::uint32_t> &trackFrames);
+
+// Writes bytes through a temporary file and a rename.
+bool WriteBytes(const std::string &path, const std::string &bytes);
+
+} // namespace samples
