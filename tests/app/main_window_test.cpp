@@ -1,6 +1,6 @@
 // The main window's set-up and tear-down against the settings file, the
 // Options toggles, closing, and the About box.
-#include "test_support.h"
+#include "app_fixture.h"
 
 #include "app/globals.h"
 #include "app/player_app.h"
@@ -18,70 +18,7 @@
 namespace
 {
 
-class MainWindowTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        testsupport::StartWindows();
-        RegisterResources(&ProgramResources());
-    }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        static char name[] = "sonabar";
-        static char *argv[] = {name, nullptr};
-        SetCommandLine(1, argv);
-        std::filesystem::remove(testsupport::SettingsFile());
-    }
-
-    void TearDown() override
-    {
-        app.reset();
-        SetModalHook(testsupport::UnexpectedModal);
-    }
-
-    void WriteSettings(const std::string &text)
-    {
-        std::filesystem::create_directories(testsupport::ConfigHome() + "/sonabar");
-        testsupport::WriteFile(testsupport::SettingsFile(), text);
-    }
-
-    // Makes the main window the way a normal start does.
-    TPlayerWindow *Start()
-    {
-        app = std::make_unique<TPlayerApp>("Sonabar");
-        app->CreateMainWindow();
-        window = static_cast<TPlayerWindow *>(app->MainWindow);
-        EXPECT_NE(window, nullptr);
-        app->MainWindow = app->MakeWindow(app->MainWindow);
-        EXPECT_NE(app->MainWindow, nullptr);
-        return window;
-    }
-
-    bool Checked(UINT command) const
-    {
-        return GetMenuState(GetMenu(window->HWindow), command, MF_BYCOMMAND) & MF_CHECKED;
-    }
-
-    std::string Setting(const char *key)
-    {
-        char value[256];
-        GetPrivateProfileString("Sonabar", key, "<absent>", value, sizeof value, "SONABAR.INI");
-        return value;
-    }
-
-    void Close()
-    {
-        app.reset(); // an open main window is closed the ordinary way
-        window = nullptr;
-    }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<TPlayerApp> app;
-    TPlayerWindow *window = nullptr;
-};
+using MainWindowTest = AppTest;
 
 struct SetUpCase {
     const char *name;
@@ -101,6 +38,8 @@ class SetUpTest : public MainWindowTest, public ::testing::WithParamInterface<Se
 TEST_P(SetUpTest, MenuChecksFollowTheSettings)
 {
     const SetUpCase &c = GetParam();
+    // CD mode reports a missing drive; that is not what this test is about.
+    SetModalHook([](const ModalEvent &e) { PressButton(e.hwnd, IDOK); });
     if (c.settings)
         WriteSettings(c.settings);
     Start();
@@ -111,7 +50,8 @@ TEST_P(SetUpTest, MenuChecksFollowTheSettings)
     EXPECT_EQ(Checked(CmLoop), c.loop);
     EXPECT_EQ(Checked(CmRandom), c.random);
     EXPECT_EQ(Checked(CmAutoStart), c.autoStart);
-    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+    // A CD listing arms the Stop button (Pause); a file listing leaves it off.
+    EXPECT_EQ(bool(IsWindowEnabled(window->StopButton->HWindow)), c.cd);
     EXPECT_TRUE(window->StopArmed);
     EXPECT_FALSE(IsWindowVisible(window->HWindow)); // set-up runs before the first show
 }
