@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t TrackLineSize = 32; // at most 31 characters
 
@@ -31,9 +32,18 @@ long WholeNumber(const char *text)
 
 } // namespace
 
-bool IsWaveType() { return SameText(FileFilter, "*.WAV"); }
-bool IsMidiType() { return SameText(FileFilter, "*.MID"); }
-bool IsCdType() { return SameText(FileFilter, "*.CD"); }
+bool IsWaveType()
+{
+    return SameText(FileFilter, "*.WAV");
+}
+bool IsMidiType()
+{
+    return SameText(FileFilter, "*.MID");
+}
+bool IsCdType()
+{
+    return SameText(FileFilter, "*.CD");
+}
 
 void TPlayerWindow::FillFileList()
 {
@@ -44,8 +54,7 @@ void TPlayerWindow::FillFileList()
 
     SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
     if (IsMidiType())
-        SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE,
-                    reinterpret_cast<LPARAM>("*.RMI"));
+        SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.RMI"));
 
     char caption[64];
     wsprintf(caption, sizeof caption, "%d Files", HiddenList->GetCount());

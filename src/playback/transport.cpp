@@ -61,8 +61,9 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
     case LBN_SELCHANGE: {
         if (FileList->GetSelIndex() < 0 || IsCdType())
             return;
-        std::vector<char> entry(static_cast<std::size_t>(
-            std::max(0, FileList->GetStringLen(FileList->GetSelIndex()))) + 1);
+        std::vector<char> entry(
+            static_cast<std::size_t>(std::max(0, FileList->GetStringLen(FileList->GetSelIndex()))) +
+            1);
         FileList->GetSelString(entry.data(), static_cast<int>(entry.size()) - 1);
         char name[PATHBUFSIZE], ext[PATHBUFSIZE];
         SplitPath(entry.data(), nullptr, 0, name, sizeof name, ext, sizeof ext);

@@ -21,7 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -39,7 +40,8 @@ protected:
         UseTestClock(true);
         SetPlayObserver([this](const char *event, const char *name) {
             std::lock_guard lock(logMutex);
-            log.push_back(std::string(event) + " " + std::filesystem::path(name).filename().string());
+            log.push_back(std::string(event) + " " +
+                          std::filesystem::path(name).filename().string());
         });
     }
 
