@@ -27,6 +27,8 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnChild(IdFileList, &TPlayerWindow::FileListNotify);
     OnChild(IdPlay, &TPlayerWindow::Play);
     OnChild(IdStop, &TPlayerWindow::Stop);
+    OnChild(IdAutoPlay, &TPlayerWindow::AutoPlay);
+    OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
 }
 
 void TPlayerWindow::SetUp()
@@ -69,6 +71,8 @@ void TPlayerWindow::SetUp()
         ToggleMenuCheck(MenuHandle, CmRandom);
 
     DragAcceptFiles(HWindow, TRUE);
+    // A song played with "wait" ends early on Ctrl+Break in our windows.
+    SetBreakCheck([] { return CheckBreakKey() != FALSE; });
 
     // The start-up file named on the command line.
     if (ParamCount() >= 1) {
@@ -93,8 +97,16 @@ void TPlayerWindow::SetUp()
         PlayingList = PlayListFile[0] != '\0';
     }
 
-    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1)
+    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1) {
         ToggleMenuCheck(MenuHandle, CmAutoStart);
+        // Exactly as if the button had been pressed.
+        TMessage msg;
+        msg.Receiver = HWindow;
+        msg.Message = WM_COMMAND;
+        msg.WParam = IdAutoPlay;
+        msg.LParam = MAKELPARAM(GetDlgItem(HWindow, IdAutoPlay), BN_CLICKED);
+        AutoPlay(msg);
+    }
 }
 
 void TPlayerWindow::TearDown()

@@ -56,6 +56,11 @@ public:
     void FileListNotify(TMessage &msg);
     void MciNotify(TMessage &msg);
 
+    // Auto play and dropped files
+    void AutoPlay(TMessage &msg);
+    void AutoPlayWave();
+    void DropFiles(TMessage &msg);
+
     // Options
     void ToggleShow();
     void ToggleAutoStart();
@@ -68,4 +73,6 @@ public:
 private:
     void ToggleOption(UINT command, const char *key);
     void AdvanceChain(bool &active, LONG &index, bool cd);
+    // Makes the status dialog on first use; false (reported) when it fails.
+    bool MakeStatusDialog();
 };

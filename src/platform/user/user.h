@@ -253,7 +253,11 @@ constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F4 = 0x73;
-short GetKeyState(int vk); // high bit set while the key was down at the last key message
+short GetKeyState(int vk);
+// True when Ctrl+Break was pressed in one of our windows since the last call
+// (the key is taken from the queue).  Lets waiting code end early; toolkit
+// events are taken meanwhile, but no handler of the program runs.
+BOOL CheckBreakKey(); // high bit set while the key was down at the last key message
 
 // Dialog codes (WM_GETDLGCODE)
 constexpr UINT DLGC_WANTARROWS = 0x0001;

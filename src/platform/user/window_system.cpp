@@ -454,6 +454,20 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
     }
 }
 
+BOOL CheckBreakKey()
+{
+    if (qApp)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->message == WM_KEYDOWN && it->wParam == VK_CANCEL) {
+            queue.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 BOOL TranslateMessage(const MSG *msg)
 {
     // Characters reach edit fields with their key press (RedeliverKey), so

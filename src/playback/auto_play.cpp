@@ -1,0 +1,119 @@
+// Auto Play: Wave files in a blocking loop under the status dialog, MIDI
+// songs and CD tracks as chains moved on by their ends of play.
+#include "app/player_window.h"
+
+#include "platform/mmsystem/mmsystem.h"
+#include "playback/status_dialog.h"
+
+bool TPlayerWindow::MakeStatusDialog()
+{
+    if (!StatusDlg) {
+        StatusDlg = static_cast<TStatusDialog *>(
+            Application()->MakeWindow(new TStatusDialog(this, "STATUS")));
+        if (!StatusDlg)
+            Application()->Error(EM_OUTOFMEMORY);
+    }
+    return StatusDlg != nullptr;
+}
+
+void TPlayerWindow::AutoPlay(TMessage &msg)
+{
+    if (FileList->GetSelIndex() < 0)
+        FileList->SetSelIndex(0);
+    StopButton->SetText("&Stop");
+    StopArmed = true;
+
+    if (IsWaveType()) {
+        if (MakeStatusDialog())
+            AutoPlayWave();
+        if (IsWindowGone())
+            return; // closed inside the loop
+    }
+
+    if (IsCdType()) {
+        if (CdChainActive) {
+            // Taken for the end of the running track: it moves the chain on
+            // to the selected entry.
+            CdChainIndex = FileList->GetSelIndex() - 1;
+            msg.WParam = MCI_NOTIFY_SUCCESSFUL;
+            msg.SetLParamLo(LOWORD(CdDeviceId));
+            MciNotify(msg);
+        }
+        if (FileList->GetCount() >= 1) {
+            const int selection = FileList->GetSelIndex();
+            CdChainIndex = selection < 0 ? 0 : selection;
+            FileList->SetSelIndex(CdChainIndex);
+            CdChainActive = true;
+            PlayCdTrack(HWindow, static_cast<BYTE>(CdChainIndex + 1));
+        }
+    }
+
+    if (IsMidiType()) {
+        if (MidiChainActive) {
+            MidiChainIndex = FileList->GetSelIndex() - 1;
+            msg.WParam = MCI_NOTIFY_SUCCESSFUL;
+            MciNotify(msg);
+        }
+        if (FileList->GetCount() >= 1) {
+            const int selection = FileList->GetSelIndex();
+            MidiChainIndex = selection < 0 ? 0 : selection;
+            FileList->SetSelIndex(MidiChainIndex);
+            FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+            MidiChainActive = true;
+            PlayMidi(CurrentFile);
+        }
+    }
+
+    if (!IsCdType()) {
+        msg.SetLParamHi(LBN_SELCHANGE);
+        FileListNotify(msg);
+    }
+}
+
+void TPlayerWindow::AutoPlayWave()
+{
+    const short count = static_cast<short>(FileList->GetCount());
+    const int selection = FileList->GetSelIndex();
+    short i = static_cast<short>(selection < 0 ? 0 : selection);
+    StatusDlg->StartStatus("Auto Playing...");
+    // The window may close inside any pump: the loop then ends there.
+    auto closed = [this] { return IsWindowGone(); };
+    while (StatusDlg->IsRunning()) {
+        if (i < count) {
+            StatusDlg->PumpMessages();
+            if (closed())
+                return;
+            // A list refilled or shortened meanwhile ends the loop at its new
+            // end; another type's entries are never played as Wave files.
+            if (i >= FileList->GetCount() || !IsWaveType()) {
+                StatusDlg->Running = false;
+                break;
+            }
+            FileList->SetSelIndex(i);
+            FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+            StatusDlg->SetFileLine(CurrentFile);
+            if (closed())
+                return;
+            char line[22];
+            wsprintf(line, sizeof line, "%d of %d Files", i + 1, count);
+            StatusDlg->SetCountLine(line);
+            if (closed())
+                return;
+            if (!sndPlaySound(CurrentFile, SND_SYNC)) {
+                BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+                if (closed())
+                    return;
+                SetFocus(StatusDlg->HWindow);
+            }
+            ++i;
+            StatusDlg->PumpMessages();
+            if (closed())
+                return;
+        }
+        if (IsMenuChecked(MenuHandle, CmLoop) && i == count)
+            i = 0;
+        if (i >= count)
+            StatusDlg->Running = false;
+    }
+    StatusDlg->HideStatus();
+}

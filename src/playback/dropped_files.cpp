@@ -1,0 +1,85 @@
+// Files dropped on the main window: one plays at once, several play in a
+// row under the status dialog.
+#include "app/player_window.h"
+
+#include "platform/mmsystem/mmsystem.h"
+#include "platform/shell/shell.h"
+#include "playback/status_dialog.h"
+
+namespace
+{
+
+bool IsMidiName(const char *name)
+{
+    char ext[PATHBUFSIZE];
+    PathExtension(name, ext);
+    return SameText(ext, ".MID") || SameText(ext, ".RMI");
+}
+
+bool IsWaveName(const char *name)
+{
+    char ext[PATHBUFSIZE];
+    PathExtension(name, ext);
+    return SameText(ext, ".WAV");
+}
+
+} // namespace
+
+void TPlayerWindow::DropFiles(TMessage &msg)
+{
+    const HDROP drop = static_cast<HDROP>(msg.WParam);
+    const UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+    char name[PATHBUFSIZE];
+    if (n <= 1) {
+        DragQueryFile(drop, 0, name, sizeof name);
+        if (IsWaveName(name))
+            sndPlaySound(name, SND_SYNC);
+        else if (IsMidiName(name))
+            PlayMidi(name);
+    } else if (MakeStatusDialog()) {
+        const short count = static_cast<short>(n);
+        short i = 0;
+        StatusDlg->StartStatus("Auto Playing...");
+        auto closed = [this] { return IsWindowGone(); };
+        while (StatusDlg->IsRunning()) {
+            if (i < count) {
+                StatusDlg->PumpMessages();
+                if (closed())
+                    break;
+                DragQueryFile(drop, static_cast<UINT>(i), name, sizeof name);
+                StatusDlg->SetFileLine(name);
+                if (closed())
+                    break;
+                char line[22];
+                wsprintf(line, sizeof line, "%d of %d Files", i + 1, count);
+                StatusDlg->SetCountLine(line);
+                if (closed())
+                    break;
+                if (IsMidiName(name)) {
+                    StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
+                    if (closed())
+                        break;
+                    LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
+                    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", name);
+                    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
+                    if (LastMciError == 0)
+                        LastMciError = mciSendString("play song wait", nullptr, 0, HWindow);
+                    if (LastMciError != 0) {
+                        mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
+                        MessageBox(HWindow, MciReply, AppCaption, MB_OK);
+                    } else {
+                        StopButton->Enable(true);
+                    }
+                }
+                if (IsWaveName(name) && !sndPlaySound(name, SND_SYNC))
+                    BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+                ++i;
+            }
+            if (i >= count)
+                StatusDlg->Running = false;
+        }
+        if (!closed())
+            StatusDlg->HideStatus();
+    }
+    DragFinish(drop);
+}
