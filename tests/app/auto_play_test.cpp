@@ -1,0 +1,265 @@
+// Auto Play, the status dialog's pump and Cancel, and dropped files.
+#include "app_fixture.h"
+
+#include "platform/shell/shell.h"
+#include "playback/status_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+class AutoPlayTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // Replaces the fixture's observer: also lets a test act while a
+        // sound plays, as a user would (the click waits in the queue).
+        SetPlayObserver([this](const char *event, const char *name) {
+            const std::string entry =
+                std::string(event) + " " + std::filesystem::path(name).filename().string();
+            {
+                std::lock_guard lock(logMutex);
+                log.push_back(entry);
+            }
+            if (onEvent)
+                onEvent(entry);
+        });
+    }
+
+    std::vector<std::string> Started(const char *prefix = "wave-start ")
+    {
+        std::vector<std::string> out;
+        const std::size_t n = std::strlen(prefix);
+        for (const std::string &e : TakeLog())
+            if (e.rfind(prefix, 0) == 0)
+                out.push_back(e.substr(n));
+        return out;
+    }
+
+    std::vector<std::string> Waves(int count)
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+            paths.push_back(WaveFile("chime" + std::to_string(i) + ".wav", 500));
+        return paths;
+    }
+
+    void CancelStatus() { PressButton(window->StatusDlg->HWindow, IDCANCEL); }
+
+    void Drop(const std::vector<std::string> &paths)
+    {
+        std::vector<const char *> names;
+        for (const auto &p : paths)
+            names.push_back(p.c_str());
+        const HDROP drop = MakeDropHandle(names.data(), static_cast<unsigned>(names.size()));
+        PostMessage(window->HWindow, WM_DROPFILES, drop, 0);
+        DispatchPendingMessages();
+    }
+
+    std::string StatusLine(int id) { return Text(GetDlgItem(window->StatusDlg->HWindow, id)); }
+
+    std::function<void(const std::string &)> onEvent;
+};
+
+TEST_F(AutoPlayTest, WaveFromTheFourthEntryPlaysToTheLast)
+{
+    Waves(6);
+    Start();
+    TakeLog();
+    window->FileList->SetSelIndex(3);
+    Press(IdAutoPlay);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime3.wav", "chime4.wav", "chime5.wav"}));
+    ASSERT_NE(window->StatusDlg, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+    EXPECT_EQ(StatusLine(3), "Auto Playing...");
+    EXPECT_EQ(StatusLine(5), "6 of 6 Files");
+    EXPECT_EQ(window->FileList->GetSelIndex(), 5);
+    EXPECT_EQ(Text(IdCountLabel), "chime5.wav");
+}
+
+TEST_F(AutoPlayTest, LoopWrapsUntilCancelEndsItAfterThatSound)
+{
+    Waves(3);
+    WriteSettings("[Sonabar]\nLOOP=1\n");
+    Start();
+    TakeLog();
+    int plays = 0;
+    onEvent = [&](const std::string &e) {
+        if (e.rfind("wave-start", 0) == 0 && ++plays == 5)
+            CancelStatus();
+    };
+    Press(IdAutoPlay);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav",
+                                                   "chime0.wav", "chime1.wav"}));
+    EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+}
+
+TEST_F(AutoPlayTest, EmptyListShowsAndHidesTheDialog)
+{
+    Start();
+    Press(IdAutoPlay);
+    ASSERT_NE(window->StatusDlg, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+    EXPECT_TRUE(Started().empty());
+    // The dialog is made once and kept.
+    TStatusDialog *first = window->StatusDlg;
+    Press(IdAutoPlay);
+    EXPECT_EQ(window->StatusDlg, first);
+}
+
+TEST_F(AutoPlayTest, MidiAutoPlayWhileAChainRunsRestartsAtTheSelection)
+{
+    for (int i = 0; i < 4; ++i)
+        MidiFile("song" + std::to_string(i) + ".mid");
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    TakeLog();
+    Press(IdAutoPlay); // starts at the first entry
+    EXPECT_TRUE(MidiChainActive);
+    Advance(2100);
+    EXPECT_EQ(Started("midi-open "), (std::vector<std::string>{"song0.mid", "song1.mid"}));
+    window->FileList->SetSelIndex(3);
+    Press(IdAutoPlay);
+    EXPECT_TRUE(MidiChainActive);
+    EXPECT_EQ(MidiChainIndex, 3);
+    EXPECT_EQ(Started("midi-open ").back(), "song3.mid");
+    Advance(2100); // the last entry ends the chain
+    EXPECT_FALSE(MidiChainActive);
+    EXPECT_TRUE(Started("midi-open ").empty());
+}
+
+TEST_F(AutoPlayTest, CdAutoPlayChainsTracks)
+{
+    Disc(3);
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    TakeLog();
+    window->FileList->SetSelIndex(1);
+    Press(IdAutoPlay);
+    EXPECT_TRUE(CdChainActive);
+    EXPECT_EQ(CdChainIndex, 1);
+    Advance(2100); // track 2 ends; track 3 starts
+    EXPECT_EQ(CdChainIndex, 2);
+    EXPECT_EQ(window->FileList->GetSelIndex(), 2);
+    Advance(3100);
+    EXPECT_FALSE(CdChainActive);
+}
+
+TEST_F(AutoPlayTest, AutoStartPlaysInsideSetUpBeforeTheWindowShows)
+{
+    Waves(2);
+    WriteSettings("[Sonabar]\nAuto Start=1\n");
+    bool visibleDuringPlay = true;
+    onEvent = [&](const std::string &e) {
+        if (e.rfind("wave-start", 0) == 0 && window && window->HWindow)
+            visibleDuringPlay = IsWindowVisible(window->HWindow);
+    };
+    Start();
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
+    EXPECT_FALSE(visibleDuringPlay);
+    EXPECT_EQ(app->nCmdShow, SW_SHOWMINIMIZED);
+    EXPECT_TRUE(Checked(CmAutoStart));
+}
+
+TEST_F(AutoPlayTest, OneDroppedWavePlaysToItsEndBeforeAnythingElse)
+{
+    const auto waves = Waves(1);
+    Start();
+    TakeLog();
+    Drop({waves[0]});
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"wave-start chime0.wav", "wave-end chime0.wav"}));
+    EXPECT_EQ(window->StatusDlg, nullptr);
+}
+
+TEST_F(AutoPlayTest, OneDroppedMidiPlaysWithNotification)
+{
+    const std::string song = MidiFile("tune.rmi", 4, true);
+    Start();
+    TakeLog();
+    Drop({song});
+    EXPECT_EQ(Started("midi-open "), (std::vector<std::string>{"tune.rmi"}));
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+    Advance(2100);
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+}
+
+TEST_F(AutoPlayTest, ThreeDroppedFilesCountThreeAndPlayTwo)
+{
+    const std::string wave = WaveFile("first.wav", 500);
+    const std::string text = dir.file("notes.txt");
+    testsupport::WriteFile(text, "not a sound");
+    const std::string song = MidiFile("last.mid");
+    Start();
+    TakeLog();
+    std::vector<std::string> countLines;
+    std::string fileLineDuringSong;
+    onEvent = [&](const std::string &e) {
+        if (e.rfind("wave-start", 0) == 0 || e.rfind("midi-play", 0) == 0)
+            countLines.push_back(StatusLine(5));
+        if (e.rfind("midi-play", 0) == 0)
+            fileLineDuringSong = StatusLine(4);
+    };
+    Drop({wave, text, song});
+    EXPECT_EQ(countLines, (std::vector<std::string>{"1 of 3 Files", "3 of 3 Files"}));
+    EXPECT_EQ(fileLineDuringSong, "Press CTRL + BREAK to cancel MIDI files.");
+    EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+    // The song was played to its end with "wait" and left open.
+    EXPECT_EQ(mciSendString("close song", nullptr, 0, 0), 0u);
+}
+
+TEST_F(AutoPlayTest, CancelDuringTheSecondOfFiveDropsPlaysTheThirdToo)
+{
+    const auto waves = Waves(5);
+    Start();
+    TakeLog();
+    onEvent = [&](const std::string &e) {
+        if (e == "wave-start chime1.wav")
+            CancelStatus();
+    };
+    Drop(waves);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+}
+
+TEST_F(AutoPlayTest, ClosingTheWindowInsideTheLoopEndsItOnce)
+{
+    Waves(3);
+    Start();
+    TakeLog();
+    const HWND main = window->HWindow;
+    onEvent = [&](const std::string &e) {
+        if (e.rfind("wave-start", 0) == 0)
+            PostMessage(main, WM_CLOSE, 0, 0);
+    };
+    Press(IdAutoPlay);
+    onEvent = nullptr;
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav"}));
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_TRUE(IsQuitRequested());
+    EXPECT_EQ(app->MainWindow, nullptr); // freed once the handler was over
+    EXPECT_EQ(Setting("Playing List"), "0");
+    // Nothing writes the settings a second time.
+    WritePrivateProfileString("Sonabar", "File Filter", "MARK", "SONABAR.INI");
+    app.reset();
+    EXPECT_EQ(Setting("File Filter"), "MARK");
+}
+
+TEST_F(AutoPlayTest, ShortenedListEndsTheWaveLoop)
+{
+    Waves(4);
+    Start();
+    TakeLog();
+    onEvent = [&](const std::string &e) {
+        if (e == "wave-start chime1.wav")
+            PostMessage(window->HWindow, WM_COMMAND, CmMidi, 0); // a refill with no files
+    };
+    Press(IdAutoPlay);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
+}
+
+} // namespace
