@@ -2,13 +2,16 @@
 
 #include "platform/user/user.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-namespace testsupport {
+namespace testsupport
+{
 
 TempDir::TempDir()
 {
@@ -38,7 +41,10 @@ std::string ReadFile(const std::string &path)
     return s.str();
 }
 
-bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string &path)
+{
+    return std::filesystem::exists(path);
+}
 
 std::string ConfigHome()
 {
@@ -46,7 +52,10 @@ std::string ConfigHome()
     return v ? v : "";
 }
 
-std::string SettingsFile() { return ConfigHome() + "/sonabar/SONABAR.INI"; }
+std::string SettingsFile()
+{
+    return ConfigHome() + "/sonabar/SONABAR.INI";
+}
 
 void StartWindows()
 {
@@ -59,6 +68,17 @@ void StartWindows()
     if (!StartWindowSystem(argc, argv))
         throw std::runtime_error("no window system");
     started = true;
+    SetModalHook(UnexpectedModal);
+}
+
+void UnexpectedModal(const ModalEvent &event)
+{
+    ADD_FAILURE() << "unexpected " << (event.kind == ModalEvent::MessageBoxShown ? "box" : "dialog")
+                  << ": \"" << event.text << "\"";
+    for (int id : {IDCANCEL, IDNO, IDOK})
+        if (PressButton(event.hwnd, id))
+            return;
+    EndDialog(event.hwnd, IDCANCEL);
 }
 
 } // namespace testsupport

@@ -3,10 +3,14 @@
 
 #include <string>
 
-namespace testsupport {
+struct ModalEvent;
+
+namespace testsupport
+{
 
 // A fresh folder, removed with everything in it at the end of its scope.
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();
@@ -28,7 +32,12 @@ std::string ConfigHome();
 // The settings file of the program, as this test process sees it.
 std::string SettingsFile();
 
-// Starts the window system once for this process (offscreen).
+// Starts the window system once for this process (offscreen), with a
+// modal hook that fails the test for any box or dialog nobody expected.
 void StartWindows();
+
+// The hook in place when a test sets none: fails the test, then dismisses
+// the box so that nothing hangs.
+void UnexpectedModal(const ::ModalEvent &event);
 
 } // namespace testsupport

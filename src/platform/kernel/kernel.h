@@ -12,9 +12,11 @@
 // the Windows directory.  Sections and keys match without regard to case.
 
 // Copies the value (or the default) into buffer, cut to size - 1 characters;
-// returns the number of characters copied.
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int size, LPCSTR fileName);
+// returns the number of characters copied.  A null key lists the section's
+// keys, a null section the sections: each name ends in a NUL, the list in one
+// more.
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName);
 // The value's leading decimal digits, 0 when it begins with none, the default
 // when the key or file is absent.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
@@ -78,7 +80,8 @@ UINT GetFreeSystemResources(UINT kind);
 // Free memory in bytes, from the kernel's available memory (64 bits).
 std::uint64_t GetFreeSpace(UINT flags);
 
-// Figures a test puts in place of the machine's; absent fields stay real.
+// Figures a test puts in place of the machine's: while active, every figure
+// above comes from here (GetHeapSpaces by the USER or GDI handle).
 struct SystemFiguresForTest {
     bool active = false;
     DWORD winFlags = 0;

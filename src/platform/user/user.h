@@ -55,15 +55,15 @@ constexpr DWORD LBS_STANDARD = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
 enum class ControlKind { Static, Button, ListBox, Edit };
 
 struct ControlTemplate {
-    int id;            // -1 for controls the program never addresses
+    int id; // -1 for controls the program never addresses
     ControlKind kind;
-    const char *text;  // initial text, or the icon's resource name for SS_ICON
+    const char *text;   // initial text, or the icon's resource name for SS_ICON
     short x, y, cx, cy; // dialog units
     DWORD style;
 };
 
 struct DialogTemplate {
-    const char *name;      // resource name, matched without regard to case
+    const char *name; // resource name, matched without regard to case
     const char *caption;
     const char *className; // registered class, or nullptr for the dialog class
     const char *menuName;  // menu resource, or nullptr
@@ -330,7 +330,7 @@ constexpr UINT DDL_EXCLUSIVE = 0x8000;
 
 HMENU LoadMenu(LPCSTR name);
 HMENU GetMenu(HWND);
-UINT GetMenuState(HMENU, UINT id, UINT flags); // (UINT)-1 when there is no such item
+UINT GetMenuState(HMENU, UINT id, UINT flags);   // (UINT)-1 when there is no such item
 DWORD CheckMenuItem(HMENU, UINT id, UINT flags); // previous check state, or -1
 BOOL EnableMenuItem(HMENU, UINT id, UINT flags);
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name);
@@ -353,8 +353,8 @@ constexpr UINT MB_ICONMASK = 0x00F0;
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
-constexpr LPCSTR IDC_ARROW = reinterpret_cast<LPCSTR>(32512);
-constexpr LPCSTR IDC_WAIT = reinterpret_cast<LPCSTR>(32514);
+inline const LPCSTR IDC_ARROW = reinterpret_cast<LPCSTR>(32512);
+inline const LPCSTR IDC_WAIT = reinterpret_cast<LPCSTR>(32514);
 HCURSOR LoadCursor(HINSTANCE, LPCSTR name);
 // The wait cursor stays until the mouse next moves.
 HCURSOR SetCursor(HCURSOR);
@@ -381,7 +381,7 @@ int FinishWindowSystem(int code);
 
 struct ModalEvent {
     enum Kind { MessageBoxShown, DialogShown } kind;
-    HWND hwnd;        // the box or dialog; PressButton takes it
+    HWND hwnd; // the box or dialog; PressButton takes it
     HWND owner;
     std::string text; // message box text, or the dialog caption
     std::string caption;

@@ -1,0 +1,176 @@
+// The main list for the current audio type: the directory's Wave or MIDI
+// files, or the tracks of the audio CD, in order or shuffled.
+#include "app/player_window.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/mmsystem/mmsystem.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr std::size_t TrackLineSize = 32; // at most 31 characters
+
+// A whole decimal number, leading blanks allowed; anything else counts as 0.
+long WholeNumber(const char *text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (!std::isdigit(static_cast<unsigned char>(*text)))
+        return 0;
+    char *end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0' ? n : 0;
+}
+
+} // namespace
+
+bool IsWaveType()
+{
+    return SameText(FileFilter, "*.WAV");
+}
+bool IsMidiType()
+{
+    return SameText(FileFilter, "*.MID");
+}
+bool IsCdType()
+{
+    return SameText(FileFilter, "*.CD");
+}
+
+void TPlayerWindow::FillFileList()
+{
+    ShowHourglass();
+    FileList->ClearList();
+    HiddenList->ClearList();
+    EnableWindow(GetDlgItem(HWindow, IdDeleteFile), TRUE);
+
+    SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
+    if (IsMidiType())
+        SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.RMI"));
+
+    char caption[64];
+    wsprintf(caption, sizeof caption, "%d Files", HiddenList->GetCount());
+    CountLabel->SetText(caption);
+
+    if (IsCdType()) {
+        mciSendString("status cdaudio number of tracks", MciReply, sizeof MciReply, 0);
+        const long tracks = WholeNumber(MciReply);
+        for (long track = 1; track <= tracks; ++track) {
+            char command[64];
+            wsprintf(command, sizeof command, "status cdaudio length track %ld", track);
+            LastMciError = mciSendString(command, MciReply, sizeof MciReply, 0);
+            if (LastMciError != 0) {
+                mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
+                BeepMessage(HWindow, MciReply, AppCaption, 0);
+            }
+            char line[TrackLineSize];
+            wsprintf(line, sizeof line, "%s%ld = %s", track < 10 ? "0" : "", track, MciReply);
+            const int p = HiddenList->AddString(line);
+            HiddenList->SetItemData(p, p + 1);
+        }
+        LastMciError = mciSendString("status cdaudio length", MciReply, sizeof MciReply, 0);
+        if (LastMciError != 0) {
+            mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
+            BeepMessage(HWindow, MciReply, AppCaption, 0);
+        }
+        const std::string length = std::string("Audio Compact Disc Length = ") + MciReply;
+        DirLabel->SetText(length.c_str());
+        wsprintf(caption, sizeof caption, "%d Tracks", HiddenList->GetCount());
+        CountLabel->SetText(caption);
+        StopButton->Enable(true);
+        EnableWindow(GetDlgItem(HWindow, IdDeleteFile), FALSE);
+    }
+
+    StopButton->SetText("&Stop");
+
+    if (!IsCdType()) {
+        // The directory, a separator and the pattern: at the root the
+        // separator is doubled ("//*.WAV").
+        std::string dirCaption = GetCurrentDir() + "/" + FileFilter;
+        if (IsMidiType())
+            dirCaption += ";*.RMI";
+        DirLabel->SetText(dirCaption.c_str());
+    }
+
+    // Copy the hidden list across.  Entries keep their whole names.
+    const int count = HiddenList->GetCount();
+    std::vector<std::pair<std::string, LPARAM>> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int len = HiddenList->GetStringLen(i);
+        std::string text(static_cast<std::size_t>(len < 0 ? 0 : len), '\0');
+        if (len > 0) {
+            std::vector<char> buffer(static_cast<std::size_t>(len) + 1);
+            HiddenList->GetString(buffer.data(), i, len);
+            text.assign(buffer.data());
+        }
+        entries.emplace_back(std::move(text), HiddenList->GetItemData(i));
+    }
+    if (IsMenuChecked(MenuHandle, CmRandom)) {
+        // Each entry drawn uniformly from those left (Fisher-Yates), so a
+        // track line keeps its own track number.
+        Randomize();
+        for (int left = count; left > 1; --left) {
+            const int k = Random(left);
+            std::swap(entries[static_cast<std::size_t>(k)],
+                      entries[static_cast<std::size_t>(left - 1)]);
+        }
+        HiddenList->ClearList();
+    } else {
+        for (int i = 0; i < count; ++i)
+            entries[static_cast<std::size_t>(i)].second = i + 1;
+    }
+    if (IsCdType()) {
+        for (const auto &[text, data] : entries) {
+            const int v = FileList->AddString(text.c_str());
+            FileList->SetItemData(v, data);
+        }
+    } else {
+        std::vector<std::string> names;
+        names.reserve(entries.size());
+        for (auto &entry : entries)
+            names.push_back(std::move(entry.first));
+        FileList->AddStrings(names);
+    }
+}
+
+void TPlayerWindow::SelectWave()
+{
+    CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_CHECKED);
+    CopyText(FileFilter, "*.WAV");
+    FillFileList();
+    CdChainActive = false;
+    MidiChainActive = false;
+    PlayingList = false;
+    CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_UNCHECKED);
+}
+
+void TPlayerWindow::SelectMidi()
+{
+    CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_CHECKED);
+    PlayingList = false;
+    CdChainActive = false;
+    CopyText(FileFilter, "*.MID");
+    FillFileList();
+    CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);
+}
+
+void TPlayerWindow::SelectCd()
+{
+    CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_CHECKED);
+    MidiChainActive = false;
+    CopyText(FileFilter, "*.CD");
+    FillFileList();
+    CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);
+}

@@ -1,0 +1,93 @@
+#include "app/globals.h"
+
+#include "platform/mmsystem/mmsystem.h"
+#include "platform/user/user.h"
+
+#include <cstring>
+#include <strings.h>
+
+char FileFilter[FileFilterSize] = "*.WAV";
+char SavedPath[PATHBUFSIZE] = "";
+char PlayListFile[PATHBUFSIZE] = "";
+bool PlayingList = false;
+
+DWORD LastMciError = 0;
+DWORD CdDeviceId = 0;
+char MciReply[MciReplySize] = "";
+bool MidiChainActive = false;
+LONG MidiChainIndex = 0;
+bool CdChainActive = false;
+LONG CdChainIndex = 0;
+
+void CopyText(char *dst, std::size_t size, const char *src)
+{
+    if (!dst || size == 0)
+        return;
+    if (!src)
+        src = "";
+    const std::size_t n = strnlen(src, size - 1);
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+}
+
+void SplitPath(const char *path, char *dir, std::size_t dirSize, char *name, std::size_t nameSize,
+               char *ext, std::size_t extSize)
+{
+    if (!path)
+        path = "";
+    const char *slash = std::strrchr(path, '/');
+    const char *namePart = slash ? slash + 1 : path;
+    const char *dot = std::strrchr(namePart, '.');
+    const char *nameEnd = dot ? dot : namePart + std::strlen(namePart);
+    if (dir) {
+        const std::size_t n = static_cast<std::size_t>(namePart - path);
+        if (dirSize > 0) {
+            const std::size_t m = n < dirSize - 1 ? n : dirSize - 1;
+            std::memcpy(dir, path, m);
+            dir[m] = '\0';
+        }
+    }
+    if (name && nameSize > 0) {
+        const std::size_t n = static_cast<std::size_t>(nameEnd - namePart);
+        const std::size_t m = n < nameSize - 1 ? n : nameSize - 1;
+        std::memcpy(name, namePart, m);
+        name[m] = '\0';
+    }
+    if (ext)
+        CopyText(ext, extSize, dot ? dot : "");
+}
+
+void PathExtension(const char *path, char (&ext)[PATHBUFSIZE])
+{
+    SplitPath(path, nullptr, 0, nullptr, 0, ext, sizeof ext);
+}
+
+bool SameText(const char *a, const char *b)
+{
+    return strcasecmp(a ? a : "", b ? b : "") == 0;
+}
+
+void ShowHourglass()
+{
+    SetCursor(LoadCursor(0, IDC_WAIT));
+}
+
+void ToggleMenuCheck(WORD menu, UINT command)
+{
+    if (GetMenuState(menu, command, MF_BYCOMMAND) & MF_CHECKED)
+        CheckMenuItem(menu, command, MF_BYCOMMAND | MF_UNCHECKED);
+    else
+        CheckMenuItem(menu, command, MF_BYCOMMAND | MF_CHECKED);
+}
+
+bool IsMenuChecked(WORD menu, UINT command)
+{
+    const UINT state = GetMenuState(menu, command, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+}
+
+int BeepMessage(HWND owner, const char *text, const char *caption, UINT style)
+{
+    MessageBeep(style);
+    return MessageBox(owner, text, caption, style);
+}

@@ -1,0 +1,101 @@
+#include "app/player_app.h"
+
+#include "app/globals.h"
+#include "app/player_window.h"
+#include "platform/kernel/kernel.h"
+#include "platform/mmsystem/mmsystem.h"
+
+#include <string>
+
+namespace
+{
+
+// Opens the song and plays it to its end; an MCI failure shows its text.
+void PlaySongAndWait(const char *argument, const char *playCommand)
+{
+    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", argument);
+    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
+    if (LastMciError == 0)
+        LastMciError = mciSendString(playCommand, nullptr, 0, 0);
+    if (LastMciError != 0) {
+        mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
+        MessageBox(0, MciReply, AppCaption, MB_OK);
+    }
+}
+
+} // namespace
+
+void PlayInLaterInstance()
+{
+    if (HWND running = FindWindow("Sonabar", "Sonabar"))
+        BringWindowToTop(running);
+    if (ParamCount() < 1)
+        return;
+    const std::string argument = ParamStr(1);
+    char ext[PATHBUFSIZE];
+    PathExtension(argument.c_str(), ext);
+    if (SameText(ext, ".WAV")) {
+        if (!sndPlaySound(argument.c_str(), SND_ASYNC))
+            BeepMessage(0, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+    } else if (SameText(ext, ".MID") || SameText(ext, ".RMI")) {
+        LastMciError = mciSendString("Close Song", nullptr, 0, 0);
+        PlaySongAndWait(argument.c_str(), "play song wait");
+    }
+}
+
+void TPlayerApp::StartInstance()
+{
+    TApplication::StartInstance();
+    // A later copy finds this window to raise it.
+    if (MainWindow && MainWindow->HWindow)
+        PublishWindow(MainWindow->HWindow);
+    HAccTable = LoadAccelerators(GetInstance(), "SONABAR");
+}
+
+void TPlayerApp::CreateMainWindow()
+{
+    const UINT show = GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile);
+    if (show != 1 && ParamCount() >= 1) {
+        // Hidden start-up play: no window at all.
+        const std::string argument = ParamStr(1);
+        char ext[PATHBUFSIZE];
+        PathExtension(argument.c_str(), ext);
+        if (SameText(ext, ".WAV"))
+            sndPlaySound(argument.c_str(), SND_ASYNC);
+        else if (SameText(ext, ".MID") || SameText(ext, ".RMI"))
+            PlaySongAndWait(argument.c_str(), "play song Wait");
+        PlayedHidden = true;
+        return;
+    }
+    MainWindow = new TPlayerWindow(nullptr, "SONABAR");
+    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1)
+        nCmdShow = SW_SHOWMINIMIZED;
+}
+
+BOOL TPlayerApp::PreFilterMessage(MSG *msg)
+{
+    if (HAccTable && MainWindow && TranslateAccelerator(MainWindow->HWindow, HAccTable, msg))
+        return TRUE;
+    if (KBHandlerWnd && IsWindow(KBHandlerWnd))
+        return IsDialogMessage(KBHandlerWnd, msg);
+    return FALSE;
+}
+
+int SonabarMain()
+{
+    if (GetPrevInstance()) {
+        PlayInLaterInstance();
+        WaitForSoundsToEnd();
+        return 0;
+    }
+    bool windowless = false;
+    {
+        TPlayerApp app("Sonabar");
+        app.Run();
+        windowless = app.PlayedHidden;
+    }
+    // A sound started without a window keeps the process until it has ended.
+    if (windowless)
+        WaitForSoundsToEnd();
+    return 0;
+}

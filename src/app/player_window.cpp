@@ -1,0 +1,118 @@
+#include "app/player_window.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/mmsystem/mmsystem.h"
+#include "platform/shell/shell.h"
+
+TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
+    : TDialog(parent, templateName)
+{
+    FileList = new TListBox(this, IdFileList);
+    HiddenList = new TListBox(this, IdHiddenList);
+    DirLabel = new TStatic(this, IdDirLabel, PATHBUFSIZE);
+    CountLabel = new TStatic(this, IdCountLabel, 30);
+    StopButton = new TButton(this, IdStop);
+    StatusDlg = nullptr;
+    EnableKBHandler();
+
+    OnCommand(CmShow, &TPlayerWindow::ToggleShow);
+    OnCommand(CmLoop, &TPlayerWindow::ToggleLoop);
+    OnCommand(CmRandom, &TPlayerWindow::ToggleRandom);
+    OnCommand(CmAutoStart, &TPlayerWindow::ToggleAutoStart);
+    OnCommand(CmAbout, &TPlayerWindow::ShowAbout);
+    OnCommand(CmWave, &TPlayerWindow::SelectWave);
+    OnCommand(CmMidi, &TPlayerWindow::SelectMidi);
+    OnCommand(CmCd, &TPlayerWindow::SelectCd);
+    OnMessage(MM_MCINOTIFY, &TPlayerWindow::MciNotify);
+    OnChild(IdFileList, &TPlayerWindow::FileListNotify);
+    OnChild(IdPlay, &TPlayerWindow::Play);
+    OnChild(IdStop, &TPlayerWindow::Stop);
+}
+
+void TPlayerWindow::SetUp()
+{
+    TDialog::SetupWindow();
+
+    PlayingList = false;
+    PlayListFile[0] = '\0';
+
+    GetPrivateProfileString(IniSection, "Path", "", SavedPath, sizeof SavedPath, IniFile);
+    // A directory that no longer exists leaves the current one as it is.
+    if (SavedPath[0] != '\0')
+        SetCurrentDir(SavedPath);
+
+    StopButton->Enable(false);
+    StopArmed = true;
+
+    MidiChainActive = false;
+    CdChainActive = false;
+
+    GetPrivateProfileString(IniSection, "File Filter", "*.WAV", FileFilter, sizeof FileFilter,
+                            IniFile);
+
+    MenuHandle = GetMenu(HWindow);
+
+    if (SameText(FileFilter, "*.WAV"))
+        ToggleMenuCheck(MenuHandle, CmWave);
+    if (SameText(FileFilter, "*.MID"))
+        ToggleMenuCheck(MenuHandle, CmMidi);
+    if (SameText(FileFilter, "*.CD"))
+        ToggleMenuCheck(MenuHandle, CmCd);
+
+    HelpMsgId = RegisterWindowMessage("commdlg_help");
+
+    if (GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile) != 1)
+        ToggleMenuCheck(MenuHandle, CmShow);
+    if (GetPrivateProfileInt(IniSection, "LOOP", 0, IniFile) != 0)
+        ToggleMenuCheck(MenuHandle, CmLoop);
+    if (GetPrivateProfileInt(IniSection, "Random", 0, IniFile) == 1)
+        ToggleMenuCheck(MenuHandle, CmRandom);
+
+    DragAcceptFiles(HWindow, TRUE);
+
+    // The start-up file named on the command line.
+    if (ParamCount() >= 1) {
+        const std::string argument = ParamStr(1);
+        char ext[PATHBUFSIZE];
+        PathExtension(argument.c_str(), ext);
+        if (SameText(ext, ".WAV")) {
+            if (!sndPlaySound(argument.c_str(), SND_ASYNC))
+                BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
+        } else if (SameText(ext, ".MID") || SameText(ext, ".RMI")) {
+            PlayMidi(argument.c_str());
+        }
+    }
+
+    FillFileList();
+
+    CurrentFile[0] = '\0';
+
+    if (GetPrivateProfileInt(IniSection, "Playing List", 0, IniFile) == 1) {
+        GetPrivateProfileString(IniSection, "Play List", "", PlayListFile, sizeof PlayListFile,
+                                IniFile);
+        PlayingList = PlayListFile[0] != '\0';
+    }
+
+    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1)
+        ToggleMenuCheck(MenuHandle, CmAutoStart);
+}
+
+void TPlayerWindow::TearDown()
+{
+    WritePrivateProfileString(IniSection, "File Filter", FileFilter, IniFile);
+    WritePrivateProfileString(IniSection, "Path", SavedPath, IniFile);
+    if (PlayingList) {
+        WritePrivateProfileString(IniSection, "Play List", PlayListFile, IniFile);
+        WritePrivateProfileString(IniSection, "Playing List", "1", IniFile);
+    } else {
+        WritePrivateProfileString(IniSection, "Playing List", "0", IniFile);
+    }
+    DragAcceptFiles(HWindow, FALSE);
+}
+
+void TPlayerWindow::DefWndProc(TMessage &msg)
+{
+    if (msg.Message == WM_KEYDOWN)
+        MessageBeep(MB_ICONQUESTION);
+    TDialog::DefWndProc(msg);
+}

@@ -1,0 +1,71 @@
+// The main window.
+#pragma once
+
+#include "app/globals.h"
+#include "framework/framework.h"
+
+class TStatusDialog;
+
+// The current audio type, from FileFilter.
+bool IsWaveType();
+bool IsMidiType();
+bool IsCdType();
+
+// Closes the CD device and forgets its id.
+void CloseCdDevice();
+
+class TPlayerWindow : public TDialog
+{
+public:
+    TPlayerWindow(TWindowsObject *parent, const char *templateName);
+
+    WORD CdToTrack = 0;
+    TListBox *FileList;
+    TListBox *HiddenList;
+    HMENU MenuHandle = 0;
+    bool StopArmed = true;
+    TButton *StopButton;
+    TStatic *DirLabel;
+    TStatic *CountLabel;
+    char CurrentFile[PATHBUFSIZE] = "";
+    TStatusDialog *StatusDlg = nullptr;
+    UINT HelpMsgId = 0;
+
+    const char *GetClassName() const override { return "Sonabar"; }
+    const char *GetClassIcon() const override { return "Sonabar"; }
+
+    void SetupWindow() override { SetUp(); }
+    void SetUp();
+    void TearDown();
+    void Cleanup() override { TearDown(); }
+    void DefWndProc(TMessage &msg) override;
+
+    // Player engine
+    void PlayMidi(const char *fileName);
+    DWORD PlayCdTrack(HWND callbackWindow, BYTE position);
+
+    // File list and audio types
+    void FillFileList();
+    void SelectWave();
+    void SelectMidi();
+    void SelectCd();
+
+    // Transport
+    void Play();
+    void Stop();
+    void FileListNotify(TMessage &msg);
+    void MciNotify(TMessage &msg);
+
+    // Options
+    void ToggleShow();
+    void ToggleAutoStart();
+    void ToggleLoop();
+    void ToggleRandom();
+
+    // About
+    void ShowAbout();
+
+private:
+    void ToggleOption(UINT command, const char *key);
+    void AdvanceChain(bool &active, LONG &index, bool cd);
+};

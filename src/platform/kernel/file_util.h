@@ -1,0 +1,24 @@
+// File helpers of the KERNEL layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace file_util
+{
+
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+std::string DirName(const std::string &path);
+
+// Creates the folder and any missing parents with the given mode; true when
+// it exists as a folder afterwards.
+bool MakeDirectories(const std::string &dir, mode_t mode);
+
+// Writes bytes to a temporary file beside path, flushes it and renames it over
+// path.  With old, the file keeps old's permission bits (and owner where we
+// may).  On any failure path is untouched and no temporary file stays.
+bool ReplaceFile(const std::string &path, std::string_view bytes, const struct stat *old);
+
+} // namespace file_util

@@ -1,0 +1,526 @@
+// Private settings files: our own reader and a writer that changes only the
+// lines it must, through a temporary file and a rename.
+#include "platform/kernel/file_util.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/kernel_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kernel_detail
+{
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace kernel_detail
+
+namespace
+{
+
+using namespace kernel_detail;
+
+// A settings file beyond this is taken for damaged: reads give the defaults
+// and writes are refused, so it is never loaded whole nor cut.
+constexpr off_t kMaxProfileBytes = off_t(64) << 20;
+
+enum class ReadResult { Ok, Absent, Failed };
+
+ReadResult ReadProfileBytes(const std::string &path, std::string &bytes, struct stat *info)
+{
+    // O_NONBLOCK: a FIFO in the file's place must not hang the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Absent : ReadResult::Failed;
+    struct stat st {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
+        close(fd);
+        return ReadResult::Failed;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > std::size_t(kMaxProfileBytes)) {
+            close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (info)
+        *info = st;
+    return ReadResult::Ok;
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct Line {
+    std::size_t begin = 0;   // first byte of the line
+    std::size_t end = 0;     // end of its text, before the line end
+    std::size_t next = 0;    // first byte of the next line
+    bool hasNewline = false; // false only for a last line without one
+    LineKind kind = LineKind::Other;
+    std::string_view name;      // section or key, trimmed
+    std::string_view value;     // trimmed
+    std::size_t valueBegin = 0; // where a key's value starts, after its blanks
+};
+
+// Reads the line starting at pos (pos < bytes.size()).
+Line LineAt(std::string_view bytes, std::size_t pos)
+{
+    Line line;
+    line.begin = pos;
+    const std::size_t newline = bytes.find('\n', pos);
+    line.hasNewline = newline != std::string_view::npos;
+    line.end = line.hasNewline ? newline : bytes.size();
+    line.next = line.hasNewline ? newline + 1 : bytes.size();
+    if (line.end > pos && bytes[line.end - 1] == '\r')
+        --line.end;
+
+    const std::string_view text = bytes.substr(pos, line.end - pos);
+    const std::string_view trimmed = TrimBlanks(text);
+    if (trimmed.empty()) {
+        line.kind = LineKind::Blank;
+    } else if (trimmed.front() == ';') {
+        line.kind = LineKind::Comment;
+    } else if (trimmed.front() == '[') {
+        const std::size_t close = trimmed.find(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = TrimBlanks(trimmed.substr(1, close - 1));
+        }
+    } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
+        line.kind = LineKind::Key;
+        line.name = TrimBlanks(text.substr(0, eq));
+        std::size_t valueBegin = eq + 1;
+        while (valueBegin < text.size() && IsBlank(text[valueBegin]))
+            ++valueBegin;
+        line.valueBegin = pos + valueBegin;
+        line.value = TrimBlanks(text.substr(valueBegin));
+    }
+    return line;
+}
+
+// Calls visit(line) for every line until it returns false.
+template <typename Visit> void ForEachLine(std::string_view bytes, Visit visit)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Line line = LineAt(bytes, pos);
+        if (!visit(line))
+            return;
+        pos = line.next;
+    }
+}
+
+// Calls visit(line) for each line inside the first section named `section`,
+// header excluded; returns the header, or nothing when there is none.
+template <typename Visit>
+std::optional<Line> ForEachLineOfSection(std::string_view bytes, std::string_view section,
+                                         Visit visit)
+{
+    std::optional<Line> header;
+    ForEachLine(bytes, [&](const Line &line) {
+        if (line.kind == LineKind::Section) {
+            if (header)
+                return false;
+            if (EqualsNoCase(line.name, section))
+                header = line;
+            return true;
+        }
+        if (header)
+            visit(line);
+        return true;
+    });
+    return header;
+}
+
+std::optional<Line> FindKey(std::string_view bytes, std::string_view section, std::string_view key)
+{
+    std::optional<Line> found;
+    ForEachLineOfSection(bytes, section, [&](const Line &line) {
+        if (!found && line.kind == LineKind::Key && EqualsNoCase(line.name, key))
+            found = line;
+    });
+    return found;
+}
+
+// Section names (null section) or the key names of the first such section,
+// each followed by a NUL; names no read could reach are left out.
+std::string ListNames(std::string_view bytes, LPCSTR section)
+{
+    std::vector<std::string_view> names;
+    auto add = [&](std::string_view name) {
+        if (name.empty())
+            return;
+        for (std::string_view seen : names)
+            if (EqualsNoCase(seen, name))
+                return;
+        names.push_back(name);
+    };
+    if (section) {
+        ForEachLineOfSection(bytes, TrimBlanks(section), [&](const Line &line) {
+            if (line.kind == LineKind::Key)
+                add(line.name);
+        });
+    } else {
+        ForEachLine(bytes, [&](const Line &line) {
+            if (line.kind == LineKind::Section)
+                add(line.name);
+            return true;
+        });
+    }
+    std::string list;
+    for (std::string_view name : names) {
+        list.append(name);
+        list.push_back('\0');
+    }
+    return list;
+}
+
+int CopyText(std::string_view text, LPSTR buffer, int size)
+{
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    // memmove: callers may pass their buffer as the default.
+    std::memmove(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+// A list ends with an extra NUL; a list cut short still ends with two.
+int CopyList(const std::string &list, LPSTR buffer, int size)
+{
+    const std::size_t room = static_cast<std::size_t>(size);
+    if (list.size() + 1 <= room) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        return static_cast<int>(list.size());
+    }
+    if (room < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), room - 2);
+    buffer[room - 2] = '\0';
+    buffer[room - 1] = '\0';
+    return static_cast<int>(room - 2);
+}
+
+// The value of section/key in the file, or nothing when any part is absent.
+std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR fileName)
+{
+    const std::string path = ProfilePath(fileName);
+    std::string bytes;
+    if (path.empty() || ReadProfileBytes(path, bytes, nullptr) != ReadResult::Ok)
+        return std::nullopt;
+    const std::optional<Line> line = FindKey(bytes, TrimBlanks(section), TrimBlanks(key));
+    if (!line)
+        return std::nullopt;
+    return std::string(line->value);
+}
+
+// --- Writing -------------------------------------------------------------
+
+struct Edit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string text;
+};
+
+// Edits are in file order and do not overlap.
+std::string ApplyEdits(std::string_view bytes, const std::vector<Edit> &edits)
+{
+    std::string out;
+    out.reserve(bytes.size() + 256);
+    std::size_t pos = 0;
+    for (const Edit &edit : edits) {
+        out.append(bytes.substr(pos, edit.from - pos));
+        out.append(edit.text);
+        pos = edit.to;
+    }
+    out.append(bytes.substr(pos));
+    return out;
+}
+
+// The file's own line end: that of its first line, LF when it has none.
+std::string LineEndOf(std::string_view bytes)
+{
+    const std::size_t newline = bytes.find('\n');
+    if (newline != std::string_view::npos && newline > 0 && bytes[newline - 1] == '\r')
+        return "\r\n";
+    return "\n";
+}
+
+// Text placed right after `line`; a last line without a line end gets one.
+Edit InsertAfter(const Line &line, const std::string &text, const std::string &eol)
+{
+    if (line.hasNewline)
+        return {line.next, line.next, text};
+    return {line.end, line.next, eol + text};
+}
+
+std::vector<Edit> SetKeyEdits(std::string_view bytes, std::string_view section,
+                              std::string_view key, std::string_view value)
+{
+    const std::string eol = LineEndOf(bytes);
+    const std::string keyLine = std::string(key) + "=" + std::string(value) + eol;
+    std::optional<Line> match;
+    std::optional<Line> lastKey;
+    const std::optional<Line> header = ForEachLineOfSection(bytes, section, [&](const Line &line) {
+        if (line.kind != LineKind::Key)
+            return;
+        lastKey = line;
+        if (!match && EqualsNoCase(line.name, key))
+            match = line;
+    });
+    if (match)
+        return {{match->valueBegin, match->end, std::string(value)}};
+    if (header)
+        return {InsertAfter(lastKey ? *lastKey : *header, keyLine, eol)};
+
+    const std::string sectionLines = "[" + std::string(section) + "]" + eol + keyLine;
+    std::optional<Line> last;
+    ForEachLine(bytes, [&](const Line &line) {
+        last = line;
+        return true;
+    });
+    if (!last)
+        return {{0, 0, sectionLines}};
+    // A blank line sets the new section apart from the last one.
+    const std::string gap = last->kind == LineKind::Blank ? "" : eol;
+    return {InsertAfter(*last, gap + sectionLines, eol)};
+}
+
+std::vector<Edit> DeleteKeyEdits(std::string_view bytes, std::string_view section,
+                                 std::string_view key)
+{
+    // Every copy in the section goes, or a later duplicate would show through.
+    std::vector<Edit> edits;
+    ForEachLineOfSection(bytes, section, [&](const Line &line) {
+        if (line.kind == LineKind::Key && EqualsNoCase(line.name, key))
+            edits.push_back({line.begin, line.next, ""});
+    });
+    return edits;
+}
+
+std::vector<Edit> DeleteSectionEdits(std::string_view bytes, std::string_view section)
+{
+    std::vector<Edit> edits;
+    bool inside = false;
+    ForEachLine(bytes, [&](const Line &line) {
+        if (line.kind == LineKind::Section) {
+            inside = EqualsNoCase(line.name, section);
+            if (inside)
+                edits.push_back({line.begin, line.next, ""});
+        } else if (inside) {
+            edits.back().to = line.next;
+        }
+        return true;
+    });
+    return edits;
+}
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != text.npos;
+}
+
+// Names and values that would read back as other lines are refused.
+bool IsSafeSection(std::string_view section)
+{
+    return !HasLineBreak(section) && section.find(']') == section.npos;
+}
+
+bool IsSafeKey(std::string_view key)
+{
+    const std::string_view trimmed = TrimBlanks(key);
+    return !HasLineBreak(key) && key.find('=') == key.npos &&
+           (trimmed.empty() || (trimmed.front() != '[' && trimmed.front() != ';'));
+}
+
+// A symlinked settings file stays a symlink: the file it names is rewritten.
+std::string WriteTarget(const std::string &path)
+{
+    struct stat st {
+    };
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = realpath(path.c_str(), nullptr)) {
+            std::string target = real;
+            std::free(real);
+            return target;
+        }
+    }
+    return path;
+}
+
+// One writer at a time in this process, so two threads' edits both land.
+std::mutex &WriteMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+std::string GetWindowsDirectory()
+{
+    std::string base;
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') {
+        base = config;
+    } else {
+        // Relative XDG paths are to be ignored; HOME, else the user database.
+        const char *home = std::getenv("HOME");
+        if (home && home[0] == '/') {
+            base = home;
+        } else if (const passwd *pw = getpwuid(geteuid());
+                   pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+            base = pw->pw_dir;
+        } else {
+            return "";
+        }
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        base += "/.config";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (base == "/")
+        base.clear();
+    return base + "/sonabar";
+}
+
+std::string ProfilePath(LPCSTR fileName)
+{
+    if (!fileName || !*fileName)
+        return "";
+    if (std::strchr(fileName, '/'))
+        return fileName;
+    const std::string dir = GetWindowsDirectory();
+    if (dir.empty())
+        return "";
+    return dir + "/" + fileName;
+}
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    if (!section || !key) {
+        const std::string path = ProfilePath(fileName);
+        std::string bytes;
+        if (path.empty() || ReadProfileBytes(path, bytes, nullptr) != ReadResult::Ok)
+            bytes.clear();
+        return CopyList(ListNames(bytes, section), buffer, size);
+    }
+    const std::optional<std::string> value = ReadValue(section, key, fileName);
+    if (value)
+        return CopyText(*value, buffer, size);
+    return CopyText(defaultValue ? defaultValue : "", buffer, size);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName)
+{
+    if (!section || !key)
+        return static_cast<UINT>(defaultValue);
+    const std::optional<std::string> value = ReadValue(section, key, fileName);
+    if (!value)
+        return static_cast<UINT>(defaultValue);
+    // Clamped to INT_MAX, so a caller keeping it in an int never sees it negative.
+    UINT number = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9')
+            break;
+        const UINT digit = static_cast<UINT>(c - '0');
+        if (number > (INT_MAX - digit) / 10)
+            return INT_MAX;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!section || !IsSafeSection(section))
+        return FALSE;
+    if (key && (!IsSafeKey(key) || (value && HasLineBreak(value))))
+        return FALSE;
+    const std::string named = ProfilePath(fileName);
+    if (named.empty())
+        return FALSE;
+    const std::string path = WriteTarget(named);
+
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    std::string bytes;
+    struct stat info {
+    };
+    const ReadResult read = ReadProfileBytes(path, bytes, &info);
+    // A file we could not read is never overwritten: it would be lost.
+    if (read == ReadResult::Failed)
+        return FALSE;
+    const bool existed = read == ReadResult::Ok;
+
+    const std::string_view sectionName = TrimBlanks(section);
+    std::vector<Edit> edits;
+    if (!key)
+        edits = DeleteSectionEdits(bytes, sectionName);
+    else if (!value)
+        edits = DeleteKeyEdits(bytes, sectionName, TrimBlanks(key));
+    else
+        edits = SetKeyEdits(bytes, sectionName, TrimBlanks(key), value);
+    if (edits.empty())
+        return TRUE;
+    const std::string updated = ApplyEdits(bytes, edits);
+    if (existed && updated == bytes)
+        return TRUE;
+
+    const std::string dir = file_util::DirName(path);
+    if (!existed && !file_util::MakeDirectories(dir, 0700))
+        return FALSE;
+    return file_util::ReplaceFile(path, updated, existed ? &info : nullptr) ? TRUE : FALSE;
+}

@@ -1,0 +1,3 @@
+// Temporary until the beeps land.
+#include "platform/mmsystem/mmsystem.h"
+void MessageBeep(UINT) {}

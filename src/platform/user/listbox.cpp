@@ -1,0 +1,676 @@
+#include "platform/user/listbox.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace
+{
+
+unsigned char FoldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+bool LessText(const std::string &a, const std::string &b)
+{
+    return CompareListBoxText(a, b) < 0;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (FoldAscii(static_cast<unsigned char>(text[i])) !=
+            FoldAscii(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+// Length of the UTF-8 character at text[i] (1 for a stray byte).
+std::size_t CharLength(std::string_view text, std::size_t i)
+{
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
+
+// '*' and '?' over bytes, backtracking only to the last star: linear enough
+// for any pattern a user can type.
+bool GlobMatch(std::string_view name, std::string_view pattern)
+{
+    std::size_t n = 0, p = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            n += CharLength(name, n);
+            ++p;
+        } else if (p < pattern.size() && FoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                             FoldAscii(static_cast<unsigned char>(name[n]))) {
+            ++n;
+            ++p;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starN += CharLength(name, starN);
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+int ToIndex(WPARAM wParam)
+{
+    const auto value = static_cast<std::intptr_t>(wParam);
+    return (value < INT_MIN || value > INT_MAX) ? INT_MIN : static_cast<int>(value);
+}
+
+const char *TextArg(LPARAM lParam)
+{
+    return reinterpret_cast<const char *>(lParam);
+}
+
+} // namespace
+
+int CompareListBoxText(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+bool MatchesFilePattern(std::string_view name, std::string_view pattern)
+{
+    if (GlobMatch(name, pattern))
+        return true;
+    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+           GlobMatch(name, pattern.substr(0, pattern.size() - 2));
+}
+
+// ---------------------------------------------------------------------------
+
+class ListBoxModel : public QAbstractListModel
+{
+public:
+    struct Entry {
+        std::string text;
+        LPARAM data = 0;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !Valid(index.row()))
+            return {};
+        const std::string &text = entries_[index.row()].text;
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!Valid(index.row()))
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    }
+
+    bool Valid(int row) const { return row >= 0 && row < static_cast<int>(entries_.size()); }
+    const std::vector<Entry> &Entries() const { return entries_; }
+    std::vector<Entry> &Entries() { return entries_; }
+    // Bumped on every change of the texts, for the widest-entry cache.
+    unsigned Revision() const { return revision_; }
+
+    void Insert(int row, std::string text)
+    {
+        beginInsertRows(QModelIndex(), row, row);
+        entries_.insert(entries_.begin() + row, Entry{std::move(text), 0});
+        ++revision_;
+        endInsertRows();
+    }
+
+    void Append(std::vector<Entry> batch)
+    {
+        if (batch.empty())
+            return;
+        const int first = static_cast<int>(entries_.size());
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
+        if (entries_.empty())
+            entries_ = std::move(batch);
+        else
+            entries_.insert(entries_.end(), std::make_move_iterator(batch.begin()),
+                            std::make_move_iterator(batch.end()));
+        ++revision_;
+        endInsertRows();
+    }
+
+    void Replace(std::vector<Entry> all)
+    {
+        beginResetModel();
+        entries_ = std::move(all);
+        ++revision_;
+        endResetModel();
+    }
+
+    void Remove(int row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        entries_.erase(entries_.begin() + row);
+        ++revision_;
+        endRemoveRows();
+    }
+
+private:
+    std::vector<Entry> entries_;
+    unsigned revision_ = 0;
+};
+
+namespace
+{
+
+// With uniform item sizes the view measures one sample entry (its last) for
+// all; a horizontally scrolled box must measure its widest entry instead, or
+// the scroll bar stops short of the long names.
+class WidestEntryDelegate : public QStyledItemDelegate
+{
+public:
+    WidestEntryDelegate(const ListBoxModel *model, QObject *parent)
+        : QStyledItemDelegate(parent), model_(model)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int widest = WidestRow(option.font);
+        return QStyledItemDelegate::sizeHint(option, widest >= 0 ? model_->index(widest) : index);
+    }
+
+private:
+    // Sums per-character advances for ASCII texts (a table lookup per byte, so
+    // 100,000 names cost a few milliseconds); other texts are measured whole.
+    int WidestRow(const QFont &font) const
+    {
+        if (cachedRevision_ == model_->Revision() && cachedFont_ == font)
+            return cachedRow_;
+        const QFontMetricsF metrics(font);
+        qreal advance[128];
+        for (int c = 0; c < 128; ++c)
+            advance[c] = c < 32 ? 0 : metrics.horizontalAdvance(QChar(c));
+        int best = -1;
+        qreal bestWidth = -1;
+        const auto &entries = model_->Entries();
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            const std::string &text = entries[row].text;
+            qreal width = 0;
+            bool ascii = true;
+            for (unsigned char c : text) {
+                if (c >= 128) {
+                    ascii = false;
+                    break;
+                }
+                width += advance[c];
+            }
+            if (!ascii)
+                width = metrics.horizontalAdvance(
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            if (width > bestWidth) {
+                bestWidth = width;
+                best = static_cast<int>(row);
+            }
+        }
+        cachedRevision_ = model_->Revision();
+        cachedFont_ = font;
+        cachedRow_ = best;
+        return best;
+    }
+
+    const ListBoxModel *model_;
+    mutable unsigned cachedRevision_ = ~0u;
+    mutable QFont cachedFont_;
+    mutable int cachedRow_ = -1;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+ListBoxWidget::ListBoxWidget(QWidget *parent, DWORD style)
+    : QListView(parent), style_(style), model_(new ListBoxModel(this))
+{
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                    : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                      : Qt::ScrollBarAlwaysOff);
+    if (style & WS_HSCROLL) {
+        setItemDelegate(new WidestEntryDelegate(model_, this));
+        setTextElideMode(Qt::ElideNone);
+    }
+    if (!(style & WS_BORDER))
+        setFrameShape(QFrame::NoFrame);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { doubleClicked_ = index.isValid(); });
+}
+
+ListBoxWidget::~ListBoxWidget() = default;
+
+int ListBoxWidget::Count() const
+{
+    return model_->rowCount();
+}
+
+int ListBoxWidget::SelectedRow() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ListBoxWidget::SelectRow(int row, bool scroll)
+{
+    if (!model_->Valid(row)) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    if (scroll)
+        scrollTo(index);
+}
+
+int ListBoxWidget::TopIndex()
+{
+    if (Count() == 0)
+        return 0;
+    executeDelayedItemsLayout();
+    // Per-item scrolling: the scroll bar counts rows.
+    return std::clamp(verticalScrollBar()->value(), 0, Count() - 1);
+}
+
+void ListBoxWidget::SetTopIndex(int row)
+{
+    executeDelayedItemsLayout();
+    updateGeometries();
+    verticalScrollBar()->setValue(row);
+}
+
+int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
+{
+    const auto &entries = model_->Entries();
+    const int count = static_cast<int>(entries.size());
+    if (start < 0 || start >= count)
+        start = -1;
+    for (int i = 1; i <= count; ++i) {
+        const int row = (start + i) % count;
+        if (StartsWithFolded(entries[row].text, prefix))
+            return row;
+    }
+    return -1;
+}
+
+LRESULT ListBoxWidget::AddOne(std::string text)
+{
+    auto &entries = model_->Entries();
+    int row = static_cast<int>(entries.size());
+    if (style_ & LBS_SORT) {
+        const auto at = std::upper_bound(
+            entries.begin(), entries.end(), text,
+            [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
+        row = static_cast<int>(at - entries.begin());
+    }
+    model_->Insert(row, std::move(text));
+    return row;
+}
+
+LRESULT ListBoxWidget::InsertOne(int index, std::string text)
+{
+    if (index == -1)
+        index = Count();
+    if (index < 0 || index > Count())
+        return LB_ERR;
+    model_->Insert(index, std::move(text));
+    return index;
+}
+
+LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorted)
+{
+    if (texts.empty())
+        return LB_ERR;
+    const bool sorted = style_ & LBS_SORT;
+    if (sorted && !alreadySorted)
+        std::sort(texts.begin(), texts.end(), LessText);
+
+    std::vector<ListBoxModel::Entry> batch;
+    batch.reserve(texts.size());
+    for (std::string &text : texts)
+        batch.push_back({std::move(text), 0});
+    const int count = Count();
+
+    if (!sorted || count == 0) {
+        model_->Append(std::move(batch));
+        return Count() - 1;
+    }
+
+    // Merge once; existing entries go before equal new ones, as single adds
+    // would place them.  A reset loses the selection and the caret, so move
+    // them by the number of new entries sorted before them.
+    const auto &old = model_->Entries();
+    const auto shifted = [&](int row) {
+        if (row < 0)
+            return row;
+        const auto before = std::lower_bound(
+            batch.begin(), batch.end(), old[row].text,
+            [](const ListBoxModel::Entry &e, const std::string &t) { return LessText(e.text, t); });
+        return row + static_cast<int>(before - batch.begin());
+    };
+    const int selected = shifted(SelectedRow());
+    const int current = shifted(currentIndex().isValid() ? currentIndex().row() : -1);
+    // The scroll bar as it stands: laying out the old entries just to read it
+    // would cost more than the merge.
+    const int oldTop = std::min(verticalScrollBar()->value(), count - 1);
+    const int top = oldTop > 0 ? shifted(oldTop) : 0;
+    const std::string lastNew = batch.back().text;
+
+    std::vector<ListBoxModel::Entry> merged;
+    merged.reserve(old.size() + batch.size());
+    std::merge(std::make_move_iterator(model_->Entries().begin()),
+               std::make_move_iterator(model_->Entries().end()),
+               std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
+               std::back_inserter(merged),
+               [](const ListBoxModel::Entry &a, const ListBoxModel::Entry &b) {
+                   return LessText(a.text, b.text);
+               });
+    model_->Replace(std::move(merged));
+
+    if (current >= 0)
+        selectionModel()->setCurrentIndex(model_->index(current), QItemSelectionModel::NoUpdate);
+    if (selected >= 0)
+        selectionModel()->select(model_->index(selected), QItemSelectionModel::ClearAndSelect);
+    if (top > 0)
+        SetTopIndex(top);
+
+    const auto &entries = model_->Entries();
+    const auto after = std::upper_bound(
+        entries.begin(), entries.end(), lastNew,
+        [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
+    return static_cast<int>(after - entries.begin()) - 1;
+}
+
+LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
+{
+    if (!pattern || std::strchr(pattern, '/'))
+        return LB_ERR;
+    DIR *dir = opendir(".");
+    if (!dir)
+        return LB_ERR;
+    const int dirFd = dirfd(dir);
+    const bool exclusive = attributes & DDL_EXCLUSIVE;
+    const bool wantDirs = attributes & DDL_DIRECTORY;
+    const bool wantHidden = attributes & DDL_HIDDEN;
+    const bool wantReadOnly = attributes & DDL_READONLY;
+
+    // No way up from the root, so no "[..]" there.
+    bool atRoot = false;
+    if (wantDirs) {
+        struct stat self, up;
+        atRoot = fstatat(dirFd, ".", &self, 0) == 0 && fstatat(dirFd, "..", &up, 0) == 0 &&
+                 self.st_dev == up.st_dev && self.st_ino == up.st_ino;
+    }
+
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        const bool dotDot = std::strcmp(name, "..") == 0;
+        if (std::strcmp(name, ".") == 0 || (dotDot && atRoot) ||
+            (name[0] == '.' && !dotDot && !wantHidden))
+            continue;
+        if (!MatchesFilePattern(name, pattern))
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        bool isDir = entry->d_type == DT_DIR;
+        bool readOnly = false;
+        // Links and file systems without d_type need a stat; so does the
+        // read-only test.  A broken link fails the stat and is left out.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ||
+            (isFile && exclusive && wantReadOnly)) {
+            struct stat st;
+            if (fstatat(dirFd, name, &st, 0) != 0)
+                continue;
+            isFile = S_ISREG(st.st_mode);
+            isDir = S_ISDIR(st.st_mode);
+            readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+        }
+        if (isDir) {
+            if (wantDirs)
+                names.push_back("[" + std::string(name) + "]");
+        } else if (isFile) {
+            if (!exclusive || (wantReadOnly && readOnly) || (wantHidden && name[0] == '.'))
+                names.push_back(name);
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), LessText);
+    return AddMany(std::move(names), true);
+}
+
+LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const int index = ToIndex(wParam);
+    const auto &entries = model_->Entries();
+    switch (msg) {
+    case LB_ADDSTRING:
+        return TextArg(lParam) ? AddOne(TextArg(lParam)) : LB_ERR;
+    case LB_INSERTSTRING:
+        return TextArg(lParam) ? InsertOne(index, TextArg(lParam)) : LB_ERR;
+    case LB_ADDSTRINGS: {
+        const auto *texts = reinterpret_cast<const std::vector<std::string> *>(lParam);
+        if (!texts)
+            return LB_ERR;
+        AddMany(*texts, false);
+        return Count();
+    }
+    case LB_DELETESTRING: {
+        if (!model_->Valid(index))
+            return LB_ERR;
+        // Qt moves the selection to a neighbour when the current entry goes;
+        // the list box keeps what it had, or nothing.
+        const int selected = SelectedRow();
+        const int kept = selected == index ? -1 : selected > index ? selected - 1 : selected;
+        model_->Remove(index);
+        if (SelectedRow() != kept)
+            SelectRow(kept, false);
+        return Count();
+    }
+    case LB_RESETCONTENT:
+        model_->Replace({});
+        return LB_OKAY;
+    case LB_GETCOUNT:
+        return Count();
+    case LB_SETCURSEL:
+        SelectRow(index, true);
+        return model_->Valid(index) ? index : LB_ERR;
+    case LB_GETCURSEL: {
+        const int row = SelectedRow();
+        return row >= 0 ? row : LB_ERR;
+    }
+    case LB_GETSEL:
+        return model_->Valid(index) ? (SelectedRow() == index ? 1 : 0) : LB_ERR;
+    case LB_SETSEL: // multiple-selection boxes only
+        return LB_ERR;
+    case LB_GETTEXT: {
+        char *buffer = reinterpret_cast<char *>(lParam);
+        if (!model_->Valid(index) || !buffer)
+            return LB_ERR;
+        const std::string &text = entries[index].text;
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return static_cast<LRESULT>(text.size());
+    }
+    case LB_GETTEXTLEN:
+        return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.size()) : LB_ERR;
+    case LB_GETITEMDATA:
+        return model_->Valid(index) ? entries[index].data : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!model_->Valid(index))
+            return LB_ERR;
+        model_->Entries()[index].data = lParam;
+        return LB_OKAY;
+    case LB_FINDSTRING: {
+        if (!TextArg(lParam))
+            return LB_ERR;
+        const int row = FindPrefix(index, TextArg(lParam));
+        return row >= 0 ? row : LB_ERR;
+    }
+    case LB_SELECTSTRING: {
+        if (!TextArg(lParam))
+            return LB_ERR;
+        const int row = FindPrefix(index, TextArg(lParam));
+        if (row < 0)
+            return LB_ERR;
+        SelectRow(row, true);
+        return row;
+    }
+    case LB_GETTOPINDEX:
+        return TopIndex();
+    case LB_SETTOPINDEX:
+        if (!model_->Valid(index))
+            return LB_ERR;
+        SetTopIndex(index);
+        return LB_OKAY;
+    case LB_DIR:
+        return AddDirectory(static_cast<UINT>(wParam), TextArg(lParam));
+    default:
+        return LB_ERR;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the user does
+
+void ListBoxWidget::Notify(WORD code)
+{
+    if ((style_ & LBS_NOTIFY) && notify)
+        notify(code);
+}
+
+template <typename Action> void ListBoxWidget::AsUser(Action &&action)
+{
+    const int before = SelectedRow();
+    if (userDepth_++ == 0)
+        doubleClicked_ = false;
+    action();
+    if (--userDepth_ > 0)
+        return;
+    const bool doubleClicked = doubleClicked_;
+    doubleClicked_ = false;
+    QPointer<ListBoxWidget> self(this);
+    if (SelectedRow() != before)
+        Notify(LBN_SELCHANGE);
+    if (self && doubleClicked)
+        Notify(LBN_DBLCLK);
+}
+
+void ListBoxWidget::UserSelect(int index)
+{
+    if (!model_->Valid(index))
+        return;
+    AsUser([&] { SelectRow(index, true); });
+}
+
+void ListBoxWidget::UserDoubleClick(int index)
+{
+    if (!model_->Valid(index))
+        return;
+    AsUser([&] {
+        SelectRow(index, true);
+        doubleClicked_ = true;
+    });
+}
+
+void ListBoxWidget::keyPressEvent(QKeyEvent *event)
+{
+    // The dialog manager presses the default or cancel button for these.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    AsUser([&] { QListView::keyPressEvent(event); });
+}
+
+void ListBoxWidget::mousePressEvent(QMouseEvent *event)
+{
+    AsUser([&] { QListView::mousePressEvent(event); });
+}
+
+void ListBoxWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    AsUser([&] { QListView::mouseMoveEvent(event); });
+}
+
+void ListBoxWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    AsUser([&] { QListView::mouseReleaseEvent(event); });
+}
+
+void ListBoxWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    AsUser([&] { QListView::mouseDoubleClickEvent(event); });
+}
+
+// A typed character selects the next entry that begins with it, wrapping, as
+// in the original list box; no timed multi-letter search.
+void ListBoxWidget::keyboardSearch(const QString &search)
+{
+    if (search.isEmpty() || !search.at(0).isPrint() || Count() == 0)
+        return;
+    const QByteArray prefix = search.toUtf8();
+    const int start = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int row = FindPrefix(start, std::string_view(prefix.constData(), prefix.size()));
+    if (row >= 0)
+        SelectRow(row, true);
+}
+
+// A single-selection list box has no way to deselect with Ctrl.
+QItemSelectionModel::SelectionFlags ListBoxWidget::selectionCommand(const QModelIndex &index,
+                                                                    const QEvent *event) const
+{
+    QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect;
+    return flags;
+}

@@ -1,0 +1,84 @@
+// The list box control of the window layer (layer-private).  The entries live
+// in one vector behind a flat model, so a box of 100,000 file names fills,
+// sorts and scrolls at once.
+#pragma once
+
+#include "platform/user/user.h"
+
+#include <QListView>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ListBoxModel;
+
+// Order of the entries of a sorted box: ASCII letters folded to lower case,
+// ties broken by the plain bytes, so the order is total.  Negative, zero or
+// positive like strcmp.
+int CompareListBoxText(std::string_view a, std::string_view b);
+
+// A file name pattern of '*' and '?' ('?' takes one UTF-8 character), matched
+// without regard to ASCII case.  A trailing ".*" also takes a name without an
+// extension, so "*.*" lists every name, as the program's users expect.
+bool MatchesFilePattern(std::string_view name, std::string_view pattern);
+
+class ListBoxWidget : public QListView
+{
+    Q_OBJECT
+
+public:
+    // style: LBS_SORT, LBS_NOTIFY, WS_VSCROLL, WS_HSCROLL, WS_BORDER.
+    ListBoxWidget(QWidget *parent, DWORD style);
+    ~ListBoxWidget() override;
+
+    // Handles the LB_* messages with Windows 3.1 semantics and returns the
+    // message's result; LB_ERR for any other message.
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // LBN_SELCHANGE or LBN_DBLCLK, when the user changed the selection or
+    // double-clicked an entry, and only with LBS_NOTIFY; never for the
+    // program's own LB_* calls.  It may send the box messages but must not
+    // delete the widget (deleteLater is fine).
+    std::function<void(WORD code)> notify;
+
+    // What a user does, for the layer's test hooks; a bad index does nothing.
+    void UserSelect(int index);
+    void UserDoubleClick(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
+private:
+    int Count() const;
+    int SelectedRow() const;
+    int TopIndex();
+    void SetTopIndex(int row);
+    // Selects a row (or nothing, for -1) without telling anyone.
+    void SelectRow(int row, bool scroll);
+    int FindPrefix(int start, std::string_view prefix) const;
+    LRESULT AddOne(std::string text);
+    LRESULT InsertOne(int index, std::string text);
+    // Adds many entries in one model change; returns the final index of the
+    // last of them, or LB_ERR when there were none.
+    LRESULT AddMany(std::vector<std::string> texts, bool alreadySorted);
+    LRESULT AddDirectory(UINT attributes, const char *pattern);
+
+    // Runs a user's action and tells about the selection change it made; only
+    // the outermost action tells (Qt's handlers call one another).
+    template <typename Action> void AsUser(Action &&action);
+    void Notify(WORD code);
+
+    DWORD style_;
+    ListBoxModel *model_;
+    int userDepth_ = 0;
+    bool doubleClicked_ = false;
+};

@@ -1,0 +1,182 @@
+// Menus from resource tables, their check marks, and accelerator tables.
+#include "platform/user/window_system.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <memory>
+#include <strings.h>
+
+namespace layer
+{
+
+namespace
+{
+
+struct MenuItem {
+    UINT id = 0;
+    UINT state = 0; // MF_CHECKED, MF_GRAYED
+    QPointer<QAction> action;
+};
+
+struct Menu {
+    const MenuTemplate *tmpl = nullptr;
+    std::vector<MenuItem> items;
+};
+
+std::vector<std::unique_ptr<Menu>> menus(1); // HMENU 0 is none
+
+Menu *FindMenu(HMENU h)
+{
+    if (h == 0 || h >= menus.size())
+        return nullptr;
+    return menus[h].get();
+}
+
+MenuItem *FindItem(HMENU h, UINT id)
+{
+    Menu *m = FindMenu(h);
+    if (!m)
+        return nullptr;
+    for (MenuItem &item : m->items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+void ShowState(MenuItem &item)
+{
+    if (!item.action)
+        return;
+    item.action->setChecked(item.state & MF_CHECKED);
+    item.action->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
+}
+
+std::vector<const AcceleratorTemplate *> loadedAccelerators(1);
+
+} // namespace
+
+QMenuBar *BuildMenuBar(HMENU hmenu, QWidget *frame, HWND owner)
+{
+    Menu *m = FindMenu(hmenu);
+    if (!m)
+        return nullptr;
+    auto *bar = new QMenuBar(frame);
+    for (const MenuPopupTemplate &popup : m->tmpl->popups) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(popup.text));
+        for (const MenuItemTemplate &t : popup.items) {
+            if (!t.text || (t.flags & MF_SEPARATOR)) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *action = menu->addAction(QString::fromUtf8(t.text));
+            action->setCheckable(true);
+            MenuItem *item = FindItem(hmenu, t.id);
+            if (item) {
+                item->action = action;
+                ShowState(*item);
+            }
+            const UINT id = t.id;
+            QObject::connect(action, &QAction::triggered, [hmenu, id, owner] {
+                // The program sets check marks itself; the toolkit must not.
+                if (MenuItem *it = FindItem(hmenu, id))
+                    ShowState(*it);
+                PostMessage(owner, WM_COMMAND, static_cast<WORD>(id), 0);
+            });
+        }
+    }
+    return bar;
+}
+
+QAction *MenuAction(HMENU hmenu, UINT id)
+{
+    MenuItem *item = FindItem(hmenu, id);
+    return item ? item->action.data() : nullptr;
+}
+
+} // namespace layer
+
+using namespace layer;
+
+HMENU LoadMenu(LPCSTR name)
+{
+    const MenuTemplate *tmpl = nullptr;
+    tmpl = FindMenuTemplate(name);
+    if (!tmpl || menus.size() >= 0xFFFF)
+        return 0;
+    auto menu = std::make_unique<Menu>();
+    menu->tmpl = tmpl;
+    for (const MenuPopupTemplate &popup : tmpl->popups)
+        for (const MenuItemTemplate &t : popup.items)
+            if (t.text && !(t.flags & MF_SEPARATOR))
+                menu->items.push_back({t.id, t.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED), {}});
+    menus.push_back(std::move(menu));
+    return static_cast<HMENU>(menus.size() - 1);
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    RecordPtr r = Record(hwnd);
+    return r ? r->menu : 0;
+}
+
+UINT GetMenuState(HMENU hmenu, UINT id, UINT flags)
+{
+    if (flags & MF_BYPOSITION)
+        return static_cast<UINT>(-1);
+    MenuItem *item = FindItem(hmenu, id);
+    return item ? item->state : static_cast<UINT>(-1);
+}
+
+DWORD CheckMenuItem(HMENU hmenu, UINT id, UINT flags)
+{
+    MenuItem *item = (flags & MF_BYPOSITION) ? nullptr : FindItem(hmenu, id);
+    if (!item)
+        return static_cast<DWORD>(-1);
+    const DWORD previous = item->state & MF_CHECKED;
+    item->state = (item->state & ~MF_CHECKED) | (flags & MF_CHECKED);
+    ShowState(*item);
+    return previous;
+}
+
+BOOL EnableMenuItem(HMENU hmenu, UINT id, UINT flags)
+{
+    MenuItem *item = (flags & MF_BYPOSITION) ? nullptr : FindItem(hmenu, id);
+    if (!item)
+        return -1;
+    const BOOL previous = static_cast<BOOL>(item->state & (MF_GRAYED | MF_DISABLED));
+    item->state = (item->state & MF_CHECKED) | (flags & (MF_GRAYED | MF_DISABLED));
+    ShowState(*item);
+    return previous;
+}
+
+HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
+{
+    const AcceleratorTemplate *t = FindAcceleratorTemplate(name);
+    if (!t || loadedAccelerators.size() >= 0xFFFF)
+        return 0;
+    loadedAccelerators.push_back(t);
+    return static_cast<HACCEL>(loadedAccelerators.size() - 1);
+}
+
+int TranslateAccelerator(HWND hwnd, HACCEL haccel, MSG *msg)
+{
+    if (!msg || haccel == 0 || haccel >= loadedAccelerators.size() || !Record(hwnd))
+        return 0;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
+        return 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = msg->message == WM_SYSKEYDOWN;
+    for (const AcceleratorEntry &e : loadedAccelerators[haccel]->entries) {
+        if (!(e.flags & FVIRTKEY) || e.key != msg->wParam)
+            continue;
+        if (bool(e.flags & FSHIFT) != shift || bool(e.flags & FCONTROL) != control ||
+            bool(e.flags & FALT) != alt)
+            continue;
+        SendMessage(hwnd, WM_COMMAND, e.cmd, MAKELPARAM(0, 1));
+        return 1;
+    }
+    return 0;
+}

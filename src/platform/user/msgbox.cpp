@@ -1,0 +1,114 @@
+// Message boxes: a real toolkit box, run by our own loop so that posted
+// messages of every window are still dispatched while it is open.
+#include "platform/user/window_system.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    using namespace layer;
+    if (!qApp)
+        return 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    auto *box = new QMessageBox(icon, QString::fromUtf8(caption ? caption : ""),
+                                QString::fromUtf8(text ? text : ""));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto rec = std::make_shared<WindowRecord>();
+    rec->kind = WindowKind::MessageBox;
+    rec->className = "#32770";
+    rec->parent = owner;
+    rec->style = style;
+    rec->widget = box;
+    rec->client = box;
+
+    auto add = [&](QMessageBox::StandardButton which, int id) {
+        QAbstractButton *b = box->addButton(which);
+        rec->boxButtons[id] = b;
+    };
+    int escapeId = 0;
+    switch (style & MB_TYPEMASK) {
+    case MB_YESNO:
+        add(QMessageBox::Yes, IDYES);
+        add(QMessageBox::No, IDNO);
+        break;
+    case MB_OKCANCEL:
+        add(QMessageBox::Ok, IDOK);
+        add(QMessageBox::Cancel, IDCANCEL);
+        escapeId = IDCANCEL;
+        box->setEscapeButton(rec->boxButtons[IDCANCEL]);
+        break;
+    default:
+        add(QMessageBox::Ok, IDOK);
+        escapeId = IDOK;
+        box->setEscapeButton(rec->boxButtons[IDOK]);
+        break;
+    }
+    box->setDefaultButton(static_cast<QPushButton *>(rec->boxButtons.begin()->second));
+    // buttonClicked comes before the box finishes, so it names the answer.
+    QObject::connect(box, &QMessageBox::buttonClicked, [rec](QAbstractButton *clicked) {
+        for (auto &[id, button] : rec->boxButtons)
+            if (button == clicked && !rec->modalEnded) {
+                rec->modalEnded = true;
+                rec->modalResult = id;
+            }
+    });
+    QObject::connect(box, &QMessageBox::finished, [rec, escapeId] {
+        if (!rec->modalEnded) {
+            rec->modalEnded = true;
+            rec->modalResult = escapeId ? escapeId : IDNO;
+        }
+    });
+    const HWND hwnd = AddRecord(rec);
+
+    RecordPtr ownerRec = Record(owner);
+    const bool ownerWasEnabled = ownerRec && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    if (ownerRec && ownerRec->widget) {
+        box->winId();
+        ownerRec->widget->winId();
+        box->windowHandle()->setTransientParent(ownerRec->widget->windowHandle());
+    }
+    box->show();
+    box->activateWindow();
+    NotifyModalShown(rec, text ? text : "", caption ? caption : "", style);
+    while (!rec->modalEnded) {
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0))
+            break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    const int result = rec->modalEnded ? rec->modalResult : (escapeId ? escapeId : IDNO);
+    if (ownerWasEnabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        if (QWidget *w = WidgetOf(owner))
+            w->activateWindow();
+    }
+    rec->destroyed = true;
+    RemoveRecord(hwnd);
+    box->hide();
+    delete box;
+    return result;
+}

@@ -1,0 +1,96 @@
+// The program's resource tables, looked up by name without regard to case.
+#include "platform/user/window_system.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include <map>
+#include <strings.h>
+
+namespace
+{
+
+std::vector<const ResourceTable *> tables;
+
+struct ClassInfo {
+    std::string name;
+    std::string icon;
+};
+std::vector<ClassInfo> classes;
+
+template <typename T, typename Get> const T *FindByName(LPCSTR name, Get get)
+{
+    if (!name)
+        return nullptr;
+    for (const ResourceTable *t : tables)
+        for (const T *item : get(*t))
+            if (item && item->name && strcasecmp(item->name, name) == 0)
+                return item;
+    return nullptr;
+}
+
+} // namespace
+
+void RegisterResources(const ResourceTable *table)
+{
+    if (table)
+        tables.push_back(table);
+}
+
+const DialogTemplate *FindDialogTemplate(LPCSTR name)
+{
+    return FindByName<DialogTemplate>(name, [](const ResourceTable &t) { return t.dialogs; });
+}
+
+const MenuTemplate *FindMenuTemplate(LPCSTR name)
+{
+    return FindByName<MenuTemplate>(name, [](const ResourceTable &t) { return t.menus; });
+}
+
+const AcceleratorTemplate *FindAcceleratorTemplate(LPCSTR name)
+{
+    return FindByName<AcceleratorTemplate>(name,
+                                           [](const ResourceTable &t) { return t.accelerators; });
+}
+
+BOOL RegisterClass(LPCSTR className, LPCSTR iconName)
+{
+    if (!className)
+        return FALSE;
+    for (const ClassInfo &c : classes)
+        if (strcasecmp(c.name.c_str(), className) == 0)
+            return FALSE;
+    classes.push_back({className, iconName ? iconName : ""});
+    if (iconName && qApp && QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(layer::IconFromResource(iconName));
+    return TRUE;
+}
+
+namespace layer
+{
+
+std::string ClassIconName(const std::string &className)
+{
+    for (const ClassInfo &c : classes)
+        if (strcasecmp(c.name.c_str(), className.c_str()) == 0)
+            return c.icon;
+    return {};
+}
+
+QIcon IconFromResource(LPCSTR name)
+{
+    QIcon icon;
+    const IconTemplate *t =
+        FindByName<IconTemplate>(name, [](const ResourceTable &r) { return r.icons; });
+    if (!t)
+        return icon;
+    for (const IconImage &image : t->images) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(image.data, static_cast<uint>(image.size)))
+            icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace layer

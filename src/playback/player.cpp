@@ -1,0 +1,85 @@
+// The player engine: a MIDI song on the sequencer under the alias "song", a
+// track of the audio CD on the "cdaudio" device.
+#include "app/player_window.h"
+
+#include "platform/mmsystem/mmsystem.h"
+
+namespace
+{
+
+void ShowMciError(HWND owner)
+{
+    mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
+    MessageBox(owner, MciReply, AppCaption, MB_OK);
+}
+
+} // namespace
+
+void CloseCdDevice()
+{
+    mciSendCommand(CdDeviceId, MCI_CLOSE, 0, nullptr);
+    // A closed device's id may come back for another device: forget it.
+    CdDeviceId = 0;
+}
+
+void TPlayerWindow::PlayMidi(const char *fileName)
+{
+    char name[PATHBUFSIZE];
+    CopyText(name, fileName);
+
+    LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
+
+    // The path goes in quotes: a blank or a word like "wait" in a Linux file
+    // name must not change what the command does.
+    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", name);
+    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
+    if (LastMciError != 0) {
+        ShowMciError(HWindow);
+        return;
+    }
+    LastMciError = mciSendString("play song notify", nullptr, 0, HWindow);
+    if (LastMciError != 0) {
+        ShowMciError(HWindow);
+        return;
+    }
+    StopButton->Enable(true);
+}
+
+DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, BYTE position)
+{
+    MCI_OPEN_PARMS open;
+    open.lpstrDeviceType = "cdaudio";
+    DWORD result = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, &open);
+    if (result != 0)
+        return result;
+    CdDeviceId = open.wDeviceID;
+
+    MCI_SET_PARMS set;
+    set.dwTimeFormat = MCI_FORMAT_TMSF;
+    result = mciSendCommand(CdDeviceId, MCI_SET, MCI_SET_TIME_FORMAT, &set);
+    if (result != 0) {
+        CloseCdDevice();
+        return result;
+    }
+
+    const WORD index = static_cast<WORD>(position - 1);
+    const BYTE track = LOBYTE(static_cast<WORD>(FileList->GetItemData(index)));
+
+    MCI_PLAY_PARMS play;
+    play.dwFrom = MCI_MAKE_TMSF(track, 0, 0, 0);
+    play.dwTo = MCI_MAKE_TMSF(static_cast<BYTE>(track + 1), 0, 0, 0);
+    CdToTrack = LOWORD(play.dwTo);
+    play.dwCallback = callbackWindow;
+
+    result = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &play);
+    if (result != 0) {
+        // The last track has no track after it: play to the end of the disc.
+        result = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play);
+    }
+    if (result != 0) {
+        CloseCdDevice();
+        return result;
+    }
+    StopButton->Enable(true);
+    return 0;
+}

@@ -1,0 +1,149 @@
+// Play, Stop / Pause / Resume, the list's notifications and the ends of play.
+#include "app/player_window.h"
+
+#include "platform/mmsystem/mmsystem.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+void TPlayerWindow::Play()
+{
+    MidiChainActive = false;
+    CdChainActive = false;
+    StopButton->SetText("&Stop");
+    StopArmed = true;
+    const int selection = FileList->GetSelIndex();
+    if (selection < 0) {
+        BeepMessage(HWindow, "No file selected.", AppCaption, MB_ICONEXCLAMATION);
+        return;
+    }
+    FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+    if (IsMidiType())
+        PlayMidi(CurrentFile);
+    if (IsCdType()) {
+        // A track that plays is closed first, so Play starts the selected one.
+        CloseCdDevice();
+        PlayCdTrack(HWindow, static_cast<BYTE>(selection + 1));
+    }
+    if (IsWaveType()) {
+        StopButton->Enable(true);
+        if (!sndPlaySound(CurrentFile, SND_ASYNC))
+            BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+    }
+}
+
+void TPlayerWindow::FileListNotify(TMessage &msg)
+{
+    switch (msg.LParamHi()) {
+    case LBN_DBLCLK: {
+        MidiChainActive = false;
+        CdChainActive = false;
+        StopButton->SetText("&Stop");
+        StopArmed = true;
+        const int selection = FileList->GetSelIndex();
+        if (selection < 0)
+            return;
+        FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+        if (IsWaveType()) {
+            StopButton->Enable(true);
+            if (!sndPlaySound(CurrentFile, SND_ASYNC))
+                BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+        }
+        if (IsCdType()) {
+            CloseCdDevice();
+            PlayCdTrack(HWindow, static_cast<BYTE>(selection + 1));
+        }
+        if (IsMidiType())
+            PlayMidi(CurrentFile);
+        break;
+    }
+    case LBN_SELCHANGE: {
+        if (FileList->GetSelIndex() < 0 || IsCdType())
+            return;
+        std::vector<char> entry(
+            static_cast<std::size_t>(std::max(0, FileList->GetStringLen(FileList->GetSelIndex()))) +
+            1);
+        FileList->GetSelString(entry.data(), static_cast<int>(entry.size()) - 1);
+        char name[PATHBUFSIZE], ext[PATHBUFSIZE];
+        SplitPath(entry.data(), nullptr, 0, name, sizeof name, ext, sizeof ext);
+        const std::string shown = std::string(name) + ext;
+        CountLabel->SetText(shown.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TPlayerWindow::Stop()
+{
+    if (StopArmed) {
+        if (IsCdType()) {
+            LastMciError = mciSendString("Pause cdAudio", nullptr, 0, 0);
+            sndPlaySound(nullptr, SND_SYNC);
+        } else if (IsMidiType()) {
+            LastMciError = mciSendString("Stop Song", nullptr, 0, 0);
+        } else {
+            // A Wave sound just stops; the button stays as it is.
+            sndPlaySound(nullptr, SND_SYNC);
+            return;
+        }
+        StopButton->SetText("Re&sume");
+        StopArmed = false;
+        return;
+    }
+    if (IsMidiType()) {
+        LastMciError = mciSendString("Play Song Notify", nullptr, 0, HWindow);
+    } else if (IsCdType()) {
+        wsprintf(MciReply, sizeof MciReply, "play cdAudio to %ld notify",
+                 static_cast<long>(CdToTrack));
+        LastMciError = mciSendString(MciReply, nullptr, 0, HWindow);
+    }
+    StopButton->SetText("&Stop");
+    StopArmed = true;
+}
+
+void TPlayerWindow::MciNotify(TMessage &msg)
+{
+    const WORD flag = LOWORD(msg.WParam);
+    if (flag == MCI_NOTIFY_SUCCESSFUL) {
+        StopButton->Enable(false);
+        LastMciError = mciSendString("Close Song", nullptr, 0, 0);
+        if (MidiChainActive)
+            AdvanceChain(MidiChainActive, MidiChainIndex, false);
+    }
+    if (CdDeviceId != 0 && static_cast<DWORD>(msg.LParamLo()) == CdDeviceId) {
+        if (flag == MCI_NOTIFY_SUCCESSFUL)
+            CloseCdDevice();
+        if (CdChainActive && flag == MCI_NOTIFY_SUCCESSFUL)
+            AdvanceChain(CdChainActive, CdChainIndex, true);
+    }
+    if (!IsCdType()) {
+        msg.SetLParamHi(LBN_SELCHANGE);
+        FileListNotify(msg);
+    }
+}
+
+void TPlayerWindow::AdvanceChain(bool &active, LONG &index, bool cd)
+{
+    const int count = FileList->GetCount();
+    // A list that got shorter under the chain ends it (or wraps it) too, so
+    // a stale entry is never played again and again.
+    if (index + 1 >= count) {
+        if (IsMenuChecked(MenuHandle, CmLoop) && count > 0)
+            index = -1;
+        else
+            active = false;
+    }
+    if (!active)
+        return;
+    ++index;
+    FileList->SetSelIndex(static_cast<WORD>(index));
+    if (cd) {
+        PlayCdTrack(HWindow, static_cast<BYTE>(index + 1));
+    } else {
+        FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+        PlayMidi(CurrentFile);
+    }
+}

@@ -1,0 +1,242 @@
+// Play, Stop / Pause / Resume, the list's notifications and the chains that
+// ends of play move on.
+#include "app_fixture.h"
+
+#include <algorithm>
+
+namespace
+{
+
+class TransportTest : public AppTest
+{
+protected:
+    // Starts in a folder of three two-second songs, MIDI type.
+    void StartWithSongs(int count = 3, const char *extra = "")
+    {
+        for (int i = 0; i < count; ++i)
+            MidiFile("song" + std::to_string(i) + ".mid");
+        WriteSettings(std::string("[Sonabar]\nFile Filter=*.MID\n") + extra);
+        Start();
+        TakeLog();
+    }
+    // Starts a notification chain at entry `index`, as Auto Play does.
+    void StartMidiChain(int index)
+    {
+        window->FileList->SetSelIndex(index);
+        window->FileList->GetSelString(window->CurrentFile, PATHBUFSIZE - 1);
+        MidiChainIndex = index;
+        MidiChainActive = true;
+        window->PlayMidi(window->CurrentFile);
+    }
+    std::vector<std::string> Opened()
+    {
+        std::vector<std::string> out;
+        for (const std::string &e : TakeLog())
+            if (e.rfind("midi-open ", 0) == 0)
+                out.push_back(e.substr(10));
+        return out;
+    }
+    std::string StopCaption() { return Text(window->StopButton->HWindow); }
+};
+
+TEST_F(TransportTest, PlayWithNothingSelectedSaysSo)
+{
+    StartWithSongs();
+    std::string text;
+    SetModalHook([&](const ModalEvent &e) {
+        text = e.text;
+        PressButton(e.hwnd, IDOK);
+    });
+    Press(IdPlay);
+    EXPECT_EQ(text, "No file selected.");
+}
+
+TEST_F(TransportTest, DoubleClickPlaysAndTheEndClosesTheSong)
+{
+    StartWithSongs();
+    DoubleClick(1);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"song1.mid"}));
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+    Advance(2100);
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+    EXPECT_EQ(Text(IdCountLabel), "song1.mid");
+    // The song is closed: "Stop Song" has nothing to stop.
+    EXPECT_NE(mciSendString("stop song", nullptr, 0, 0), 0u);
+}
+
+TEST_F(TransportTest, SelectionShowsTheName)
+{
+    StartWithSongs();
+    UserSelectListEntry(window->FileList->HWindow, 2);
+    DispatchPendingMessages();
+    EXPECT_EQ(Text(IdCountLabel), "song2.mid");
+    EXPECT_TRUE(TakeLog().empty()); // selecting plays nothing
+}
+
+TEST_F(TransportTest, StopThenResumePlaysOnFromWhereItStopped)
+{
+    StartWithSongs();
+    DoubleClick(0);
+    Advance(500);
+    Press(IdStop);
+    EXPECT_EQ(StopCaption(), "Re&sume");
+    EXPECT_FALSE(window->StopArmed);
+    Advance(10000); // stopped: no end comes
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+    Press(IdStop);
+    EXPECT_EQ(StopCaption(), "&Stop");
+    EXPECT_TRUE(window->StopArmed);
+    // 1.5 s of the song were left.
+    Advance(1400);
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+    Advance(200);
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+}
+
+TEST_F(TransportTest, StopOnAWaveSoundKeepsTheStopCaption)
+{
+    WaveFile("chime.wav", 3000);
+    Start();
+    TakeLog();
+    window->FileList->SetSelIndex(0);
+    Press(IdPlay);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"wave-start chime.wav"}));
+    Press(IdStop);
+    const auto events = TakeLog();
+    EXPECT_NE(std::find(events.begin(), events.end(), "wave-stop chime.wav"), events.end());
+    EXPECT_EQ(StopCaption(), "&Stop");
+    EXPECT_TRUE(window->StopArmed);
+}
+
+TEST_F(TransportTest, UnplayableWaveSaysSo)
+{
+    testsupport::WriteFile(dir.file("broken.wav"), "not a sound at all");
+    Start();
+    window->FileList->SetSelIndex(0);
+    std::string text;
+    SetModalHook([&](const ModalEvent &e) {
+        text = e.text;
+        PressButton(e.hwnd, IDOK);
+    });
+    Press(IdPlay);
+    EXPECT_EQ(text, "Cannot play this file.");
+}
+
+TEST_F(TransportTest, CdPauseAndResumeOnTheLastTrackFailsQuietly)
+{
+    Disc(3);
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    window->FileList->SetSelIndex(2);
+    Press(IdPlay);
+    EXPECT_EQ(window->CdToTrack, 4);
+    Advance(1000);
+    Press(IdStop); // pause
+    EXPECT_EQ(StopCaption(), "Re&sume");
+    Press(IdStop); // "play cdAudio to 4": past the last track, refused quietly
+    EXPECT_EQ(StopCaption(), "&Stop");
+    EXPECT_NE(LastMciError, 0u);
+    Advance(5000);
+    // Still paused: no end of play arrived to close the device.
+    EXPECT_NE(CdDeviceId, 0u);
+}
+
+TEST_F(TransportTest, CdTrackPlaysToItsEndAndClosesTheDevice)
+{
+    Disc(3);
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    DoubleClick(1); // track 2 lasts 2 s
+    EXPECT_NE(CdDeviceId, 0u);
+    Advance(1500);
+    Press(IdStop);
+    Press(IdStop); // resume to the start of track 3
+    Advance(600);
+    EXPECT_EQ(CdDeviceId, 0u); // closed, and forgotten
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+}
+
+TEST_F(TransportTest, PlayWhileATrackPlaysStartsTheSelectedTrack)
+{
+    Disc(3);
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    window->FileList->SetSelIndex(0);
+    Press(IdPlay);
+    window->FileList->SetSelIndex(2);
+    TakeLog();
+    Press(IdPlay);
+    EXPECT_EQ(window->CdToTrack, 4);
+    const auto events = TakeLog();
+    EXPECT_NE(std::find_if(events.begin(), events.end(),
+                           [](const std::string &e) { return e.rfind("cd-play", 0) == 0; }),
+              events.end());
+}
+
+TEST_F(TransportTest, NotificationThatIsNotSuccessfulMovesNothing)
+{
+    StartWithSongs();
+    StartMidiChain(0);
+    TakeLog();
+    PostMessage(window->HWindow, MM_MCINOTIFY, MCI_NOTIFY_ABORTED, MAKELPARAM(77, 0));
+    DispatchPendingMessages();
+    EXPECT_EQ(MidiChainIndex, 0);
+    EXPECT_TRUE(MidiChainActive);
+    EXPECT_TRUE(Opened().empty());
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+}
+
+TEST_F(TransportTest, ChainWithoutLoopEndsOnTheLastEntry)
+{
+    StartWithSongs();
+    StartMidiChain(1);
+    Advance(2100);
+    Advance(2100);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"song1.mid", "song2.mid"}));
+    EXPECT_FALSE(MidiChainActive);
+    EXPECT_EQ(window->FileList->GetSelIndex(), 2);
+}
+
+TEST_F(TransportTest, ChainWithLoopWraps)
+{
+    StartWithSongs(3, "LOOP=1\n");
+    StartMidiChain(1);
+    for (int i = 0; i < 4; ++i)
+        Advance(2100);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"song1.mid", "song2.mid", "song0.mid",
+                                                  "song1.mid", "song2.mid"}));
+    EXPECT_TRUE(MidiChainActive);
+}
+
+TEST_F(TransportTest, OneEntryChainWithLoopRepeats)
+{
+    StartWithSongs(1, "LOOP=1\n");
+    StartMidiChain(0);
+    Advance(2100);
+    Advance(2100);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"song0.mid", "song0.mid", "song0.mid"}));
+}
+
+TEST_F(TransportTest, ChainOverAShortenedListEndsInsteadOfReplaying)
+{
+    StartWithSongs(3);
+    StartMidiChain(2);
+    window->FileList->DeleteString(2);
+    window->FileList->DeleteString(1);
+    Advance(2100);
+    Advance(2100);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"song2.mid"}));
+    EXPECT_FALSE(MidiChainActive);
+}
+
+TEST_F(TransportTest, DoubleClickCutsARunningChain)
+{
+    StartWithSongs();
+    StartMidiChain(0);
+    DoubleClick(2);
+    EXPECT_FALSE(MidiChainActive);
+    Advance(2100);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"song0.mid", "song2.mid"}));
+}
+
+} // namespace

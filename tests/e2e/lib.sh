@@ -1,0 +1,54 @@
+# Shared by the end-to-end scripts: a private X server, private settings and
+# runtime folders, and waiting for windows and processes with a deadline.
+set -euo pipefail
+sonabar="$1"
+work="$(mktemp -d)"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/music"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# wait_for_window: prints the id of the top-level window of class and caption Sonabar.
+wait_for_window() {
+  for _ in $(seq 1 150); do
+    local id
+    id="$(xdotool search --all --class --name '^Sonabar$' 2>/dev/null | head -n1 || true)"
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit PID: waits (in this shell, the process's parent) for the process
+# to end and sets exit_code.
+wait_exit() {
+  local pid="$1"
+  exit_code=timeout
+  for _ in $(seq 1 150); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      exit_code=0
+      wait "$pid" || exit_code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+}

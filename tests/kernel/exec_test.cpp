@@ -1,0 +1,205 @@
+// Starting programs without a shell, and OpenFile's questions about files.
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/kernel_internal.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace
+{
+
+using Words = std::vector<std::string>;
+
+TEST(SplitCommandLine, BlanksSplitAndQuotesGroup)
+{
+    const struct {
+        const char *line;
+        Words words;
+    } cases[] = {
+        {"", {}},
+        {" \t  ", {}},
+        {"prog", {"prog"}},
+        {"  a   b\tc  ", {"a", "b", "c"}},
+        {"\"my prog\" \"two words\" x", {"my prog", "two words", "x"}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"a \"unclosed b  c", {"a", "unclosed b  c"}},
+        {"$HOME * ~ 'a b' a\\\"b", {"$HOME", "*", "~", "'a", "b'", "a\\b"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kernel_detail::SplitCommandLine(c.line), c.words) << c.line;
+}
+
+// A folder holding a script that writes each argument it gets on a line of
+// the file named by its first argument.
+class ProgramFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mkdir(script.substr(0, script.rfind('/')).c_str(), 0700), 0);
+        WriteFile(script, "#!/bin/sh\nout=\"$1\"; shift\n"
+                          "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$out\"\n");
+        ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    }
+
+    // Starts the command line and waits for its program to end.
+    int RunToEnd(const std::string &commandLine)
+    {
+        const pid_t pid = kernel_detail::SpawnCommandLine(commandLine.c_str());
+        if (pid < 0)
+            return -1;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TempDir temp;
+    const std::string script = temp.file("with blank/echo args");
+    const std::string out = temp.file("out.txt");
+};
+
+TEST_F(ProgramFolder, ArgumentsArriveAsWritten)
+{
+    ASSERT_EQ(RunToEnd("\"" + script + "\" " + out + " plain \"two  words\" \"\" $HOME * ;x"), 0);
+    EXPECT_EQ(ReadFile(out), "[plain]\n[two  words]\n[]\n[$HOME]\n[*]\n[;x]\n");
+}
+
+TEST_F(ProgramFolder, ProgramIsLookedUpOnPath)
+{
+    ASSERT_EQ(RunToEnd("touch " + out), 0);
+    EXPECT_TRUE(FileExists(out));
+}
+
+TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
+{
+    std::mutex mutex;
+    std::condition_variable reaped;
+    std::vector<pid_t> children;
+    kernel_detail::SetChildReapedHookForTest([&](pid_t pid, int) {
+        std::lock_guard<std::mutex> lock(mutex);
+        children.push_back(pid);
+        reaped.notify_all();
+    });
+
+    EXPECT_EQ(WinExec(("\"" + script + "\" " + out + " one \"and two\"").c_str(), 1), 33u);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        // The bound only guards against a hang; the wait ends when the child does.
+        EXPECT_TRUE(
+            reaped.wait_for(lock, std::chrono::seconds(60), [&] { return !children.empty(); }));
+    }
+    kernel_detail::SetChildReapedHookForTest(nullptr);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(ReadFile(out), "[one]\n[and two]\n");
+    // Reaped already: no zombie is left for anyone to wait for.
+    EXPECT_EQ(waitpid(children.front(), nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ProgramFolder, WinExecRefusesWhatCannotStart)
+{
+    const std::string plainFile = temp.file("not-executable");
+    WriteFile(plainFile, "#!/bin/sh\n");
+    for (const std::string &line :
+         {std::string(""), std::string("  \t "), std::string("\"\" x"),
+          std::string("/nonexistent/program"), std::string("sonabar-no-such-program-here"),
+          plainFile, temp.path()}) {
+        EXPECT_EQ(WinExec(line.c_str(), 1), 2u) << line;
+    }
+    EXPECT_EQ(WinExec(nullptr, 1), 2u);
+}
+
+// --- OpenFile ---------------------------------------------------------------
+
+class OpenFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { WriteFile(existing, "data"); }
+    TempDir temp;
+    const std::string existing = temp.file("there.txt");
+    const std::string missing = temp.file("absent.txt");
+    OFSTRUCT record;
+};
+
+TEST_F(OpenFileTest, ExistGivesFullPath)
+{
+    EXPECT_EQ(OpenFile(existing.c_str(), &record, OF_EXIST), 1);
+    EXPECT_STREQ(record.szPathName, existing.c_str());
+    EXPECT_EQ(OpenFile(missing.c_str(), &record, OF_EXIST), -1);
+    EXPECT_EQ(record.nErrCode, ENOENT);
+}
+
+TEST_F(OpenFileTest, RelativeNameGetsCurrentFolder)
+{
+    const std::string start = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(temp.path().c_str()));
+    const int result = OpenFile("there.txt", &record, OF_EXIST);
+    SetCurrentDir(start.c_str());
+    EXPECT_EQ(result, 1);
+    char *real = realpath(temp.path().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(std::string(record.szPathName), std::string(real) + "/there.txt");
+    std::free(real);
+}
+
+TEST_F(OpenFileTest, ReadOpensAndCloses)
+{
+    EXPECT_EQ(OpenFile(existing.c_str(), &record, OF_READ), 1);
+    EXPECT_EQ(OpenFile(missing.c_str(), &record, OF_READ), -1);
+    EXPECT_EQ(record.nErrCode, ENOENT);
+    const std::string fifo = temp.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(OpenFile(fifo.c_str(), &record, OF_READ), 1) << "must not wait for a writer";
+}
+
+TEST_F(OpenFileTest, DeleteRemovesOrReportsWhyNot)
+{
+    EXPECT_EQ(OpenFile(existing.c_str(), &record, OF_DELETE), 1);
+    EXPECT_FALSE(FileExists(existing));
+    EXPECT_EQ(OpenFile(existing.c_str(), &record, OF_DELETE), -1);
+    EXPECT_EQ(record.nErrCode, ENOENT);
+    EXPECT_EQ(OpenFile(temp.path().c_str(), &record, OF_DELETE), -1);
+    EXPECT_NE(record.nErrCode, 0);
+    EXPECT_TRUE(FileExists(temp.path()));
+    EXPECT_EQ(OpenFile(missing.c_str(), nullptr, OF_DELETE), -1);
+}
+
+TEST_F(OpenFileTest, LongNamesAreNeverCut)
+{
+    std::string dir = temp.path();
+    for (int i = 0; i < 4; ++i) {
+        dir += "/" + std::string(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    }
+    const std::string name = dir + "/" + std::string(200, 'z') + ".wav";
+    WriteFile(name, "x");
+    ASSERT_GT(name.size(), 1000u);
+    EXPECT_EQ(OpenFile(name.c_str(), &record, OF_EXIST), 1);
+    EXPECT_EQ(std::string(record.szPathName), name);
+
+    // Too long to hand back whole: refused rather than cut.
+    const std::string tooLong = "/" + std::string(PATH_MAX + 10, 'y');
+    EXPECT_EQ(OpenFile(tooLong.c_str(), &record, OF_EXIST), -1);
+    EXPECT_EQ(record.nErrCode, ENAMETOOLONG);
+    EXPECT_EQ(OpenFile(nullptr, &record, OF_EXIST), -1);
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// Windows from templates, the dialog manager's keys, modal loops, message
+// boxes and menus.
+#include "test_support.h"
+
+#include "platform/user/user.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using K = ControlKind;
+constexpr DWORD Tab = WS_VISIBLE | WS_TABSTOP;
+
+const DialogTemplate PlainDialog{
+    "PLAIN",
+    "Plain",
+    nullptr,
+    "TESTMENU",
+    10,
+    10,
+    120,
+    80,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {
+        {10, K::ListBox, "", 4, 4, 50, 60, WS_VISIBLE | WS_BORDER | LBS_NOTIFY},
+        {11, K::Button, "&One", 60, 4, 40, 14, Tab},
+        {12, K::Button, "&Two", 60, 20, 40, 14, Tab},
+        {13, K::Button, "Off", 60, 36, 40, 14, Tab | WS_DISABLED},
+        {IDCANCEL, K::Button, "&Cancel", 60, 52, 40, 14, Tab},
+    }};
+
+const DialogTemplate DefaultButtonDialog{
+    "WITHDEFAULT",
+    "With default",
+    nullptr,
+    nullptr,
+    10,
+    10,
+    120,
+    80,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {
+        {10, K::ListBox, "", 4, 4, 50, 60, WS_VISIBLE | WS_BORDER},
+        {20, K::Button, "Go", 60, 4, 40, 14, Tab | BS_DEFPUSHBUTTON},
+    }};
+
+const MenuTemplate TestMenu{
+    "TESTMENU",
+    {{"&File", {{"&Checked", 201, MF_CHECKED}, {nullptr, 0, MF_SEPARATOR}, {"&Plain", 202, 0}}}}};
+
+const ResourceTable Resources{{&PlainDialog, &DefaultButtonDialog}, {&TestMenu}, {}, {}};
+
+// Records what reaches a window's procedure.
+struct Recorder {
+    std::vector<std::pair<UINT, WPARAM>> commands;
+    WNDPROC Proc()
+    {
+        return [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_COMMAND)
+                commands.emplace_back(m, w);
+            return DefDlgProc(h, m, w, l);
+        };
+    }
+};
+
+class DialogTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::StartWindows();
+        RegisterResources(&Resources);
+    }
+    void TearDown() override
+    {
+        for (HWND h : made)
+            DestroyWindow(h);
+        SetModalHook(testsupport::UnexpectedModal);
+    }
+    HWND Make(const char *name, Recorder &rec)
+    {
+        HWND h = CreateDialog(name, 0, rec.Proc());
+        made.push_back(h);
+        return h;
+    }
+    static MSG Key(HWND target, WORD vk)
+    {
+        MSG m;
+        m.hwnd = target;
+        m.message = WM_KEYDOWN;
+        m.wParam = vk;
+        return m;
+    }
+    std::vector<HWND> made;
+};
+
+TEST_F(DialogTest, MadeFromTemplateWithControlsInOrder)
+{
+    Recorder rec;
+    HWND dlg = Make("plain", rec); // names match without regard to case
+    ASSERT_NE(dlg, 0);
+    EXPECT_FALSE(IsWindowVisible(dlg)); // no WS_VISIBLE in the template
+    char text[32];
+    GetWindowText(GetDlgItem(dlg, 11), text, sizeof text);
+    EXPECT_STREQ(text, "&One");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 13)));
+    EXPECT_EQ(GetDlgItem(dlg, 99), 0);
+    const SIZE base = GetDialogBaseUnits(dlg);
+    const SIZE client = GetClientSize(dlg);
+    EXPECT_EQ(client.cx, 120 * base.cx / 4);
+    EXPECT_EQ(client.cy, 80 * base.cy / 8);
+}
+
+struct KeyCase {
+    const char *name;
+    const char *dialog;
+    int focusId;
+    WORD vk;
+    WPARAM expectedCommand;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DialogKeyTest : public DialogTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(DialogKeyTest, EnterAndEscapeBecomeCommands)
+{
+    const KeyCase &c = GetParam();
+    Recorder rec;
+    HWND dlg = Make(c.dialog, rec);
+    MSG m = Key(GetDlgItem(dlg, c.focusId), c.vk);
+    EXPECT_TRUE(IsDialogMessage(dlg, &m));
+    ASSERT_EQ(rec.commands.size(), 1u);
+    EXPECT_EQ(LOWORD(rec.commands[0].second), c.expectedCommand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DialogKeyTest,
+    ::testing::Values(KeyCase{"EnterOnListIsOk", "PLAIN", 10, VK_RETURN, IDOK},
+                      KeyCase{"EnterOnButtonPressesIt", "PLAIN", 12, VK_RETURN, 12},
+                      KeyCase{"EnterOnListPressesDefault", "WITHDEFAULT", 10, VK_RETURN, 20},
+                      KeyCase{"EscapeIsCancel", "PLAIN", 10, VK_ESCAPE, IDCANCEL},
+                      KeyCase{"EscapeWithoutCancelButton", "WITHDEFAULT", 20, VK_ESCAPE, IDCANCEL}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, OtherWindowsMessagesAreNotTaken)
+{
+    Recorder a, b;
+    HWND one = Make("PLAIN", a);
+    HWND two = Make("PLAIN", b);
+    MSG m = Key(GetDlgItem(two, 10), VK_RETURN);
+    EXPECT_FALSE(IsDialogMessage(one, &m));
+    EXPECT_TRUE(a.commands.empty());
+}
+
+TEST_F(DialogTest, TabMovesThroughTabStopsInTemplateOrder)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    SetFocus(GetDlgItem(dlg, 11));
+    ASSERT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+    MSG m = Key(GetFocus(), VK_TAB);
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 12));
+    // The disabled button is passed over, and the list has no tab stop.
+    m = Key(GetFocus(), VK_TAB);
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDCANCEL));
+    m = Key(GetFocus(), VK_TAB);
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+}
+
+TEST_F(DialogTest, TypedKeysReachTheQueueAsMessages)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    TypeKey(GetDlgItem(dlg, 12), VK_RETURN);
+    MSG msg;
+    bool sawKey = false;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        sawKey |= msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
+        if (!IsDialogMessage(dlg, &msg))
+            DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(sawKey);
+    ASSERT_FALSE(rec.commands.empty());
+    EXPECT_EQ(LOWORD(rec.commands.back().second), 12u);
+}
+
+TEST_F(DialogTest, ButtonClickPostsCommandWithControlAndCode)
+{
+    LPARAM seen = 0;
+    HWND dlg = CreateDialog("PLAIN", 0, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COMMAND && LOWORD(w) == 11)
+            seen = l;
+        return DefDlgProc(h, m, w, l);
+    });
+    made.push_back(dlg);
+    ASSERT_TRUE(PressButton(dlg, 11));
+    EXPECT_EQ(seen, 0); // posted, not sent
+    DispatchPendingMessages();
+    EXPECT_EQ(LOWORD(seen), GetDlgItem(dlg, 11));
+    EXPECT_EQ(HIWORD(seen), BN_CLICKED);
+    EXPECT_FALSE(PressButton(dlg, 13)); // disabled
+}
+
+TEST_F(DialogTest, MenuChecksAreTheProgramsToSet)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    HMENU menu = GetMenu(dlg);
+    ASSERT_NE(menu, 0);
+    EXPECT_EQ(GetMenuState(menu, 201, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(GetMenuState(menu, 202, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(menu, 999, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(CheckMenuItem(menu, 202, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, 202, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    // Choosing an item sends its command and leaves its check mark alone.
+    ASSERT_TRUE(ChooseMenuCommand(dlg, 201));
+    DispatchPendingMessages();
+    ASSERT_EQ(rec.commands.size(), 1u);
+    EXPECT_EQ(rec.commands[0].second, 201u);
+    EXPECT_EQ(GetMenuState(menu, 201, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+}
+
+TEST_F(DialogTest, RegisteredMessagesShareNumbersByText)
+{
+    const UINT a = RegisterWindowMessage("commdlg_help");
+    EXPECT_GE(a, REGISTERED_MESSAGE_FIRST);
+    EXPECT_EQ(RegisterWindowMessage("commdlg_help"), a);
+    EXPECT_NE(RegisterWindowMessage("another"), a);
+}
+
+TEST_F(DialogTest, MessageBoxAnswersThroughTheHookAndKeepsDispatching)
+{
+    // A message posted while the box is open is dispatched by the box's own
+    // loop: its handler is what answers the box.
+    HWND box = 0;
+    bool delivered = false;
+    HWND dlg = CreateDialog("PLAIN", 0, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_USER + 7) {
+            delivered = true;
+            PressButton(box, IDNO);
+        }
+        return DefDlgProc(h, m, w, l);
+    });
+    made.push_back(dlg);
+    std::string shownText, shownCaption;
+    SetModalHook([&](const ModalEvent &e) {
+        box = e.hwnd;
+        shownText = e.text;
+        shownCaption = e.caption;
+        EXPECT_EQ(e.kind, ModalEvent::MessageBoxShown);
+        EXPECT_FALSE(IsWindowEnabled(dlg)); // the owner is disabled meanwhile
+        PostMessage(dlg, WM_USER + 7, 0, 0);
+    });
+    const int answer =
+        MessageBox(dlg, "Clear Play List?", "Confirmation", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(shownText, "Clear Play List?");
+    EXPECT_EQ(shownCaption, "Confirmation");
+    EXPECT_TRUE(IsWindowEnabled(dlg));
+}
+
+TEST_F(DialogTest, MessageBoxButtonsByStyle)
+{
+    struct Case {
+        UINT style;
+        int press;
+        int expected;
+    } cases[] = {{MB_OK, IDOK, IDOK},
+                 {MB_YESNO, IDYES, IDYES},
+                 {MB_YESNO, IDNO, IDNO},
+                 {MB_OK | MB_ICONSTOP, IDNO, 0}};
+    for (const Case &c : cases) {
+        bool pressed = false;
+        SetModalHook([&](const ModalEvent &e) {
+            pressed = PressButton(e.hwnd, c.press);
+            if (!pressed)
+                PressButton(e.hwnd, IDOK);
+        });
+        const int answer = MessageBox(0, "text", "Sonabar", c.style);
+        if (c.expected == 0) {
+            EXPECT_FALSE(pressed) << "style " << c.style;
+        } else {
+            EXPECT_TRUE(pressed);
+            EXPECT_EQ(answer, c.expected) << "style " << c.style;
+        }
+    }
+}
+
+TEST_F(DialogTest, ModalDialogEndsWithTheButtonsId)
+{
+    SetModalHook([](const ModalEvent &e) {
+        EXPECT_EQ(e.kind, ModalEvent::DialogShown);
+        PressButton(e.hwnd, 12);
+    });
+    const int result = DialogBox("PLAIN", 0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COMMAND)
+            EndDialog(h, static_cast<int>(LOWORD(w)));
+        return DefDlgProc(h, m, w, l);
+    });
+    EXPECT_EQ(result, 12);
+    EXPECT_EQ(DialogBox("NO SUCH TEMPLATE", 0, {}), -1);
+}
+
+TEST_F(DialogTest, PeekNeverWaitsAndQuitIsNotLostToAPump)
+{
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    PostQuitMessage(0);
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    // The pump took the message; the loop that owns the program still ends.
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(IsQuitRequested());
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+}
+
+TEST_F(DialogTest, DestroyedWindowsTakeNoMoreMessages)
+{
+    int destroyed = 0, after = 0;
+    HWND dlg = CreateDialog("PLAIN", 0, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DESTROY)
+            ++destroyed;
+        else if (m == WM_USER)
+            ++after;
+        return DefDlgProc(h, m, w, l);
+    });
+    PostMessage(dlg, WM_USER, 0, 0);
+    EXPECT_TRUE(DestroyWindow(dlg));
+    EXPECT_FALSE(DestroyWindow(dlg));
+    DispatchPendingMessages();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(SendMessage(dlg, WM_USER, 0, 0), 0);
+}
+
+TEST(FormatTest, WideNumbersDoNotWrap)
+{
+    char text[64];
+    wsprintf(text, sizeof text, "%lu KB Free", 24ul * 1024 * 1024);
+    EXPECT_STREQ(text, "25165824 KB Free");
+    wsprintf(text, sizeof text, "%d%% Free", 85);
+    EXPECT_STREQ(text, "85% Free");
+    EXPECT_EQ(wsprintf(text, 6, "%s", "longer than six"), 5);
+    EXPECT_STREQ(text, "longe");
+}
+
+} // namespace

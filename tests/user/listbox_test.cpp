@@ -1,0 +1,666 @@
+// The list box control: LB_* messages, sorted order, LB_DIR over a real
+// folder, and which actions tell the program (LBN_*).
+#include "platform/user/listbox.h"
+
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "listbox_test";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = new QApplication(argc, argv);
+    (void)app;
+}
+
+WPARAM W(int index)
+{
+    return static_cast<WPARAM>(static_cast<std::intptr_t>(index));
+}
+LPARAM L(const char *text)
+{
+    return reinterpret_cast<LPARAM>(text);
+}
+
+using Texts = std::vector<std::string>;
+
+Texts TextsOf(ListBoxWidget &box)
+{
+    Texts texts;
+    const int count = static_cast<int>(box.HandleMessage(LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::string text(static_cast<std::size_t>(box.HandleMessage(LB_GETTEXTLEN, W(i), 0)), '\0');
+        box.HandleMessage(LB_GETTEXT, W(i), reinterpret_cast<LPARAM>(text.data()));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+LRESULT CurSel(ListBoxWidget &box)
+{
+    return box.HandleMessage(LB_GETCURSEL, 0, 0);
+}
+
+class ListBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureApplication(); }
+
+    // A box whose notifications land in codes.
+    std::unique_ptr<ListBoxWidget> MakeBox(DWORD style, const Texts &texts = {})
+    {
+        auto box = std::make_unique<ListBoxWidget>(nullptr, style);
+        box->notify = [this](WORD code) { codes.push_back(code); };
+        for (const std::string &text : texts)
+            box->HandleMessage(LB_ADDSTRING, 0, L(text.c_str()));
+        return box;
+    }
+
+    // Shown offscreen at a fixed size, so rows have places on the screen.
+    static void Show(ListBoxWidget &box)
+    {
+        box.resize(160, 120);
+        box.show();
+        QCoreApplication::processEvents();
+    }
+
+    void Key(ListBoxWidget &box, Qt::Key key, const QString &text = {},
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(&box, &press);
+        lastKeyAccepted = press.isAccepted();
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(&box, &release);
+    }
+
+    static void Mouse(ListBoxWidget &box, QEvent::Type type, int row,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF at = box.visualRect(box.model()->index(row, 0)).center();
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, box.viewport()->mapToGlobal(at), Qt::LeftButton, held,
+                          modifiers);
+        QCoreApplication::sendEvent(box.viewport(), &event);
+    }
+
+    std::vector<WORD> TakeCodes() { return std::exchange(codes, {}); }
+
+    std::vector<WORD> codes;
+    bool lastKeyAccepted = false;
+};
+
+const std::vector<WORD> kNone;
+const std::vector<WORD> kSelChange{LBN_SELCHANGE};
+
+// ---------------------------------------------------------------------------
+// Order and insertion
+
+TEST_F(ListBoxTest, SortedBoxInsertsWithoutRegardToCaseThenByBytes)
+{
+    struct Step {
+        const char *text;
+        LRESULT index;
+    };
+    const Step steps[] = {
+        {"b.wav", 0},
+        {"A.WAV", 0},
+        {"a.wav", 1},
+        {"C.wav", 3},
+        {"a.wav", 2},        // after its equal
+        {"\xC3\xA9.wav", 5}, // non-ASCII bytes after every ASCII letter
+        {"B", 3},            // a prefix sorts first
+        {"a", 0},
+    };
+    auto box = MakeBox(LBS_SORT);
+    for (const Step &step : steps)
+        EXPECT_EQ(box->HandleMessage(LB_ADDSTRING, 0, L(step.text)), step.index) << step.text;
+    EXPECT_EQ(TextsOf(*box),
+              (Texts{"a", "A.WAV", "a.wav", "a.wav", "B", "b.wav", "C.wav", "\xC3\xA9.wav"}));
+}
+
+TEST_F(ListBoxTest, AddStringsMergesIntoTheSameOrderAsSingleAdds)
+{
+    const Texts first{"song.MID", "Zulu", "alpha", "Alpha"};
+    const Texts more{"zulu", "ALPHA", "beta", "Song.mid", "_x", "alpha"};
+    auto single = MakeBox(LBS_SORT, first);
+    for (const std::string &text : more)
+        single->HandleMessage(LB_ADDSTRING, 0, L(text.c_str()));
+
+    auto bulk = MakeBox(LBS_SORT, first);
+    EXPECT_EQ(bulk->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&more)), 10);
+    EXPECT_EQ(TextsOf(*bulk), TextsOf(*single));
+
+    auto fresh = MakeBox(LBS_SORT);
+    Texts all = first;
+    all.insert(all.end(), more.begin(), more.end());
+    EXPECT_EQ(fresh->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&all)), 10);
+    EXPECT_EQ(TextsOf(*fresh), TextsOf(*single));
+}
+
+TEST_F(ListBoxTest, UnsortedBoxKeepsOrderAndInsertNeverSorts)
+{
+    auto box = MakeBox(0);
+    EXPECT_EQ(box->HandleMessage(LB_ADDSTRING, 0, L("c")), 0);
+    EXPECT_EQ(box->HandleMessage(LB_ADDSTRING, 0, L("a")), 1);
+    EXPECT_EQ(box->HandleMessage(LB_INSERTSTRING, W(0), L("b")), 0);
+    EXPECT_EQ(box->HandleMessage(LB_INSERTSTRING, W(-1), L("z")), 3);
+    EXPECT_EQ(box->HandleMessage(LB_INSERTSTRING, W(4), L("end")), 4);
+    const Texts more{"y", "x"};
+    EXPECT_EQ(box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&more)), 7);
+    EXPECT_EQ(TextsOf(*box), (Texts{"b", "c", "a", "z", "end", "y", "x"}));
+
+    auto sorted = MakeBox(LBS_SORT, {"a", "m"});
+    EXPECT_EQ(sorted->HandleMessage(LB_INSERTSTRING, W(0), L("zz")), 0);
+    EXPECT_EQ(sorted->HandleMessage(LB_INSERTSTRING, W(-1), L("0")), 3);
+    EXPECT_EQ(TextsOf(*sorted), (Texts{"zz", "a", "m", "0"}));
+}
+
+TEST_F(ListBoxTest, BadIndexesAndMissingTextsAreErrorsThatChangeNothing)
+{
+    char buffer[16] = {};
+    struct Case {
+        const char *what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"delete past end", LB_DELETESTRING, W(3), 0},
+        {"delete -1", LB_DELETESTRING, W(-1), 0},
+        {"text length past end", LB_GETTEXTLEN, W(3), 0},
+        {"text -1", LB_GETTEXT, W(-1), reinterpret_cast<LPARAM>(buffer)},
+        {"text without buffer", LB_GETTEXT, W(0), 0},
+        {"item data past end", LB_GETITEMDATA, W(3), 0},
+        {"set item data -1", LB_SETITEMDATA, W(-1), 5},
+        {"insert past end", LB_INSERTSTRING, W(4), L("x")},
+        {"insert -2", LB_INSERTSTRING, W(-2), L("x")},
+        {"insert huge index", LB_INSERTSTRING, W(0) + (WPARAM(1) << 40), L("x")},
+        {"insert null", LB_INSERTSTRING, W(0), 0},
+        {"add null", LB_ADDSTRING, 0, 0},
+        {"add many null", LB_ADDSTRINGS, 0, 0},
+        {"find null", LB_FINDSTRING, W(-1), 0},
+        {"select null", LB_SELECTSTRING, W(-1), 0},
+        {"top index past end", LB_SETTOPINDEX, W(3), 0},
+        {"get sel past end", LB_GETSEL, W(3), 0},
+        {"multiple selection", LB_SETSEL, TRUE, 0},
+        {"dir null", LB_DIR, 0, 0},
+        {"not a list box message", WM_USER + 1234, 0, 0},
+    };
+    for (const Case &c : cases) {
+        auto box = MakeBox(LBS_SORT, {"a", "b", "c"});
+        EXPECT_EQ(box->HandleMessage(c.msg, c.wParam, c.lParam), LB_ERR) << c.what;
+        EXPECT_EQ(TextsOf(*box), (Texts{"a", "b", "c"})) << c.what;
+    }
+}
+
+TEST_F(ListBoxTest, DeleteAndResetTellWhatIsLeft)
+{
+    auto box = MakeBox(0, {"a", "b", "c"});
+    EXPECT_EQ(box->HandleMessage(LB_DELETESTRING, W(1), 0), 2);
+    EXPECT_EQ(TextsOf(*box), (Texts{"a", "c"}));
+    EXPECT_EQ(box->HandleMessage(LB_RESETCONTENT, 0, 0), LB_OKAY);
+    EXPECT_EQ(box->HandleMessage(LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(box->HandleMessage(LB_GETTEXTLEN, W(0), 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, GetTextCopiesTheWholeText)
+{
+    const std::string longText = std::string(5000, 'x') + "\xC3\xA9";
+    auto box = MakeBox(0, {"short", longText});
+    const LRESULT length = box->HandleMessage(LB_GETTEXTLEN, W(1), 0);
+    ASSERT_EQ(length, static_cast<LRESULT>(longText.size()));
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '#'); // sized as callers do
+    EXPECT_EQ(box->HandleMessage(LB_GETTEXT, W(1), reinterpret_cast<LPARAM>(buffer.data())),
+              length);
+    EXPECT_EQ(std::string(buffer.data()), longText);
+}
+
+// ---------------------------------------------------------------------------
+// Selection and entry data
+
+TEST_F(ListBoxTest, SelectionFollowsItsEntryAndBadIndexesClearIt)
+{
+    struct Step {
+        const char *what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        LRESULT curSel; // after the step
+    };
+    const Step steps[] = {
+        {"select 2", LB_SETCURSEL, W(2), 0, 2, 2},
+        {"select past end", LB_SETCURSEL, W(7), 0, LB_ERR, LB_ERR},
+        {"select 3", LB_SETCURSEL, W(3), 0, 3, 3},
+        {"select -1 clears, as LB_ERR", LB_SETCURSEL, W(-1), 0, LB_ERR, LB_ERR},
+        {"select 3 again", LB_SETCURSEL, W(3), 0, 3, 3},
+        {"delete before it", LB_DELETESTRING, W(0), 0, 4, 2},
+        {"insert before it", LB_INSERTSTRING, W(0), L("new"), 0, 3},
+        {"append after it", LB_ADDSTRING, 0, L("last"), 5, 3},
+        {"is it selected", LB_GETSEL, W(3), 0, 1, 3},
+        {"is another selected", LB_GETSEL, W(2), 0, 0, 3},
+        {"delete it", LB_DELETESTRING, W(3), 0, 5, LB_ERR},
+        {"select 0", LB_SETCURSEL, W(0), 0, 0, 0},
+        {"clear, leaving the caret on 0", LB_SETCURSEL, W(-1), 0, LB_ERR, LB_ERR},
+        {"delete the caret's entry", LB_DELETESTRING, W(0), 0, 4, LB_ERR},
+        {"reset", LB_RESETCONTENT, 0, 0, LB_OKAY, LB_ERR},
+    };
+    auto box = MakeBox(0, {"a", "b", "c", "d", "e"});
+    EXPECT_EQ(CurSel(*box), LB_ERR);
+    for (const Step &s : steps) {
+        EXPECT_EQ(box->HandleMessage(s.msg, s.wParam, s.lParam), s.result) << s.what;
+        EXPECT_EQ(CurSel(*box), s.curSel) << s.what;
+    }
+}
+
+TEST_F(ListBoxTest, ItemDataDefaultsToZeroAndMovesWithItsEntry)
+{
+    auto box = MakeBox(LBS_SORT, {"m"});
+    EXPECT_EQ(box->HandleMessage(LB_GETITEMDATA, W(0), 0), 0);
+    EXPECT_EQ(box->HandleMessage(LB_SETITEMDATA, W(0), 0x12345678), LB_OKAY);
+    box->HandleMessage(LB_ADDSTRING, 0, L("a"));
+    EXPECT_EQ(box->HandleMessage(LB_GETITEMDATA, W(0), 0), 0);
+    EXPECT_EQ(box->HandleMessage(LB_GETITEMDATA, W(1), 0), 0x12345678);
+    const Texts more{"z", "b"};
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&more));
+    EXPECT_EQ(box->HandleMessage(LB_GETITEMDATA, W(2), 0), 0x12345678);
+    EXPECT_EQ(box->HandleMessage(LB_GETITEMDATA, W(3), 0), 0);
+}
+
+TEST_F(ListBoxTest, MergeKeepsTheSelectedEntrySelected)
+{
+    auto box = MakeBox(LBS_SORT, {"delta", "golf"});
+    box->HandleMessage(LB_SETCURSEL, W(1), 0);
+    const Texts more{"hotel", "alpha", "echo"};
+    EXPECT_EQ(box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&more)), 5);
+    EXPECT_EQ(TextsOf(*box), (Texts{"alpha", "delta", "echo", "golf", "hotel"}));
+    EXPECT_EQ(CurSel(*box), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Finding
+
+TEST_F(ListBoxTest, FindStringIsACaseInsensitivePrefixSearchThatWraps)
+{
+    struct Case {
+        int start;
+        const char *prefix;
+        LRESULT found;
+    };
+    const Case cases[] = {
+        {-1, "d", 1},        {1, "d", 2},  {2, "d", 1}, // wraps past the end
+        {-1, "DING", 1},     {3, "c", 0},  {-1, "", 0},
+        {-1, "wav", LB_ERR},               // a prefix, not a substring
+        {-1, "x", LB_ERR},   {99, "t", 3}, // a start past the end searches all
+        {3, "tada.wav", 3},                // only the start itself is left
+    };
+    auto box = MakeBox(0, {"Chimes.wav", "ding.wav", "Dong.wav", "tada.wav"});
+    for (const Case &c : cases)
+        EXPECT_EQ(box->HandleMessage(LB_FINDSTRING, W(c.start), L(c.prefix)), c.found)
+            << c.start << " " << c.prefix;
+    EXPECT_EQ(CurSel(*box), LB_ERR);
+}
+
+TEST_F(ListBoxTest, SelectStringSelectsWhatItFinds)
+{
+    auto box = MakeBox(0, {"Chimes.wav", "ding.wav", "Dong.wav"});
+    EXPECT_EQ(box->HandleMessage(LB_SELECTSTRING, W(-1), L("DO")), 2);
+    EXPECT_EQ(CurSel(*box), 2);
+    EXPECT_EQ(box->HandleMessage(LB_SELECTSTRING, W(-1), L("nothing")), LB_ERR);
+    EXPECT_EQ(CurSel(*box), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+TEST_F(ListBoxTest, SelectingScrollsIntoViewAndTopIndexRoundTrips)
+{
+    Texts texts;
+    for (int i = 0; i < 1000; ++i)
+        texts.push_back("entry " + std::to_string(i));
+    auto box = MakeBox(WS_VSCROLL | WS_BORDER);
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+    Show(*box);
+    EXPECT_EQ(box->HandleMessage(LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(box->HandleMessage(LB_SETTOPINDEX, W(500), 0), LB_OKAY);
+    EXPECT_EQ(box->HandleMessage(LB_GETTOPINDEX, 0, 0), 500);
+
+    for (int row : {900, 3, 999}) {
+        box->HandleMessage(LB_SETCURSEL, W(row), 0);
+        const QRect rect = box->visualRect(box->model()->index(row, 0));
+        EXPECT_TRUE(box->viewport()->rect().contains(rect)) << row;
+        const LRESULT top = box->HandleMessage(LB_GETTOPINDEX, 0, 0);
+        EXPECT_LE(top, row);
+        EXPECT_GT(top, row - 20);
+    }
+}
+
+TEST_F(ListBoxTest, HorizontalScrollReachesTheWidestEntryWhereverItIs)
+{
+    const std::string wide(300, 'W');
+    auto box = MakeBox(WS_HSCROLL | WS_VSCROLL, {wide, "a", "b"});
+    Show(*box);
+    box->HandleMessage(LB_GETTOPINDEX, 0, 0); // lays the entries out
+    const int textWidth = box->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    EXPECT_GE(box->horizontalScrollBar()->maximum() + box->viewport()->width(), textWidth);
+}
+
+// ---------------------------------------------------------------------------
+// Notifications
+
+TEST_F(ListBoxTest, ProgramCallsNeverNotify)
+{
+    auto box = MakeBox(LBS_NOTIFY | LBS_SORT, {"b", "d", "f"});
+    Show(*box);
+    const Texts more{"a", "c"};
+    box->HandleMessage(LB_SETCURSEL, W(1), 0);
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&more)); // moves it
+    box->HandleMessage(LB_ADDSTRING, 0, L("0"));                           // moves it
+    box->HandleMessage(LB_SELECTSTRING, W(-1), L("f"));
+    box->HandleMessage(LB_DELETESTRING, W(box->HandleMessage(LB_GETCURSEL, 0, 0)), 0);
+    box->HandleMessage(LB_SETCURSEL, W(2), 0);
+    box->HandleMessage(LB_SETCURSEL, W(-1), 0);
+    box->HandleMessage(LB_SETCURSEL, W(0), 0);
+    box->HandleMessage(LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(codes, kNone);
+}
+
+TEST_F(ListBoxTest, UserSelectionNotifiesWhenTheSelectionChanges)
+{
+    auto box = MakeBox(LBS_NOTIFY, {"a", "b", "c"});
+    box->UserSelect(1);
+    EXPECT_EQ(TakeCodes(), kSelChange);
+    EXPECT_EQ(CurSel(*box), 1);
+    box->UserSelect(1);
+    EXPECT_EQ(TakeCodes(), kNone);
+    box->UserSelect(3);
+    EXPECT_EQ(TakeCodes(), kNone);
+    EXPECT_EQ(CurSel(*box), 1);
+    box->UserDoubleClick(2);
+    EXPECT_EQ(TakeCodes(), (std::vector<WORD>{LBN_SELCHANGE, LBN_DBLCLK}));
+    box->UserDoubleClick(2);
+    EXPECT_EQ(TakeCodes(), (std::vector<WORD>{LBN_DBLCLK}));
+    box->UserDoubleClick(-1);
+    EXPECT_EQ(TakeCodes(), kNone);
+}
+
+TEST_F(ListBoxTest, NotifyMayAskTheBoxAboutTheNewSelection)
+{
+    auto box = MakeBox(LBS_NOTIFY, {"a", "b", "c"});
+    LRESULT seen = -2;
+    box->notify = [&](WORD) { seen = CurSel(*box); };
+    box->UserSelect(2);
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(ListBoxTest, KeysMoveTheSelectionAsAUserWould)
+{
+    struct Step {
+        const char *what;
+        Qt::Key key;
+        const char *text;
+        LRESULT curSel;
+        bool notifies;
+    };
+    const Step steps[] = {
+        {"down", Qt::Key_Down, "", 3, true},
+        {"up", Qt::Key_Up, "", 2, true},
+        {"end", Qt::Key_End, "", 9, true},
+        {"end again", Qt::Key_End, "", 9, false},
+        {"down at the end", Qt::Key_Down, "", 9, false},
+        {"home", Qt::Key_Home, "", 0, true},
+        {"a letter", Qt::Key_H, "h", 7, true},
+        {"a capital", Qt::Key_D, "D", 3, true},
+        {"a letter no entry begins with", Qt::Key_Q, "q", 3, false},
+        {"page up at the top half", Qt::Key_PageUp, "", 0, true},
+    };
+    auto box = MakeBox(LBS_NOTIFY, {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf",
+                                    "hotel", "india", "juliet"});
+    Show(*box);
+    box->HandleMessage(LB_SETCURSEL, W(2), 0);
+    for (const Step &s : steps) {
+        Key(*box, s.key, QString::fromLatin1(s.text));
+        EXPECT_EQ(CurSel(*box), s.curSel) << s.what;
+        EXPECT_EQ(TakeCodes(), s.notifies ? kSelChange : kNone) << s.what;
+    }
+
+    Key(*box, Qt::Key_PageDown);
+    EXPECT_GT(CurSel(*box), 0);
+    EXPECT_EQ(TakeCodes(), kSelChange);
+}
+
+TEST_F(ListBoxTest, TypingTheSameLetterCyclesThroughItsEntries)
+{
+    auto box = MakeBox(LBS_NOTIFY, {"tada", "Tick", "toot", "zip"});
+    box->HandleMessage(LB_SETCURSEL, W(0), 0);
+    for (LRESULT expected : {1, 2, 0, 1}) {
+        Key(*box, Qt::Key_T, "t");
+        EXPECT_EQ(CurSel(*box), expected);
+    }
+    EXPECT_EQ(TakeCodes().size(), 4u);
+}
+
+TEST_F(ListBoxTest, EnterAndEscapeAreLeftToTheDialog)
+{
+    auto box = MakeBox(LBS_NOTIFY, {"a", "b"});
+    box->HandleMessage(LB_SETCURSEL, W(0), 0);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        Key(*box, key, key == Qt::Key_Escape ? "\x1b" : "\r");
+        EXPECT_FALSE(lastKeyAccepted) << key;
+        EXPECT_EQ(CurSel(*box), 0) << key;
+    }
+    EXPECT_EQ(codes, kNone);
+}
+
+TEST_F(ListBoxTest, MouseClicksAndDoubleClicksNotify)
+{
+    auto box = MakeBox(LBS_NOTIFY, {"a", "b", "c"});
+    Show(*box);
+    Mouse(*box, QEvent::MouseButtonPress, 2);
+    Mouse(*box, QEvent::MouseButtonRelease, 2);
+    EXPECT_EQ(CurSel(*box), 2);
+    EXPECT_EQ(TakeCodes(), kSelChange);
+
+    Mouse(*box, QEvent::MouseButtonPress, 2);
+    Mouse(*box, QEvent::MouseButtonRelease, 2);
+    Mouse(*box, QEvent::MouseButtonDblClick, 2);
+    Mouse(*box, QEvent::MouseButtonRelease, 2);
+    EXPECT_EQ(TakeCodes(), (std::vector<WORD>{LBN_DBLCLK}));
+    EXPECT_EQ(box->findChild<QLineEdit *>(), nullptr); // no editor opened
+
+    // Ctrl+click cannot leave a single-selection box without a selection.
+    Mouse(*box, QEvent::MouseButtonPress, 2, Qt::ControlModifier);
+    Mouse(*box, QEvent::MouseButtonRelease, 2, Qt::ControlModifier);
+    EXPECT_EQ(CurSel(*box), 2);
+    EXPECT_EQ(TakeCodes(), kNone);
+}
+
+TEST_F(ListBoxTest, WithoutNotifyStyleUserActionsTellNobody)
+{
+    auto box = MakeBox(WS_VSCROLL, {"a", "b", "c"});
+    Show(*box);
+    box->UserSelect(1);
+    box->UserDoubleClick(2);
+    Key(*box, Qt::Key_Up);
+    Mouse(*box, QEvent::MouseButtonPress, 0);
+    Mouse(*box, QEvent::MouseButtonRelease, 0);
+    EXPECT_EQ(CurSel(*box), 0);
+    EXPECT_EQ(codes, kNone);
+}
+
+// ---------------------------------------------------------------------------
+// File patterns and LB_DIR
+
+TEST(ListBoxPattern, MatchesLikeTheFileDialogsOfOld)
+{
+    struct Case {
+        const char *name;
+        const char *pattern;
+        bool matches;
+    };
+    const std::string manyAs(60, 'a');
+    const Case cases[] = {
+        {"chimes.wav", "*.WAV", true},
+        {"chimes.wave", "*.WAV", false},
+        {"a.b.c.wav", "*.b.*.wav", true},
+        {"README", "*.*", true}, // ".*" takes a name without an extension
+        {"README", "readme.*", true},
+        {"README.txt", "readme", false},
+        {"abc.wav", "a?c.wav", true},
+        {"ac.wav", "a?c.wav", false},
+        {"a\xC3\xA9"
+         "c.wav",
+         "a?c.wav", true}, // '?' takes a whole UTF-8 character
+        {"", "*", true},
+        {"x", "", false},
+        {manyAs.c_str(), "*a*a*a*a*a*a*a*a*b", false}, // no blow-up
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+}
+
+class ListBoxDirTest : public ListBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        ListBoxTest::SetUp();
+        for (const char *name :
+             {"chimes.wav", "DING.WAV", "Tada.Wav", "abc.wav", "aXc.wav",
+              "a\xC3\xA9"
+              "c.wav",
+              "ac.wav", "abbc.wav", "a.b.c.wav", "song.mid", "CANYON.MID", "several.dots.cd",
+              "disc.cda", "README", ".hidden.wav", "readonly.wav"})
+            testsupport::WriteFile(folder.file(name), "RIFF");
+        ASSERT_EQ(chmod(folder.file("readonly.wav").c_str(), 0444), 0);
+        ASSERT_EQ(mkdir(folder.file("folder.wav").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("chimes.wav", folder.file("link.wav").c_str()), 0);
+        ASSERT_EQ(symlink("missing.wav", folder.file("broken.wav").c_str()), 0);
+        ASSERT_EQ(mkfifo(folder.file("pipe.wav").c_str(), 0644), 0);
+        MakeSocket(folder.file("sock.wav"));
+        char cwd[PATHBUFSIZE];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldCwd = cwd;
+        ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        if (!oldCwd.empty()) {
+            EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+        }
+        if (socketFd >= 0)
+            close(socketFd);
+    }
+
+    void MakeSocket(const std::string &path)
+    {
+        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socketFd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    }
+
+    testsupport::TempDir folder;
+    std::string oldCwd;
+    int socketFd = -1;
+};
+
+TEST_F(ListBoxDirTest, ListsTheMatchingFilesOfTheCurrentFolder)
+{
+    const Texts wavs{"a.b.c.wav",
+                     "abbc.wav",
+                     "abc.wav",
+                     "ac.wav",
+                     "aXc.wav",
+                     "a\xC3\xA9"
+                     "c.wav",
+                     "chimes.wav",
+                     "DING.WAV",
+                     "link.wav",
+                     "readonly.wav",
+                     "Tada.Wav"};
+    Texts withHidden{".hidden.wav"};
+    withHidden.insert(withHidden.end(), wavs.begin(), wavs.end());
+    Texts withFolder{"[folder.wav]"};
+    withFolder.insert(withFolder.end(), wavs.begin(), wavs.end());
+
+    struct Case {
+        UINT attributes;
+        const char *pattern;
+        Texts listed;
+    };
+    const Case cases[] = {
+        {DDL_READWRITE, "*.WAV", wavs},
+        {DDL_READWRITE, "*.MID", {"CANYON.MID", "song.mid"}},
+        {DDL_READWRITE, "*.CD", {"several.dots.cd"}},
+        {DDL_READWRITE,
+         "*.*",
+         {"a.b.c.wav", "abbc.wav", "abc.wav", "ac.wav", "aXc.wav",
+          "a\xC3\xA9"
+          "c.wav",
+          "CANYON.MID", "chimes.wav", "DING.WAV", "disc.cda", "link.wav", "README", "readonly.wav",
+          "several.dots.cd", "song.mid", "Tada.Wav"}},
+        {DDL_READWRITE,
+         "a?c.wav",
+         {"abc.wav", "aXc.wav",
+          "a\xC3\xA9"
+          "c.wav"}},
+        {DDL_READWRITE, "A.B.*", {"a.b.c.wav"}},
+        {DDL_READWRITE, "*.xyz", {}},
+        {DDL_READWRITE, "folder.wav/*.*", {}},
+        {DDL_READWRITE, "../*.*", {}},
+        {DDL_READWRITE, "", {}},
+        {DDL_HIDDEN, "*.wav", withHidden},
+        {DDL_DIRECTORY, "*.wav", withFolder},
+        {DDL_DIRECTORY | DDL_EXCLUSIVE, "*.*", {"[..]", "[folder.wav]"}},
+        {DDL_READONLY | DDL_EXCLUSIVE, "*.*", {"readonly.wav"}},
+    };
+    for (const Case &c : cases) {
+        for (DWORD style : {DWORD(LBS_SORT), DWORD(0)}) {
+            auto box = MakeBox(style);
+            const LRESULT last = box->HandleMessage(LB_DIR, c.attributes, L(c.pattern));
+            EXPECT_EQ(last, c.listed.empty() ? LB_ERR : LRESULT(c.listed.size()) - 1)
+                << c.pattern << " " << c.attributes;
+            EXPECT_EQ(TextsOf(*box), c.listed) << c.pattern << " " << c.attributes;
+        }
+    }
+}
+
+TEST_F(ListBoxDirTest, MergesIntoASortedBoxWithoutNotifying)
+{
+    auto box = MakeBox(LBS_SORT | LBS_NOTIFY, {"zeta.wav", "Beta.wav"});
+    box->HandleMessage(LB_SETCURSEL, W(1), 0);
+    EXPECT_EQ(box->HandleMessage(LB_DIR, DDL_READWRITE, L("*.MID")), 2); // song.mid
+    EXPECT_EQ(TextsOf(*box), (Texts{"Beta.wav", "CANYON.MID", "song.mid", "zeta.wav"}));
+    EXPECT_EQ(CurSel(*box), 3);
+    EXPECT_EQ(codes, kNone);
+}
+
+} // namespace
