@@ -43,6 +43,10 @@ std::string WrapRmid(const std::string &smf);
 std::string WriteCdImage(const std::string &dir, const std::string &base,
                          const std::vector<std::uint32_t> &trackFrames);
 
+// The program's sample sounds: CHIME*.WAV in several encodings, MELODY.MID,
+// ROUND.RMI and disc.cue/disc.bin (three tracks of 4, 2.5 and 6 s).
+bool WriteSampleSet(const std::string &dir);
+
 // Writes bytes through a temporary file and a rename.
 bool WriteBytes(const std::string &path, const std::string &bytes);
 

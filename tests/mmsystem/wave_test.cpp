@@ -196,3 +196,26 @@ TEST_F(WaveTest, WaitForSoundsToEndWaitsForTheAsyncSound)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WaveTest, LoopPlaysOnUntilStopped)
+{
+    const auto path = Wave("loop.wav", 8000, 100);
+    std::size_t loud = 0;
+    SetMixerCaptureForTest([&](const float *s, std::size_t n, int) {
+        for (std::size_t i = 0; i < n; ++i)
+            loud += std::fabs(s[2 * i]) > 0.05f;
+    });
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_ASYNC | SND_LOOP));
+    AdvanceTestClock(1000);
+    SetMixerCaptureForTest({});
+    EXPECT_EQ(log.Take(), Events{"wave-start " + path});
+    // Sound all through the second, not only in its first tenth.
+    EXPECT_GT(loud, std::size_t(MixerSampleRate()) / 4);
+    sndPlaySound(nullptr, SND_SYNC);
+    EXPECT_EQ(log.Take(), Events{"wave-stop " + path});
+}
+
+} // namespace

@@ -6,6 +6,11 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -189,23 +194,103 @@ MCIERROR DiscStatus(const Disc &d, const MciRequest &r, DWORD format, lsn_t posi
     }
 }
 
+// Reads a play's sectors ahead on a thread of its own, so a drive that
+// spins up or retries never stalls the audio thread.  Detached: it owns a
+// share of the disc and ends at the next sector batch after a stop.
+struct CdReader {
+    std::shared_ptr<Disc> disc;
+    lsn_t next = 0, end = 0;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<float> buffered; // 44.1 kHz stereo
+    bool stop = false, done = false, failed = false;
+
+    static constexpr std::size_t kAhead = 2 * 44100 * 2; // two seconds
+
+    static void Run(const std::shared_ptr<CdReader> &self)
+    {
+        std::vector<std::uint8_t> raw;
+        for (;;) {
+            {
+                std::unique_lock lock(self->mutex);
+                self->cv.wait(lock, [&] { return self->stop || self->buffered.size() < kAhead; });
+                if (self->stop)
+                    return;
+                if (self->next >= self->end) {
+                    self->done = true;
+                    return;
+                }
+            }
+            const lsn_t count = std::min<lsn_t>(8, self->end - self->next);
+            raw.resize(std::size_t(count) * CDIO_CD_FRAMESIZE_RAW);
+            const bool ok = ReadSectors(*self->disc, self->next, count, raw);
+            std::lock_guard lock(self->mutex);
+            if (!ok) {
+                self->failed = true;
+                return;
+            }
+            AppendSamples(raw, self->buffered);
+            self->next += count;
+        }
+    }
+
+    // Reads past a track's end can report success: callers never ask for
+    // more than the play covers.
+    static bool ReadSectors(const Disc &disc, lsn_t at, lsn_t count, std::vector<std::uint8_t> &raw)
+    {
+        return cdio_read_audio_sectors(disc.cdio, raw.data(), at, std::uint32_t(count)) ==
+               DRIVER_OP_SUCCESS;
+    }
+
+    template <typename Out>
+    static void AppendSamples(const std::vector<std::uint8_t> &raw, Out &out)
+    {
+        for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+            const auto v = std::int16_t(std::uint16_t(raw[i]) | std::uint16_t(raw[i + 1]) << 8);
+            out.push_back(float(v) / 32768.0f);
+        }
+    }
+};
+
 class CdSource : public Source
 {
 public:
-    CdSource(const Disc &disc, lsn_t start, lsn_t end)
-        : disc_(disc), start_(start), end_(end), next_(start), resampler_(44100, kMixRate)
+    // threaded: read ahead in real time; else read in Mix (the test clock).
+    CdSource(std::shared_ptr<Disc> disc, lsn_t start, lsn_t end, bool threaded)
+        : disc_(std::move(disc)), start_(start), end_(end), next_(start),
+          resampler_(44100, kMixRate)
     {
+        if (!threaded)
+            return;
+        reader_ = std::make_shared<CdReader>();
+        reader_->disc = disc_;
+        reader_->next = start;
+        reader_->end = end;
+        std::thread([reader = reader_] { CdReader::Run(reader); }).detach();
+    }
+
+    ~CdSource() override
+    {
+        if (!reader_)
+            return;
+        std::lock_guard lock(reader_->mutex);
+        reader_->stop = true;
+        reader_->cv.notify_one();
     }
 
     MixResult Mix(float *out, std::size_t frames, bool audible) override
     {
         MixResult r;
         const std::uint64_t total = std::uint64_t(end_ - start_) * kMixFramesPerSector;
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(frames, total - done_));
-        if (audible && !Fill(out, n)) {
-            r.failed = r.finished = true;
-            r.frames = 0;
-            return r;
+        std::size_t n = std::size_t(std::min<std::uint64_t>(frames, total - done_));
+        if (audible) {
+            bool failed = false;
+            n = reader_ ? FromReader(out, n, failed) : Fill(out, n, failed);
+            if (failed) {
+                r.failed = r.finished = true;
+                r.frames = 0;
+                return r;
+            }
         }
         done_ += n;
         r.frames = n;
@@ -218,38 +303,66 @@ public:
     lsn_t Position() const { return start_ + lsn_t(done_ / kMixFramesPerSector); }
 
 private:
-    bool Fill(float *out, std::size_t frames)
+    std::size_t Fill(float *out, std::size_t frames, bool &failed)
     {
-        constexpr lsn_t kBatch = 8;
         while (resampler_.Available() < frames) {
             if (next_ >= end_) {
                 resampler_.Finish();
                 break;
             }
-            // Reads past a track's end can report success: never ask for more
-            // than the play covers.
-            const lsn_t count = std::min<lsn_t>(kBatch, end_ - next_);
+            const lsn_t count = std::min<lsn_t>(8, end_ - next_);
             raw_.resize(std::size_t(count) * CDIO_CD_FRAMESIZE_RAW);
-            if (cdio_read_audio_sectors(disc_.cdio, raw_.data(), next_, std::uint32_t(count)) !=
-                DRIVER_OP_SUCCESS)
-                return false;
-            next_ += count;
-            const std::size_t inFrames = std::size_t(count) * kFramesPerSector;
-            stereo_.resize(inFrames * 2);
-            for (std::size_t i = 0; i < inFrames * 2; ++i) {
-                const auto v =
-                    std::int16_t(std::uint16_t(raw_[2 * i]) | std::uint16_t(raw_[2 * i + 1]) << 8);
-                stereo_[i] = float(v) / 32768.0f;
+            if (!CdReader::ReadSectors(*disc_, next_, count, raw_)) {
+                failed = true;
+                return 0;
             }
-            resampler_.Put(stereo_.data(), inFrames);
+            next_ += count;
+            stereo_.clear();
+            CdReader::AppendSamples(raw_, stereo_);
+            resampler_.Put(stereo_.data(), stereo_.size() / 2);
         }
+        Take(out, frames);
+        return frames; // the exact length: the resampler ends on it
+    }
+
+    // Takes what the reader has; an empty buffer is a gap that does not count
+    // as played time.
+    std::size_t FromReader(float *out, std::size_t frames, bool &failed)
+    {
+        bool done = false;
+        {
+            std::lock_guard lock(reader_->mutex);
+            auto &b = reader_->buffered;
+            const std::size_t take = std::min(b.size(), std::size_t(8 * 1024));
+            stereo_.assign(b.begin(), b.begin() + std::ptrdiff_t(take));
+            b.erase(b.begin(), b.begin() + std::ptrdiff_t(take));
+            done = reader_->done && b.empty();
+            failed = reader_->failed && b.empty();
+            reader_->cv.notify_one();
+        }
+        if (!stereo_.empty())
+            resampler_.Put(stereo_.data(), stereo_.size() / 2);
+        if (done)
+            resampler_.Finish();
+        if (failed)
+            return 0;
+        if (done) {
+            Take(out, frames);
+            return frames;
+        }
+        return Take(out, std::min(frames, resampler_.Available()));
+    }
+
+    std::size_t Take(float *out, std::size_t frames)
+    {
         mixed_.resize(frames * 2);
         const std::size_t got = resampler_.Get(mixed_.data(), frames);
         AddToStereo(out, mixed_.data(), got, 2);
-        return true;
+        return got;
     }
 
-    const Disc &disc_;
+    std::shared_ptr<Disc> disc_;
+    std::shared_ptr<CdReader> reader_;
     lsn_t start_, end_, next_;
     std::uint64_t done_ = 0;
     Resampler resampler_;
@@ -295,7 +408,7 @@ public:
             if (!disc_.Get(t)->audio && disc_.Get(t)->start < end)
                 end = disc_.Get(t)->start;
         StopSource();
-        source_ = std::make_shared<CdSource>(disc_, start, end);
+        source_ = std::make_shared<CdSource>(discOwner_, start, end, !Mixer::Get().TestClock());
         currentPlay = play;
         paused_ = false;
         position_ = start;
@@ -421,7 +534,8 @@ private:
         PlayEnded(play, failed);
     }
 
-    Disc disc_;
+    std::shared_ptr<Disc> discOwner_ = std::make_shared<Disc>();
+    Disc &disc_ = *discOwner_;
     DWORD format_ = MCI_FORMAT_MSF;
     bool paused_ = false;
     bool closed_ = false;

@@ -39,15 +39,22 @@ std::unique_ptr<SoundFile> SoundFile::Open(const char *path, bool loop)
 std::size_t SoundFile::ReadFile(float *buffer, std::size_t frames)
 {
     sf_count_t got = sf_readf_float(file_, buffer, sf_count_t(frames));
-    if (got <= 0 && loop_ && !rewound_) {
-        // Rewind once per empty read, so a file that yields nothing cannot spin.
-        sf_seek(file_, 0, SEEK_SET);
-        rewound_ = true;
-        got = sf_readf_float(file_, buffer, sf_count_t(frames));
+    got = std::max<sf_count_t>(got, 0);
+    while (std::size_t(got) < frames && loop_ && got + done_ > 0) {
+        // Round again from the start; a file that gives nothing at all ends.
+        if (sf_seek(file_, 0, SEEK_SET) < 0)
+            break;
+        const sf_count_t more =
+            sf_readf_float(file_, buffer + got * info_.channels, sf_count_t(frames) - got);
+        if (more <= 0)
+            break;
+        got += more;
     }
-    if (got > 0)
-        rewound_ = false;
-    return got > 0 ? std::size_t(got) : 0;
+    done_ += std::uint64_t(got);
+    // A short read is the end of the file: its last frames are out now.
+    if (std::size_t(got) < frames)
+        eof_ = true;
+    return std::size_t(got);
 }
 
 MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
@@ -72,10 +79,6 @@ MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
         buffer_.resize(frames * std::size_t(channels));
         while (produced < frames && !eof_) {
             const std::size_t got = ReadFile(buffer_.data(), frames - produced);
-            if (got == 0) {
-                eof_ = true;
-                break;
-            }
             AddToStereo(out + produced * kMixChannels, buffer_.data(), got, channels);
             produced += got;
         }
@@ -84,14 +87,11 @@ MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
         while (!eof_ && resampler_->Available() < frames) {
             buffer_.resize(kReadFrames * std::size_t(channels));
             const std::size_t got = ReadFile(buffer_.data(), kReadFrames);
-            if (got == 0) {
-                eof_ = true;
-                resampler_->Finish();
-                break;
-            }
             stereo_.assign(got * kMixChannels, 0.0f);
             AddToStereo(stereo_.data(), buffer_.data(), got, channels);
             resampler_->Put(stereo_.data(), got);
+            if (eof_)
+                resampler_->Finish();
         }
         stereo_.resize(frames * kMixChannels);
         produced = resampler_->Get(stereo_.data(), frames);
@@ -99,9 +99,8 @@ MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
     }
     doneFrames_ += produced;
     r.frames = produced;
-    if (produced < frames && eof_) {
+    if (eof_ && (!resampler_ || resampler_->Available() == 0))
         r.ended = r.finished = true;
-    }
     return r;
 }
 

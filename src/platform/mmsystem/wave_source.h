@@ -31,7 +31,7 @@ private:
     std::unique_ptr<Resampler> resampler_; // only when the rate differs
     bool loop_ = false;
     bool eof_ = false;
-    bool rewound_ = false;
+    std::uint64_t done_ = 0; // frames read from the file, all rounds
     std::uint64_t outFrames_ = 0;
     std::uint64_t doneFrames_ = 0;
     std::vector<float> buffer_;

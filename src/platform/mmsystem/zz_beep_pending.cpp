@@ -1,3 +1,0 @@
-// Temporary until the beeps land.
-#include "platform/mmsystem/mmsystem.h"
-void MessageBeep(UINT) {}

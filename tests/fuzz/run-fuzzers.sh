@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a build for a few seconds each; fails on a
+# crash.  Builds nothing: configure BUILD_DIR with -DSONABAR_FUZZERS=ON
+# -DCMAKE_CXX_COMPILER=clang++ and build it first.
+# Usage: tests/fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]
+set -euo pipefail
+
+build=${1:?usage: run-fuzzers.sh BUILD_DIR [SECONDS]}
+seconds=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+
+shopt -s nullglob
+targets=("$build"/fuzz/fuzz_*)
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "run-fuzzers: no fuzz targets in $build/fuzz" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    corpus="$work/$name"
+    mkdir -p "$corpus"
+    seeds=()
+    case $name in
+    fuzz_mci_parse) seeds=("$here/corpus/mci") ;;
+    fuzz_midi_file)
+        # The generated sample songs, when the samples were built.
+        for f in "$build"/samples/*.MID "$build"/samples/*.RMI; do cp "$f" "$corpus/"; done ;;
+    esac
+    echo "run-fuzzers: $name for ${seconds}s"
+    if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$work/$name-" -print_final_stats=1 "$corpus" "${seeds[@]}" \
+        >"$work/$name.log" 2>&1; then
+        echo "run-fuzzers: $name FAILED" >&2
+        tail -n 40 "$work/$name.log" >&2
+        for crash in "$work/$name"-*; do
+            cp "$crash" "$build/fuzz/" && echo "run-fuzzers: input kept in $build/fuzz/$(basename "$crash")" >&2
+        done
+        status=1
+    else
+        grep -E "stat::number_of_executed_units" "$work/$name.log" || true
+    fi
+done
+exit $status
