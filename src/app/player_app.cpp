@@ -13,14 +13,8 @@ namespace
 // Opens the song and plays it to its end; an MCI failure shows its text.
 void PlaySongAndWait(const char *argument, const char *playCommand)
 {
-    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", argument);
-    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
-    if (LastMciError == 0)
-        LastMciError = mciSendString(playCommand, nullptr, 0, 0);
-    if (LastMciError != 0) {
-        mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
-        MessageBox(0, MciReply, AppCaption, MB_OK);
-    }
+    if (OpenAndPlaySong(argument, playCommand, 0) != 0)
+        ShowMciError(0);
 }
 
 } // namespace

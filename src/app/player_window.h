@@ -13,6 +13,11 @@ bool IsCdType();
 
 // Closes the CD device and forgets its id.
 void CloseCdDevice();
+// Opens a file on the sequencer under the alias "song" and sends the play
+// command; returns the MCI error (also kept in LastMciError), or 0.
+DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback);
+// The text of LastMciError in a plain box (no beep, no icon).
+void ShowMciError(HWND owner);
 
 class TPlayerWindow : public TDialog
 {
@@ -75,4 +80,7 @@ private:
     void AdvanceChain(bool &active, LONG &index, bool cd);
     // Makes the status dialog on first use; false (reported) when it fails.
     bool MakeStatusDialog();
+    // Shows a step of a play loop on the status dialog (each line pumps
+    // first); false when the window closed meanwhile.
+    bool ShowProgress(const char *fileLine, int index, int count);
 };

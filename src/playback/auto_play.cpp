@@ -16,6 +16,17 @@ bool TPlayerWindow::MakeStatusDialog()
     return StatusDlg != nullptr;
 }
 
+bool TPlayerWindow::ShowProgress(const char *fileLine, int index, int count)
+{
+    StatusDlg->SetFileLine(fileLine);
+    if (IsWindowGone())
+        return false;
+    char line[22];
+    wsprintf(line, sizeof line, "%d of %d Files", index + 1, count);
+    StatusDlg->SetCountLine(line);
+    return !IsWindowGone();
+}
+
 void TPlayerWindow::AutoPlay(TMessage &msg)
 {
     if (FileList->GetSelIndex() < 0)
@@ -91,13 +102,7 @@ void TPlayerWindow::AutoPlayWave()
             }
             FileList->SetSelIndex(i);
             FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
-            StatusDlg->SetFileLine(CurrentFile);
-            if (closed())
-                return;
-            char line[22];
-            wsprintf(line, sizeof line, "%d of %d Files", i + 1, count);
-            StatusDlg->SetCountLine(line);
-            if (closed())
+            if (!ShowProgress(CurrentFile, i, count))
                 return;
             if (!sndPlaySound(CurrentFile, SND_SYNC)) {
                 BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);

@@ -47,29 +47,17 @@ void TPlayerWindow::DropFiles(TMessage &msg)
                 if (closed())
                     break;
                 DragQueryFile(drop, static_cast<UINT>(i), name, sizeof name);
-                StatusDlg->SetFileLine(name);
-                if (closed())
-                    break;
-                char line[22];
-                wsprintf(line, sizeof line, "%d of %d Files", i + 1, count);
-                StatusDlg->SetCountLine(line);
-                if (closed())
+                if (!ShowProgress(name, i, count))
                     break;
                 if (IsMidiName(name)) {
                     StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
                     if (closed())
                         break;
                     LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
-                    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", name);
-                    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
-                    if (LastMciError == 0)
-                        LastMciError = mciSendString("play song wait", nullptr, 0, HWindow);
-                    if (LastMciError != 0) {
-                        mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
-                        MessageBox(HWindow, MciReply, AppCaption, MB_OK);
-                    } else {
+                    if (OpenAndPlaySong(name, "play song wait", HWindow) != 0)
+                        ShowMciError(HWindow);
+                    else
                         StopButton->Enable(true);
-                    }
                 }
                 if (IsWaveName(name) && !sndPlaySound(name, SND_SYNC))
                     BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);

@@ -4,16 +4,22 @@
 
 #include "platform/mmsystem/mmsystem.h"
 
-namespace
-{
-
 void ShowMciError(HWND owner)
 {
     mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
     MessageBox(owner, MciReply, AppCaption, MB_OK);
 }
 
-} // namespace
+DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback)
+{
+    // The path goes in quotes: a blank or a word like "wait" in a Linux file
+    // name must not change what the command does.
+    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", path);
+    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
+    if (LastMciError == 0)
+        LastMciError = mciSendString(playCommand, nullptr, 0, callback);
+    return LastMciError;
+}
 
 void CloseCdDevice()
 {
@@ -28,17 +34,8 @@ void TPlayerWindow::PlayMidi(const char *fileName)
     CopyText(name, fileName);
 
     LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
-
-    // The path goes in quotes: a blank or a word like "wait" in a Linux file
-    // name must not change what the command does.
-    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", name);
-    LastMciError = mciSendString(MciReply, nullptr, 0, 0);
-    if (LastMciError != 0) {
-        ShowMciError(HWindow);
-        return;
-    }
-    LastMciError = mciSendString("play song notify", nullptr, 0, HWindow);
-    if (LastMciError != 0) {
+    // A failed open plays nothing; a failed play leaves the song open, silent.
+    if (OpenAndPlaySong(name, "play song notify", HWindow) != 0) {
         ShowMciError(HWindow);
         return;
     }

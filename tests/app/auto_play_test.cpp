@@ -99,6 +99,26 @@ TEST_F(AutoPlayTest, LoopWrapsUntilCancelEndsItAfterThatSound)
     EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
 }
 
+TEST_F(AutoPlayTest, SecondAutoPlayInsideAPumpRunsAnInnerLoopAndEndsTheOuter)
+{
+    Waves(4);
+    Start();
+    TakeLog();
+    bool pressed = false;
+    onEvent = [&](const std::string &e) {
+        if (e == "wave-start chime0.wav" && !pressed) {
+            pressed = true;
+            PressButton(window->HWindow, IdAutoPlay); // waits in the queue for the pump
+        }
+    };
+    Press(IdAutoPlay);
+    // The inner loop starts at the selection (the first entry) and plays to
+    // the end; the outer one then ends after its pass.
+    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime0.wav", "chime1.wav",
+                                                   "chime2.wav", "chime3.wav"}));
+    EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+}
+
 TEST_F(AutoPlayTest, EmptyListShowsAndHidesTheDialog)
 {
     Start();

@@ -368,6 +368,20 @@ void SetWidgetText(const RecordPtr &r, const QString &text)
     }
 }
 
+// The window text messages, alike for dialogs and controls.
+LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SETTEXT) {
+        SetWidgetText(r, Utf8(reinterpret_cast<LPCSTR>(lParam)));
+        return TRUE;
+    }
+    if (msg == WM_GETTEXTLENGTH)
+        return WidgetText(r).toUtf8().size();
+    LRESULT n = 0;
+    CopyOut(WidgetText(r), reinterpret_cast<LPSTR>(lParam), wParam, &n);
+    return n;
+}
+
 } // namespace
 
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -377,15 +391,9 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     switch (msg) {
     case WM_SETTEXT:
-        SetWidgetText(r, Utf8(reinterpret_cast<LPCSTR>(lParam)));
-        return TRUE;
-    case WM_GETTEXT: {
-        LRESULT n = 0;
-        CopyOut(WidgetText(r), reinterpret_cast<LPSTR>(lParam), wParam, &n);
-        return n;
-    }
+    case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-        return WidgetText(r).toUtf8().size();
+        return TextMessage(r, msg, wParam, lParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
@@ -436,15 +444,9 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SendMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(hwnd, IDCANCEL), 0));
         return 0;
     case WM_SETTEXT:
-        SetWidgetText(r, Utf8(reinterpret_cast<LPCSTR>(lParam)));
-        return TRUE;
-    case WM_GETTEXT: {
-        LRESULT n = 0;
-        CopyOut(WidgetText(r), reinterpret_cast<LPSTR>(lParam), wParam, &n);
-        return n;
-    }
+    case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-        return WidgetText(r).toUtf8().size();
+        return TextMessage(r, msg, wParam, lParam);
     case DM_GETDEFID:
         return r->defaultButtonId
                    ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(r->defaultButtonId), 0x534B))
