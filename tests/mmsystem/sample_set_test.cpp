@@ -3,9 +3,12 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
-class SampleSetTest : public mmtest::MmTest {};
+class SampleSetTest : public mmtest::MmTest
+{
+};
 
 TEST_F(SampleSetTest, EverySamplePlays)
 {

@@ -176,8 +176,10 @@ std::uint64_t TestClockNow();
 // Tells a test what plays, in order: "wave-start", "wave-end", "wave-stop",
 // "beep", "midi-open", "midi-play", "midi-stop", "midi-end", "midi-close",
 // "cd-open", "cd-play", "cd-pause", "cd-stop", "cd-end", "cd-close", with the
-// file or device name.  Called on the thread where the event happens (under the
-// test clock, the caller's); it must not block.  An empty function removes it.
+// file or device name ("beep": the theme sound's path or "tone"; "cd-play":
+// "track N").  Called on the thread where the event happens (under the test
+// clock, the caller's); it must neither block nor call back into the layer.
+// An empty function removes it.
 void SetPlayObserver(std::function<void(const char *event, const char *name)> observer);
 
 // Receives every block the mixer hands to the output (interleaved float at the
