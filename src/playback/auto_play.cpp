@@ -88,11 +88,10 @@ void TPlayerWindow::AutoPlayWave()
     short i = static_cast<short>(selection < 0 ? 0 : selection);
     StatusDlg->StartStatus("Auto Playing...");
     // The window may close inside any pump: the loop then ends there.
-    auto closed = [this] { return IsWindowGone(); };
     while (StatusDlg->IsRunning()) {
         if (i < count) {
             StatusDlg->PumpMessages();
-            if (closed())
+            if (IsWindowGone())
                 return;
             // A list refilled or shortened meanwhile ends the loop at its new
             // end; another type's entries are never played as Wave files.
@@ -106,13 +105,13 @@ void TPlayerWindow::AutoPlayWave()
                 return;
             if (!sndPlaySound(CurrentFile, SND_SYNC)) {
                 BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
-                if (closed())
+                if (IsWindowGone())
                     return;
                 SetFocus(StatusDlg->HWindow);
             }
             ++i;
             StatusDlg->PumpMessages();
-            if (closed())
+            if (IsWindowGone())
                 return;
         }
         if (IsMenuChecked(MenuHandle, CmLoop) && i == count)

@@ -40,18 +40,17 @@ void TPlayerWindow::DropFiles(TMessage &msg)
         const short count = static_cast<short>(n);
         short i = 0;
         StatusDlg->StartStatus("Auto Playing...");
-        auto closed = [this] { return IsWindowGone(); };
         while (StatusDlg->IsRunning()) {
             if (i < count) {
                 StatusDlg->PumpMessages();
-                if (closed())
+                if (IsWindowGone())
                     break;
                 DragQueryFile(drop, static_cast<UINT>(i), name, sizeof name);
                 if (!ShowProgress(name, i, count))
                     break;
                 if (IsMidiName(name)) {
                     StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
-                    if (closed())
+                    if (IsWindowGone())
                         break;
                     LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
                     if (OpenAndPlaySong(name, "play song wait", HWindow) != 0)
@@ -66,7 +65,7 @@ void TPlayerWindow::DropFiles(TMessage &msg)
             if (i >= count)
                 StatusDlg->Running = false;
         }
-        if (!closed())
+        if (!IsWindowGone())
             StatusDlg->HideStatus();
     }
     DragFinish(drop);
