@@ -49,7 +49,10 @@ void ShowState(MenuItem &item)
 {
     if (!item.action)
         return;
-    item.action->setChecked(item.state & MF_CHECKED);
+    // Only a checked item shows a mark, as the program's menus expect.
+    const bool checked = item.state & MF_CHECKED;
+    item.action->setCheckable(checked);
+    item.action->setChecked(checked);
     item.action->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
 }
 
@@ -71,7 +74,6 @@ QMenuBar *BuildMenuBar(HMENU hmenu, QWidget *frame, HWND owner)
                 continue;
             }
             QAction *action = menu->addAction(QString::fromUtf8(t.text));
-            action->setCheckable(true);
             MenuItem *item = FindItem(hmenu, t.id);
             if (item) {
                 item->action = action;
