@@ -119,6 +119,25 @@ TEST_F(AutoPlayTest, SecondAutoPlayInsideAPumpRunsAnInnerLoopAndEndsTheOuter)
     EXPECT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
 }
 
+TEST_F(AutoPlayTest, KeysGoToTheMainWindowAgainOnceTheDialogHides)
+{
+    Waves(2);
+    Start();
+    ShowWindow(window->HWindow, SW_SHOWNORMAL);
+    Press(IdAutoPlay);
+    ASSERT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+    SetFocus(window->FileList->HWindow);
+    TypeKey(window->FileList->HWindow, VK_ESCAPE);
+    // What the application's loop does with each message, but bounded.
+    MSG msg;
+    while (app->MainWindow && PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
+        if (!app->PreFilterMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    EXPECT_EQ(app->MainWindow, nullptr); // Escape in the main window closed it
+}
+
 TEST_F(AutoPlayTest, EmptyListShowsAndHidesTheDialog)
 {
     Start();

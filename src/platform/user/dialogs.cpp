@@ -555,6 +555,16 @@ HWND CreateDialog(LPCSTR templateName, HWND parent, WNDPROC handler, LPARAM init
                                 initParam);
 }
 
+void layer::ActivateOwner(HWND owner)
+{
+    RecordPtr o = Record(owner);
+    if (!o || !o->widget || !o->widget->isVisible())
+        return;
+    o->widget->activateWindow();
+    NoteActiveDialog(owner);
+    PostMessage(owner, WM_ACTIVATE, WA_ACTIVE, 0);
+}
+
 BOOL EndDialog(HWND dialog, int result)
 {
     RecordPtr r = Record(dialog);
@@ -591,8 +601,7 @@ int RunModalLoop(HWND dialog, HWND owner)
     rec->modalRunning = false;
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
-        if (QWidget *w = WidgetOf(owner))
-            w->activateWindow();
+        ActivateOwner(owner);
     }
     return rec->modalEnded ? rec->modalResult : IDCANCEL;
 }
@@ -781,7 +790,12 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         cmd != SW_MINIMIZE) {
         w->activateWindow();
         NoteActiveDialog(hwnd);
+        // Activation is told as a message whether or not a window manager
+        // reports it, so keyboard handling follows the window in front.
+        PostMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
     }
+    if (r->kind == WindowKind::Dialog && cmd == SW_HIDE && wasVisible)
+        ActivateOwner(r->parent);
     return wasVisible ? TRUE : FALSE;
 }
 

@@ -103,8 +103,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     const int result = rec->modalEnded ? rec->modalResult : (escapeId ? escapeId : IDNO);
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
-        if (QWidget *w = WidgetOf(owner))
-            w->activateWindow();
+        ActivateOwner(owner);
     }
     rec->destroyed = true;
     RemoveRecord(hwnd);

@@ -75,6 +75,8 @@ bool IsChildOf(HWND parent, HWND child);
 // The dialog we last showed or gave the focus to.
 void NoteActiveDialog(HWND dialog);
 HWND LastActiveDialog();
+// Brings a window's owner back to the front when the window goes.
+void ActivateOwner(HWND owner);
 
 // Default window procedures of the layer's own window kinds.
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
