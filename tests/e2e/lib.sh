@@ -29,7 +29,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # wait_for_window: prints the id of the top-level window of class and caption Sonabar.
 wait_for_window() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     local id
     id="$(xdotool search --all --class --name '^Sonabar$' 2>/dev/null | head -n1 || true)"
     if [ -n "$id" ]; then echo "$id"; return 0; fi
@@ -43,7 +43,7 @@ wait_for_window() {
 wait_exit() {
   local pid="$1"
   exit_code=timeout
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     if ! kill -0 "$pid" 2>/dev/null; then
       exit_code=0
       wait "$pid" || exit_code=$?

@@ -6,14 +6,23 @@ cd "$work/music"
 first=$!
 pids+=("$first")
 window="$(wait_for_window)" || fail "no window"
-# Cover the running window, then start a second copy, which must raise it.
-xdotool windowminimize "$window" 2>/dev/null || true
+# Take the keyboard focus away from the running window; a second copy must
+# raise it and give it the focus back (here no window manager does that).
+root="$(xwininfo -root | awk '/Window id/{print $4}')"
+xdotool windowfocus "$root"
 "$sonabar" &
 second=$!
 pids+=("$second")
 wait_exit "$second"
 [ "$exit_code" = 0 ] || fail "second copy exit code $exit_code"
 kill -0 "$first" 2>/dev/null || { cat "$work/first.log"; fail "first copy ended"; }
+for _ in $(seq 1 20); do
+  focus="$(xdotool getwindowfocus)"
+  [ "$focus" = "$window" ] && break
+  sleep 0.1
+done
+[ "$focus" = "$window" ] || fail "the running window did not get the focus back ($focus, not $window)"
+
 "$sonabar" not-a-sound.txt &
 third=$!
 wait_exit "$third"

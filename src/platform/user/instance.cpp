@@ -5,8 +5,11 @@
 #include "platform/kernel/kernel.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <xcb/xcb.h>
 
 #include <strings.h>
 
@@ -31,6 +34,15 @@ std::string SocketPath(LPCSTR className)
 
 QLocalServer *server = nullptr;
 
+// Reads from the socket until a whole line has come (or the time is up).
+QByteArray ReadLine(QLocalSocket &socket)
+{
+    QByteArray line;
+    while (!line.contains('\n') && socket.waitForReadyRead(ConnectTimeoutMs))
+        line += socket.readAll();
+    return line.left(line.indexOf('\n'));
+}
+
 } // namespace
 
 HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
@@ -43,11 +55,8 @@ HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return 0;
     // The running copy answers with its caption first.
-    QByteArray line;
-    while (!line.contains('\n') && socket.waitForReadyRead(ConnectTimeoutMs))
-        line += socket.readAll();
+    const std::string remoteCaption = ReadLine(socket).toStdString();
     socket.disconnectFromServer();
-    const std::string remoteCaption = line.left(line.indexOf('\n')).toStdString();
     if (caption && remoteCaption != caption)
         return 0;
     auto rec = std::make_shared<WindowRecord>();
@@ -63,14 +72,56 @@ bool RaiseRemoteWindow(const RecordPtr &record)
     socket.connectToServer(QString::fromStdString(record->remoteSocket));
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return false;
+    ReadLine(socket); // the caption: the running copy is listening
     socket.write("raise\n");
     socket.flush();
-    const bool ok = socket.waitForBytesWritten(ConnectTimeoutMs) || socket.bytesToWrite() == 0;
+    // Wait for the answer, so the request is taken before we hang up.
+    const bool ok = ReadLine(socket) == "ok";
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(ConnectTimeoutMs);
     return ok;
 }
+
+namespace
+{
+
+// True when a window manager has announced itself on the X display.
+bool WindowManagerRuns(xcb_connection_t *c, xcb_window_t root)
+{
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    bool found = false;
+    if (atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t *prop = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        found = prop && xcb_get_property_value_length(prop) > 0;
+        free(prop);
+    }
+    free(atom);
+    return found;
+}
+
+// Where no window manager hands out the keyboard focus, a raised window takes
+// it itself.  The toolkit's own request carries the time of its last X event,
+// which the server refuses once anything else has moved the focus since.
+void TakeFocusWithoutWindowManager(QWidget *w)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *c = x11->connection();
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem || WindowManagerRuns(c, screens.data->root))
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(w->winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+} // namespace
 
 void RaiseLocalWindow(const RecordPtr &record)
 {
@@ -81,6 +132,7 @@ void RaiseLocalWindow(const RecordPtr &record)
         w->showNormal();
     w->raise();
     w->activateWindow();
+    TakeFocusWithoutWindowManager(w);
     NoteActiveDialog(record->hwnd);
     // Where no window manager hands out the focus, take it ourselves.
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != w) {
@@ -154,14 +206,24 @@ void PublishWindow(HWND hwnd)
                 rec && rec->widget ? rec->widget->windowTitle().toUtf8() : QByteArray();
             client->write(caption + "\n");
             client->flush();
-            QObject::connect(client, &QLocalSocket::readyRead, [client, hwnd] {
+            // The request may come with the connection, later, or just before
+            // the other copy hangs up: look each time.
+            auto handle = [client, hwnd] {
                 const QByteArray request = client->readAll();
                 // Raising is the only thing a later copy can ask.
-                if (request.startsWith("raise"))
+                if (request.contains("raise")) {
                     if (RecordPtr target = Record(hwnd))
                         RaiseLocalWindow(target);
+                    client->write("ok\n");
+                    client->flush();
+                }
+            };
+            QObject::connect(client, &QLocalSocket::readyRead, handle);
+            QObject::connect(client, &QLocalSocket::disconnected, [client, handle] {
+                handle();
+                client->deleteLater();
             });
-            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            handle();
         }
     });
 }
