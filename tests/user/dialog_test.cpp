@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "platform/user/user.h"
+#include "platform/user/window_system.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,47 @@ TEST_F(DialogTest, TabMovesThroughTabStopsInTemplateOrder)
     m = Key(GetFocus(), VK_TAB);
     IsDialogMessage(dlg, &m);
     EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+}
+
+TEST_F(DialogTest, ArrowsMoveWithinTheGroupUnlessTheControlWantsThem)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    SetFocus(GetDlgItem(dlg, 11));
+    MSG m = Key(GetFocus(), VK_DOWN);
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 12));
+    m = Key(GetFocus(), VK_DOWN); // past the disabled button
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDCANCEL));
+    m = Key(GetFocus(), VK_UP);
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 12));
+    // A list box keeps its arrows for itself.
+    SetFocus(GetDlgItem(dlg, 10));
+    m = Key(GetFocus(), VK_DOWN);
+    IsDialogMessage(dlg, &m);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 10));
+}
+
+TEST_F(DialogTest, ControlsAreNamedForScreenReadersByTheirText)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    EXPECT_EQ(layer::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "One");
+    SetWindowText(GetDlgItem(dlg, 11), "Re&sume");
+    EXPECT_EQ(layer::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
+    EXPECT_EQ(layer::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
+}
+
+TEST_F(DialogTest, TemplateWindowsAreNotResizable)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    QWidget *frame = layer::WidgetOf(dlg);
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
 }
 
 TEST_F(DialogTest, TypedKeysReachTheQueueAsMessages)

@@ -201,6 +201,11 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     }
     w->setObjectName(QString("control-%1").arg(c.id));
     w->setGeometry(UnitsToPixels(base, c.x, c.y, c.cx, c.cy));
+    // An icon control takes the size of its icon, whatever the template says.
+    if (c.kind == ControlKind::Static && (c.style & 0xF) == SS_ICON) {
+        if (auto *label = qobject_cast<QLabel *>(w))
+            w->resize(label->pixmap().deviceIndependentSize().toSize());
+    }
     w->setFocusPolicy(rec->kind == WindowKind::Static ? Qt::NoFocus : Qt::StrongFocus);
     w->setEnabled(!(c.style & WS_DISABLED));
     w->setVisible(c.style & WS_VISIBLE);
