@@ -28,6 +28,8 @@ third=$!
 wait_exit "$third"
 [ "$exit_code" = 0 ] || fail "third copy exit code $exit_code"
 kill -0 "$first" 2>/dev/null || { cat "$work/first.log"; fail "first copy ended after the third"; }
+# Find the window again: the toolkit may have made its X window anew.
+window="$(wait_for_window)" || { cat "$work/first.log"; xwininfo -root -tree >&2; fail "the window went"; }
 xdotool key --window "$window" Escape
 wait_exit "$first"
 [ "$exit_code" = 0 ] || fail "first copy exit code $exit_code"
