@@ -1,11 +1,15 @@
 # Escape in the main window closes it: exit code 0 and the settings written.
 source "$(dirname "$0")/lib.sh"
 cd "$work/music"
-"$sonabar" &
+"$sonabar" >"$work/sonabar.log" 2>&1 &
 pid=$!
 pids+=("$pid")
-window="$(wait_for_window)" || fail "no window of class and caption Sonabar"
-xdotool key --window "$window" Escape
+window="$(wait_for_window "$pid")" || fail "no window of class and caption Sonabar"
+if ! xdotool key --window "$window" Escape; then
+  wait_exit "$pid"
+  cat "$work/sonabar.log" >&2
+  fail "the window went before the key (exit code $exit_code)"
+fi
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code"
 ini="$XDG_CONFIG_HOME/sonabar/SONABAR.INI"

@@ -27,11 +27,13 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# wait_for_window: prints the id of the top-level window of class and caption Sonabar.
+# wait_for_window PID: prints the id of the top-level window of class and
+# caption Sonabar that the process PID made.
 wait_for_window() {
+  local pid="$1"
   for _ in $(seq 1 300); do
     local id
-    id="$(xdotool search --all --class --name '^Sonabar$' 2>/dev/null | head -n1 || true)"
+    id="$(xdotool search --all --pid "$pid" --class --name '^Sonabar$' 2>/dev/null | head -n1 || true)"
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done

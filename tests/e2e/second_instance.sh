@@ -5,7 +5,7 @@ cd "$work/music"
 "$sonabar" >"$work/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-window="$(wait_for_window)" || fail "no window"
+window="$(wait_for_window "$first")" || fail "no window"
 # Take the keyboard focus away from the running window; a second copy must
 # raise it and give it the focus back (here no window manager does that).
 root="$(xwininfo -root | awk '/Window id/{print $4}')"
@@ -29,7 +29,7 @@ wait_exit "$third"
 [ "$exit_code" = 0 ] || fail "third copy exit code $exit_code"
 kill -0 "$first" 2>/dev/null || { cat "$work/first.log"; fail "first copy ended after the third"; }
 # Find the window again: the toolkit may have made its X window anew.
-window="$(wait_for_window)" || { cat "$work/first.log"; xwininfo -root -tree >&2; fail "the window went"; }
+window="$(wait_for_window "$first")" || { cat "$work/first.log"; xwininfo -root -tree >&2; fail "the window went"; }
 xdotool key --window "$window" Escape
 wait_exit "$first"
 [ "$exit_code" = 0 ] || fail "first copy exit code $exit_code"
