@@ -9,11 +9,15 @@ printf '[Sonabar]\nSHOW=0\n' > "$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
 "$sonabar" "$samples/CHIME16.WAV" &
 pid=$!
 pids+=("$pid")
+# While it plays, it shows nothing.
+while kill -0 "$pid" 2>/dev/null; do
+  if xdotool search --all --pid "$pid" --class --name '^Sonabar$' >/dev/null 2>&1; then
+    fail "a window was shown"
+  fi
+  sleep 0.1
+done
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code"
-if xdotool search --all --class --name '^Sonabar$' >/dev/null 2>&1; then
-  fail "a window was shown"
-fi
 # Nothing is written by a run that never had a window.
 grep -q 'File Filter' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" && fail "settings written"
 echo "ok"
