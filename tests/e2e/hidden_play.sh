@@ -10,7 +10,8 @@ printf '[Sonabar]\nSHOW=0\n' > "$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
 pid=$!
 pids+=("$pid")
 # While it plays, it shows nothing.
-while kill -0 "$pid" 2>/dev/null; do
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
   if xdotool search --all --pid "$pid" --class --name '^Sonabar$' >/dev/null 2>&1; then
     fail "a window was shown"
   fi
