@@ -24,6 +24,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 export DISPLAY=":$(head -n1 "$work/display")"
+echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
