@@ -62,6 +62,20 @@ void PathExtension(const char *path, char (&ext)[PATHBUFSIZE])
     SplitPath(path, nullptr, 0, nullptr, 0, ext, sizeof ext);
 }
 
+bool IsWaveName(const char *path)
+{
+    char ext[PATHBUFSIZE];
+    PathExtension(path, ext);
+    return SameText(ext, ".WAV");
+}
+
+bool IsMidiName(const char *path)
+{
+    char ext[PATHBUFSIZE];
+    PathExtension(path, ext);
+    return SameText(ext, ".MID") || SameText(ext, ".RMI");
+}
+
 bool SameText(const char *a, const char *b)
 {
     return strcasecmp(a ? a : "", b ? b : "") == 0;

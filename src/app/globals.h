@@ -68,6 +68,9 @@ void SplitPath(const char *path, char *dir, std::size_t dirSize, char *name, std
                char *ext, std::size_t extSize);
 // The extension of a path, as SplitPath finds it.
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE]);
+// The sound type of a file, told by its extension alone.
+bool IsWaveName(const char *path);
+bool IsMidiName(const char *path); // ".MID" or ".RMI"
 // True when two texts are equal without regard to case.
 bool SameText(const char *a, const char *b);
 

@@ -26,12 +26,10 @@ void PlayInLaterInstance()
     if (ParamCount() < 1)
         return;
     const std::string argument = ParamStr(1);
-    char ext[PATHBUFSIZE];
-    PathExtension(argument.c_str(), ext);
-    if (SameText(ext, ".WAV")) {
+    if (IsWaveName(argument.c_str())) {
         if (!sndPlaySound(argument.c_str(), SND_ASYNC))
             BeepMessage(0, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
-    } else if (SameText(ext, ".MID") || SameText(ext, ".RMI")) {
+    } else if (IsMidiName(argument.c_str())) {
         LastMciError = mciSendString("Close Song", nullptr, 0, 0);
         PlaySongAndWait(argument.c_str(), "play song wait");
     }
@@ -52,11 +50,9 @@ void TPlayerApp::CreateMainWindow()
     if (show != 1 && ParamCount() >= 1) {
         // Hidden start-up play: no window at all.
         const std::string argument = ParamStr(1);
-        char ext[PATHBUFSIZE];
-        PathExtension(argument.c_str(), ext);
-        if (SameText(ext, ".WAV"))
+        if (IsWaveName(argument.c_str()))
             sndPlaySound(argument.c_str(), SND_ASYNC);
-        else if (SameText(ext, ".MID") || SameText(ext, ".RMI"))
+        else if (IsMidiName(argument.c_str()))
             PlaySongAndWait(argument.c_str(), "play song Wait");
         PlayedHidden = true;
         return;

@@ -77,12 +77,10 @@ void TPlayerWindow::SetUp()
     // The start-up file named on the command line.
     if (ParamCount() >= 1) {
         const std::string argument = ParamStr(1);
-        char ext[PATHBUFSIZE];
-        PathExtension(argument.c_str(), ext);
-        if (SameText(ext, ".WAV")) {
+        if (IsWaveName(argument.c_str())) {
             if (!sndPlaySound(argument.c_str(), SND_ASYNC))
                 BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
-        } else if (SameText(ext, ".MID") || SameText(ext, ".RMI")) {
+        } else if (IsMidiName(argument.c_str())) {
             PlayMidi(argument.c_str());
         }
     }

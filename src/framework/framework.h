@@ -104,8 +104,6 @@ public:
 protected:
     virtual void Ok(TMessage &msg);
     virtual void Cancel(TMessage &msg);
-    virtual bool IsModal() const { return false; }
-    virtual int ChildId() const { return 0; }
     virtual bool IsControl() const { return false; }
     // Called when the window is gone (WM_DESTROY).
     virtual void WindowDestroyed() {}
@@ -153,7 +151,6 @@ public:
 protected:
     void Ok(TMessage &msg) override;
     void Cancel(TMessage &msg) override;
-    bool IsModal() const override { return Modal; }
     std::string TemplateName;
     bool Modal = false;
 };
@@ -165,7 +162,6 @@ public:
     TControl(TWindowsObject *parent, int id);
     bool Create() override { return HWindow != 0; }
     void Bind(HWND dialog);
-    int ChildId() const override { return Id; }
     bool IsControl() const override { return true; }
     void Enable(bool enable) { EnableWindow(HWindow, enable); }
 

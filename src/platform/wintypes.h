@@ -77,7 +77,6 @@ struct MSG {
     LPARAM lParam = 0;
     DWORD time = 0;
     POINT pt;
-    DWORD native = 0; // layer-private: the toolkit event this message came from
 };
 
 // Window messages

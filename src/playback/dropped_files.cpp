@@ -6,25 +6,6 @@
 #include "platform/shell/shell.h"
 #include "playback/status_dialog.h"
 
-namespace
-{
-
-bool IsMidiName(const char *name)
-{
-    char ext[PATHBUFSIZE];
-    PathExtension(name, ext);
-    return SameText(ext, ".MID") || SameText(ext, ".RMI");
-}
-
-bool IsWaveName(const char *name)
-{
-    char ext[PATHBUFSIZE];
-    PathExtension(name, ext);
-    return SameText(ext, ".WAV");
-}
-
-} // namespace
-
 void TPlayerWindow::DropFiles(TMessage &msg)
 {
     const HDROP drop = static_cast<HDROP>(msg.WParam);

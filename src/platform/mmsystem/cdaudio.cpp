@@ -370,9 +370,10 @@ private:
     std::vector<float> stereo_, mixed_;
 };
 
-class CdDevice : public MciDevice
+class CdDevice : public SourceDevice<CdSource, lsn_t>
 {
 public:
+    CdDevice() : SourceDevice("cd-end") {}
     ~CdDevice() override { Close(); }
 
     MCIERROR Open()
@@ -408,15 +409,10 @@ public:
             if (!disc_.Get(t)->audio && disc_.Get(t)->start < end)
                 end = disc_.Get(t)->start;
         StopSource();
-        source_ = std::make_shared<CdSource>(discOwner_, start, end, !Mixer::Get().TestClock());
-        currentPlay = play;
         paused_ = false;
         position_ = start;
-        std::weak_ptr<MciDevice> self = shared_from_this();
-        sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
-            if (auto dev = self.lock())
-                static_cast<CdDevice &>(*dev).Ended(play, failed);
-        });
+        StartSource(std::make_shared<CdSource>(discOwner_, start, end, !Mixer::Get().TestClock()),
+                    play);
         const std::string what = "track " + std::to_string(track);
         Observe("cd-play", what.c_str());
         return 0;
@@ -501,47 +497,14 @@ private:
         return track;
     }
 
-    lsn_t CurrentPosition() const
-    {
-        if (source_ && currentPlay) {
-            lsn_t at = 0;
-            Mixer::Get().Locked([&] { at = source_->Position(); });
-            return at;
-        }
-        return position_;
-    }
-
-    void StopSource()
-    {
-        if (sourceId_)
-            Mixer::Get().Remove(sourceId_);
-        sourceId_ = 0;
-        source_.reset();
-    }
-
-    void Ended(std::uint64_t play, bool failed)
-    {
-        {
-            std::lock_guard lock(EngineMutex());
-            if (currentPlay != play)
-                return;
-            Mixer::Get().Locked([&] {
-                if (source_)
-                    position_ = source_->Position();
-            });
-            Observe("cd-end", disc_.source.c_str());
-        }
-        PlayEnded(play, failed);
-    }
+    lsn_t SourcePosition(const CdSource &source) const override { return source.Position(); }
+    const std::string &ObservedName() const override { return disc_.source; }
 
     std::shared_ptr<Disc> discOwner_ = std::make_shared<Disc>();
     Disc &disc_ = *discOwner_;
     DWORD format_ = MCI_FORMAT_MSF;
     bool paused_ = false;
     bool closed_ = false;
-    std::shared_ptr<CdSource> source_;
-    SourceId sourceId_ = 0;
-    lsn_t position_ = 0;
 };
 
 } // namespace

@@ -45,6 +45,74 @@ protected:
     void PlayEnded(std::uint64_t play, bool failed);
 };
 
+// A device that plays through one mixer source at a time (the song, the
+// disc): putting the source on the mixer, taking it off, the position it
+// reached, and its end, which reports the play as over.
+template <class SourceType, class PositionType> class SourceDevice : public MciDevice
+{
+protected:
+    explicit SourceDevice(const char *endEvent) : endEvent_(endEvent) {}
+
+    // Where a source has got to; called under the mixer's lock.
+    virtual PositionType SourcePosition(const SourceType &source) const = 0;
+    // The name the play observer is told.
+    virtual const std::string &ObservedName() const = 0;
+
+    // Puts the source on the mixer as play `play` (position_ is the start).
+    void StartSource(std::shared_ptr<SourceType> source, std::uint64_t play)
+    {
+        StopSource();
+        source_ = std::move(source);
+        currentPlay = play;
+        std::weak_ptr<MciDevice> self = shared_from_this();
+        sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
+            if (auto dev = self.lock())
+                static_cast<SourceDevice &>(*dev).SourceEnded(play, failed);
+        });
+    }
+
+    void StopSource()
+    {
+        if (sourceId_)
+            Mixer::Get().Remove(sourceId_);
+        sourceId_ = 0;
+        source_.reset();
+    }
+
+    // The position of the running play, else the one kept.
+    PositionType CurrentPosition() const
+    {
+        if (source_ && currentPlay) {
+            PositionType at{};
+            Mixer::Get().Locked([&] { at = SourcePosition(*source_); });
+            return at;
+        }
+        return position_;
+    }
+
+    std::shared_ptr<SourceType> source_;
+    SourceId sourceId_ = 0;
+    PositionType position_{};
+
+private:
+    void SourceEnded(std::uint64_t play, bool failed)
+    {
+        {
+            std::lock_guard lock(EngineMutex());
+            if (currentPlay != play)
+                return;
+            Mixer::Get().Locked([&] {
+                if (source_)
+                    position_ = SourcePosition(*source_);
+            });
+            Observe(endEvent_, ObservedName().c_str());
+        }
+        PlayEnded(play, failed);
+    }
+
+    const char *endEvent_;
+};
+
 // Device openers (sequencer.cpp, cdaudio.cpp).
 MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device);
 MCIERROR OpenCdAudio(std::shared_ptr<MciDevice> &device);

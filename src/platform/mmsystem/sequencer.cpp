@@ -194,9 +194,10 @@ private:
     std::vector<float> left_, right_;
 };
 
-class SequencerDevice : public MciDevice
+class SequencerDevice : public SourceDevice<MidiSource, std::uint32_t>
 {
 public:
+    SequencerDevice() : SourceDevice("midi-end") {}
     ~SequencerDevice() override { Close(); }
 
     MCIERROR Load(const std::string &path)
@@ -226,7 +227,7 @@ public:
     MCIERROR Play(std::optional<DWORD> from, std::optional<DWORD> to, std::uint64_t play) override
     {
         const std::uint32_t total = song_.totalTicks;
-        std::uint32_t start = Position();
+        std::uint32_t start = CurrentPosition();
         if (start >= total)
             start = 0; // played to its end: play again from the start
         std::uint32_t end = total;
@@ -251,14 +252,8 @@ public:
                 fluid_player_play(player_);
             });
         }
-        source_ = std::make_shared<MidiSource>(song_, player_, start, end);
-        currentPlay = play;
         position_ = start;
-        std::weak_ptr<MciDevice> self = shared_from_this();
-        sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
-            if (auto dev = self.lock())
-                static_cast<SequencerDevice &>(*dev).Ended(play, failed);
-        });
+        StartSource(std::make_shared<MidiSource>(song_, player_, start, end), play);
         Observe("midi-play", path_.c_str());
         return 0;
     }
@@ -266,7 +261,7 @@ public:
     MCIERROR Stop(bool) override
     {
         if (source_) {
-            position_ = Position();
+            position_ = CurrentPosition();
             Mixer::Get().Locked([&] { source_->Release(); });
             Observe("midi-stop", path_.c_str());
         }
@@ -281,7 +276,7 @@ public:
             reply = std::to_string(song_.LengthMicros() / 1000);
             return 0;
         case StatusItem::Position:
-            reply = std::to_string(song_.MicrosAt(Position()) / 1000);
+            reply = std::to_string(song_.MicrosAt(CurrentPosition()) / 1000);
             return 0;
         case StatusItem::Mode:
             reply = currentPlay ? "playing" : "stopped";
@@ -326,43 +321,13 @@ public:
     }
 
 private:
-    std::uint32_t Position()
-    {
-        if (source_ && currentPlay) {
-            std::uint32_t tick = 0;
-            Mixer::Get().Locked([&] { tick = source_->Tick(); });
-            return tick;
-        }
-        return position_;
-    }
-
-    void StopSource()
-    {
-        if (sourceId_)
-            Mixer::Get().Remove(sourceId_);
-        sourceId_ = 0;
-        source_.reset();
-    }
-
-    void Ended(std::uint64_t play, bool failed)
-    {
-        {
-            std::lock_guard lock(EngineMutex());
-            if (currentPlay != play)
-                return;
-            Mixer::Get().Locked([&] { position_ = source_ ? source_->Tick() : position_; });
-            Observe("midi-end", path_.c_str());
-        }
-        PlayEnded(play, failed);
-    }
+    std::uint32_t SourcePosition(const MidiSource &source) const override { return source.Tick(); }
+    const std::string &ObservedName() const override { return path_; }
 
     std::string path_;
     MidiSong song_;
     bool closed_ = false;
     fluid_player_t *player_ = nullptr;
-    std::shared_ptr<MidiSource> source_;
-    SourceId sourceId_ = 0;
-    std::uint32_t position_ = 0;
 };
 
 } // namespace
