@@ -5,13 +5,9 @@ cd "$work/music"
 pid=$!
 pids+=("$pid")
 window="$(wait_for_window "$pid")" || fail "no window of class and caption Sonabar"
-if ! xdotool key --window "$window" Escape; then
-  wait_exit "$pid"
-  cat "$work/sonabar.log" >&2
-  fail "the window went before the key (exit code $exit_code)"
-fi
+press_key "$window" Escape
 wait_exit "$pid"
-[ "$exit_code" = 0 ] || fail "exit code $exit_code"
+[ "$exit_code" = 0 ] || { cat "$work/sonabar.log" >&2; fail "exit code $exit_code"; }
 ini="$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
 [ -f "$ini" ] || fail "no settings written"
 grep -q '^File Filter=\*.WAV' "$ini" || fail "File Filter not written: $(cat "$ini")"

@@ -17,7 +17,7 @@ wait_exit "$second"
 [ "$exit_code" = 0 ] || fail "second copy exit code $exit_code"
 kill -0 "$first" 2>/dev/null || { cat "$work/first.log"; fail "first copy ended"; }
 for _ in $(seq 1 20); do
-  focus="$(xdotool getwindowfocus)"
+  focus="$(xdotool getwindowfocus 2>/dev/null || true)"
   [ "$focus" = "$window" ] && break
   sleep 0.1
 done
@@ -30,7 +30,7 @@ wait_exit "$third"
 kill -0 "$first" 2>/dev/null || { cat "$work/first.log"; fail "first copy ended after the third"; }
 # Find the window again: the toolkit may have made its X window anew.
 window="$(wait_for_window "$first")" || { cat "$work/first.log"; xwininfo -root -tree >&2; fail "the window went"; }
-xdotool key --window "$window" Escape
+press_key "$window" Escape
 wait_exit "$first"
-[ "$exit_code" = 0 ] || fail "first copy exit code $exit_code"
+[ "$exit_code" = 0 ] || { cat "$work/first.log" >&2; fail "first copy exit code $exit_code"; }
 echo "ok"
