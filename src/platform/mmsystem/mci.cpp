@@ -1,12 +1,10 @@
 // MCI: the table of open devices, command strings and messages, and the one
 // notification each "notify" command gets.
 #include "platform/mmsystem/mci_device.h"
+#include "platform/user/user.h"
 
 #include <cstring>
 #include <map>
-
-// The user layer's thread-safe queue.
-BOOL PostMessage(HWND, UINT, WPARAM, LPARAM);
 
 namespace mmsys
 {
