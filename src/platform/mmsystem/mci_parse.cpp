@@ -198,13 +198,6 @@ MCIERROR StatusKeyword(Words &w, MciRequest &out)
 
 MCIERROR SetKeyword(Words &w, MciRequest &out)
 {
-    static const struct {
-        const char *name;
-        DWORD format;
-    } formats[] = {{"tmsf", MCI_FORMAT_TMSF},
-                   {"msf", MCI_FORMAT_MSF},
-                   {"milliseconds", MCI_FORMAT_MILLISECONDS},
-                   {"ms", MCI_FORMAT_MILLISECONDS}};
     if (!w.At("time") || !w.At("format", 1))
         return MCIERR_UNRECOGNIZED_KEYWORD;
     if (out.timeFormat)
@@ -213,12 +206,15 @@ MCIERROR SetKeyword(Words &w, MciRequest &out)
     std::string name;
     if (MCIERROR e = w.Value(name))
         return e;
-    for (const auto &f : formats)
-        if (EqualNoCase(name, f.name)) {
-            out.timeFormat = f.format;
-            return 0;
-        }
-    return MCIERR_BAD_TIME_FORMAT;
+    if (EqualNoCase(name, "tmsf"))
+        out.timeFormat = MCI_FORMAT_TMSF;
+    else if (EqualNoCase(name, "msf"))
+        out.timeFormat = MCI_FORMAT_MSF;
+    else if (EqualNoCase(name, "milliseconds") || EqualNoCase(name, "ms"))
+        out.timeFormat = MCI_FORMAT_MILLISECONDS;
+    else
+        return MCIERR_BAD_TIME_FORMAT;
+    return 0;
 }
 
 bool HasStatusItem(const MciRequest &r)
