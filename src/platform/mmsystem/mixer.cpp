@@ -334,7 +334,8 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
         check = TheHooks().breakCheck;
     }
     // Ctrl+Break in one of our windows ends a wait; with no window of ours
-    // there is no key to press, so SIGINT does.
+    // there is no key to press, so SIGINT does.  FindWindow without a class
+    // or caption finds any window of this process and asks no other copy.
     if (!check && FindWindow(nullptr, nullptr))
         check = [] { return CheckBreakKey() != FALSE; };
     SigintWatch sigint(!check || forceSigint);
