@@ -71,8 +71,6 @@ void TPlayerWindow::SetUp()
         ToggleMenuCheck(MenuHandle, CmRandom);
 
     DragAcceptFiles(HWindow, TRUE);
-    // A song played with "wait" ends early on Ctrl+Break in our windows.
-    SetBreakCheck([] { return CheckBreakKey() != FALSE; });
 
     // The start-up file named on the command line.
     if (ParamCount() >= 1) {

@@ -55,7 +55,7 @@ protected:
         sndPlaySound(nullptr, SND_SYNC);
         mciSendString("close all", nullptr, 0, 0);
         SetPlayObserver({});
-        SetBreakCheck({});
+        SetBreakCheckForTest({});
         SetMixerCaptureForTest({});
     }
 

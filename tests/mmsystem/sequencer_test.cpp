@@ -178,7 +178,7 @@ TEST_F(SequencerTest, BreakEndsAWaitAndStopsThePlay)
 {
     ASSERT_EQ(OpenSong(song), 0u);
     int calls = 0;
-    SetBreakCheck([&] { return ++calls > 50; });
+    SetBreakCheckForTest([&] { return ++calls > 50; });
     const auto start = TestClockNow();
     ASSERT_EQ(Send("play song wait notify", kWindow), 0u);
     EXPECT_EQ(TestClockNow() - start, 500u);

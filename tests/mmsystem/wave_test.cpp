@@ -175,7 +175,7 @@ TEST_F(WaveTest, BreakCheckEndsASyncSoundEarly)
 {
     const auto path = Wave("long.wav", 8000, 5000);
     int calls = 0;
-    SetBreakCheck([&] { return ++calls > 30; });
+    SetBreakCheckForTest([&] { return ++calls > 30; });
     const auto start = TestClockNow();
     ASSERT_TRUE(sndPlaySound(path.c_str(), SND_SYNC));
     const auto waited = TestClockNow() - start;

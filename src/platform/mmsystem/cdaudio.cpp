@@ -446,17 +446,13 @@ public:
     }
     DWORD TimeFormat() const override { return format_; }
 
-    void Close() override
+private:
+    void ReleaseResources() override
     {
-        if (closed_)
-            return;
-        closed_ = true;
-        StopSource();
         if (disc_.cdio)
             Observe("cd-close", disc_.source.c_str());
     }
 
-private:
     MCIERROR ToLsn(DWORD value, lsn_t &lsn) const
     {
         if (format_ == MCI_FORMAT_TMSF) {
@@ -504,7 +500,6 @@ private:
     Disc &disc_ = *discOwner_;
     DWORD format_ = MCI_FORMAT_MSF;
     bool paused_ = false;
-    bool closed_ = false;
 };
 
 } // namespace

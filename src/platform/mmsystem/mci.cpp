@@ -1,12 +1,11 @@
-// MCI: the table of open devices, command strings and messages, and the one
-// notification each "notify" command gets.
+// MCI: the table of open devices, command messages, and command strings,
+// which are turned into the messages they stand for and run the same way; and
+// the one notification each "notify" command gets.
 #include "platform/mmsystem/mci_device.h"
+#include "platform/user/user.h"
 
 #include <cstring>
 #include <map>
-
-// The user layer's thread-safe queue.
-BOOL PostMessage(HWND, UINT, WPARAM, LPARAM);
 
 namespace mmsys
 {
@@ -71,36 +70,43 @@ void Reply(LPSTR buffer, UINT length, const std::string &text)
     buffer[n] = '\0';
 }
 
-MCIERROR Open(const MciRequest &r, HWND callback, MCIDEVICEID &newId)
+// A file named without a type: the sequencer takes .mid and .rmi.
+MCIERROR TypeOfFile(const std::string &file, std::string &type)
 {
-    std::string type = r.type;
-    std::string element = r.element;
+    const std::size_t dot = file.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+    if (!EqualNoCase(ext, ".mid") && !EqualNoCase(ext, ".rmi"))
+        return MCIERR_INVALID_DEVICE_NAME;
+    type = "sequencer";
+    return 0;
+}
+
+// MCI_OPEN: a type, an element and an alias as the flags give them.
+MCIERROR Open(DWORD flags, const MCI_OPEN_PARMS &p, MCIDEVICEID &newId)
+{
+    if (!(flags & MCI_OPEN_TYPE) || !p.lpstrDeviceType)
+        return (flags & MCI_OPEN_ELEMENT) ? MCIERR_INVALID_DEVICE_NAME
+                                          : MCIERR_DEVICE_TYPE_REQUIRED;
+    const bool hasElement = (flags & MCI_OPEN_ELEMENT) && p.lpstrElementName;
+    const std::string element = hasElement ? p.lpstrElementName : "";
+    const std::string alias = (flags & MCI_OPEN_ALIAS) && p.lpstrAlias ? p.lpstrAlias : "";
+    std::string type = p.lpstrDeviceType;
     if (type.empty()) {
-        if (!r.hasElement &&
-            (EqualNoCase(r.device, "cdaudio") || EqualNoCase(r.device, "sequencer")))
-            type = r.device;
-        else {
-            // A file named without a type: the sequencer takes .mid and .rmi.
-            element = r.hasElement ? r.element : r.device;
-            const std::size_t dot = element.rfind('.');
-            const std::string ext = dot == std::string::npos ? "" : element.substr(dot);
-            if (!EqualNoCase(ext, ".mid") && !EqualNoCase(ext, ".rmi"))
-                return MCIERR_INVALID_DEVICE_NAME;
-            type = "sequencer";
-        }
+        if (MCIERROR e = TypeOfFile(element, type))
+            return e;
     }
     const bool sequencer = EqualNoCase(type, "sequencer");
     const bool cd = EqualNoCase(type, "cdaudio");
     if (!sequencer && !cd)
         return MCIERR_CANNOT_LOAD_DRIVER;
-    std::string name = r.alias;
+    std::string name = alias;
     if (name.empty())
-        name = (cd || !r.hasElement) ? (cd ? "cdaudio" : "sequencer") : element;
+        name = (cd || !hasElement) ? (cd ? "cdaudio" : "sequencer") : element;
     if (FindByName(name))
-        return r.alias.empty() ? MCIERR_DEVICE_OPEN : MCIERR_DUPLICATE_ALIAS;
+        return alias.empty() ? MCIERR_DEVICE_OPEN : MCIERR_DUPLICATE_ALIAS;
     std::shared_ptr<MciDevice> dev;
     if (cd) {
-        if (r.hasElement && !element.empty())
+        if (hasElement && !element.empty())
             return MCIERR_UNRECOGNIZED_KEYWORD;
         // One drive, not shareable.
         if (TypeOpen("cdaudio"))
@@ -108,7 +114,7 @@ MCIERROR Open(const MciRequest &r, HWND callback, MCIDEVICEID &newId)
         if (MCIERROR e = OpenCdAudio(dev))
             return e;
     } else {
-        if (!r.hasElement || element.empty())
+        if (!hasElement || element.empty())
             return MCIERR_FILENAME_REQUIRED;
         // One song at a time on the one synthesizer.
         if (TypeOpen("sequencer"))
@@ -120,8 +126,8 @@ MCIERROR Open(const MciRequest &r, HWND callback, MCIDEVICEID &newId)
     dev->name = name;
     Table().devices[dev->id] = dev;
     newId = dev->id;
-    if (r.notify)
-        PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, dev->id);
+    if (flags & MCI_NOTIFY)
+        PostNotify(HWND(LOWORD(p.dwCallback)), MCI_NOTIFY_SUCCESSFUL, dev->id);
     return 0;
 }
 
@@ -166,86 +172,229 @@ MCIERROR Play(std::unique_lock<std::recursive_mutex> &lock, const std::shared_pt
     return 0;
 }
 
-MCIERROR Position(const std::shared_ptr<MciDevice> &dev, const std::optional<std::string> &text,
-                  std::optional<DWORD> &value)
+// MCI_STATUS as a command string asks it: the item as parsed.  The device
+// answers in text, which only the string form can take.
+struct StatusParms {
+    DWORD dwCallback = 0;
+    const MciRequest *request = nullptr;
+};
+
+// One command in the command form: what mciSendCommand is given, and what a
+// command string is turned into.  Run carries both out.
+struct MciCommand {
+    MCIDEVICEID device = 0;
+    UINT message = 0;
+    DWORD flags = 0;
+    void *params = nullptr;
+};
+
+void CloseAll()
 {
-    if (!text)
-        return 0;
-    DWORD v = 0;
-    if (MCIERROR e = ParseMciPosition(*text, dev->TimeFormat(), v))
-        return e;
-    value = v;
-    return 0;
+    std::vector<std::shared_ptr<MciDevice>> all;
+    for (auto &[id, dev] : Table().devices)
+        all.push_back(dev);
+    for (auto &dev : all)
+        CloseDevice(dev);
 }
 
-MCIERROR RunString(const MciRequest &r, std::string &reply, HWND callback,
-                   std::unique_lock<std::recursive_mutex> &lock)
+// Carries out a command of either form.  statusReply receives the text of
+// MCI_STATUS; without it (the command form) status is not supported.
+MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
+             std::string *statusReply)
 {
-    if (r.verb == MciVerb::Open) {
+    const bool notify = c.flags & MCI_NOTIFY;
+    const bool wait = c.flags & MCI_WAIT;
+    const HWND callback = c.params && notify
+                              ? HWND(LOWORD(static_cast<MCI_GENERIC_PARMS *>(c.params)->dwCallback))
+                              : 0;
+    if (c.message == MCI_OPEN) {
+        auto *p = static_cast<MCI_OPEN_PARMS *>(c.params);
+        if (!p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
         MCIDEVICEID id = 0;
-        const MCIERROR e = Open(r, callback, id);
-        if (!e)
-            reply = std::to_string(id);
-        return e;
-    }
-    if (EqualNoCase(r.device, "all")) {
-        if (r.verb != MciVerb::Close)
-            return MCIERR_CANNOT_USE_ALL;
-        std::vector<std::shared_ptr<MciDevice>> all;
-        for (auto &[id, dev] : Table().devices)
-            all.push_back(dev);
-        for (auto &dev : all)
-            CloseDevice(dev);
+        if (MCIERROR e = Open(c.flags, *p, id))
+            return e;
+        p->wDeviceID = WORD(id);
         return 0;
     }
-    std::shared_ptr<MciDevice> dev = FindByName(r.device);
-    if (!dev) {
-        if (r.verb == MciVerb::Status && EqualNoCase(r.device, "cdaudio"))
-            return CdStatusClosed(r, reply);
-        return MCIERR_INVALID_DEVICE_NAME;
+    if (c.device == MCI_ALL_DEVICE_ID && c.message == MCI_CLOSE) {
+        CloseAll();
+        return 0;
     }
-    MCIERROR e = 0;
-    switch (r.verb) {
-    case MciVerb::Play: {
+    auto it = Table().devices.find(c.device);
+    if (it == Table().devices.end())
+        return MCIERR_INVALID_DEVICE_ID;
+    std::shared_ptr<MciDevice> dev = it->second;
+    switch (c.message) {
+    case MCI_PLAY: {
+        auto *p = static_cast<MCI_PLAY_PARMS *>(c.params);
         std::optional<DWORD> from, to;
-        if ((e = Position(dev, r.from, from)) || (e = Position(dev, r.to, to)))
-            return e;
-        return Play(lock, dev, from, to, r.notify, r.wait, callback);
+        if ((c.flags & (MCI_FROM | MCI_TO)) && !p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        if (c.flags & MCI_FROM)
+            from = p->dwFrom;
+        if (c.flags & MCI_TO)
+            to = p->dwTo;
+        return Play(lock, dev, from, to, notify, wait, callback);
     }
-    case MciVerb::Resume:
-        if (dev->currentPlay)
-            break;
-        return Play(lock, dev, std::nullopt, std::nullopt, r.notify, r.wait, callback);
-    case MciVerb::Stop:
-    case MciVerb::Pause:
-        if ((e = dev->Stop(r.verb == MciVerb::Pause)))
+    case MCI_SET: {
+        auto *p = static_cast<MCI_SET_PARMS *>(c.params);
+        if (!p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        if (!(c.flags & MCI_SET_TIME_FORMAT))
+            return MCIERR_MISSING_PARAMETER;
+        if (MCIERROR e = dev->SetTimeFormat(p->dwTimeFormat))
+            return e;
+        break;
+    }
+    case MCI_STATUS: {
+        auto *p = static_cast<StatusParms *>(c.params);
+        if (!statusReply)
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        if (MCIERROR e = dev->Status(*p->request, *statusReply))
+            return e;
+        break;
+    }
+    case MCI_STOP:
+    case MCI_PAUSE:
+        if (MCIERROR e = dev->Stop(c.message == MCI_PAUSE))
             return e;
         dev->currentPlay = 0;
         EndPending(*dev, MCI_NOTIFY_ABORTED);
         break;
-    case MciVerb::Close: {
-        const MCIDEVICEID id = dev->id;
+    case MCI_RESUME:
+        if (!dev->currentPlay)
+            return Play(lock, dev, std::nullopt, std::nullopt, notify, wait, callback);
+        break;
+    case MCI_CLOSE:
         CloseDevice(dev);
-        if (r.notify)
-            PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, id);
+        if (notify)
+            PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, c.device);
         return 0;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
     }
-    case MciVerb::Status:
-        if ((e = dev->Status(r, reply)))
-            return e;
-        break;
-    case MciVerb::Set:
-        if ((e = dev->SetTimeFormat(*r.timeFormat)))
-            return e;
-        break;
-    case MciVerb::Open:
-        break;
-    }
-    if (r.notify) {
+    if (notify) {
         EndPending(*dev, MCI_NOTIFY_SUPERSEDED);
         PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, dev->id);
     }
     return 0;
+}
+
+// A command string in the command form: the command, the parameter block it
+// points to and the texts the block points to.
+struct StringCommand {
+    StringCommand() = default;
+    StringCommand(const StringCommand &) = delete;
+    StringCommand &operator=(const StringCommand &) = delete;
+
+    MciCommand command;
+    MCI_OPEN_PARMS open;
+    MCI_PLAY_PARMS play;
+    MCI_SET_PARMS set;
+    MCI_GENERIC_PARMS generic;
+    StatusParms status;
+    std::string type, element;
+};
+
+// "open": a device named without a type is the one its name says, or a file.
+MCIERROR OpenParms(const MciRequest &r, StringCommand &out)
+{
+    out.type = r.type;
+    out.element = r.element;
+    if (out.type.empty()) {
+        if (!r.hasElement &&
+            (EqualNoCase(r.device, "cdaudio") || EqualNoCase(r.device, "sequencer")))
+            out.type = r.device;
+        else if (MCIERROR e = TypeOfFile(r.hasElement ? r.element : r.device, out.type))
+            return e;
+    }
+    out.open.lpstrDeviceType = out.type.c_str();
+    out.command.flags |= MCI_OPEN_TYPE;
+    if (r.hasElement) {
+        out.open.lpstrElementName = out.element.c_str();
+        out.command.flags |= MCI_OPEN_ELEMENT;
+    }
+    if (!r.alias.empty()) {
+        out.open.lpstrAlias = r.alias.c_str();
+        out.command.flags |= MCI_OPEN_ALIAS;
+    }
+    if (r.shareable)
+        out.command.flags |= MCI_OPEN_SHAREABLE;
+    return 0;
+}
+
+// A position as written, in the device's time format.
+MCIERROR Position(const MciDevice &dev, const std::optional<std::string> &text, DWORD flag,
+                  DWORD &value, DWORD &flags)
+{
+    if (!text)
+        return 0;
+    if (MCIERROR e = ParseMciPosition(*text, dev.TimeFormat(), value))
+        return e;
+    flags |= flag;
+    return 0;
+}
+
+// Turns a parsed command string into the command form, finding the device by
+// its name.  A "status" of the CD while it is not open is answered here.
+MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::string &reply,
+                   bool &answered)
+{
+    static const struct {
+        MciVerb verb;
+        UINT message;
+    } messages[] = {{MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},
+                    {MciVerb::Play, MCI_PLAY},     {MciVerb::Stop, MCI_STOP},
+                    {MciVerb::Pause, MCI_PAUSE},   {MciVerb::Resume, MCI_RESUME},
+                    {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
+    MciCommand &c = out.command;
+    for (const auto &m : messages)
+        if (m.verb == r.verb)
+            c.message = m.message;
+    c.flags = (r.notify ? MCI_NOTIFY : 0) | (r.wait ? MCI_WAIT : 0);
+    answered = false;
+    if (r.verb == MciVerb::Open) {
+        out.open.dwCallback = callback;
+        c.params = &out.open;
+        return OpenParms(r, out);
+    }
+    std::shared_ptr<MciDevice> dev;
+    if (EqualNoCase(r.device, "all")) {
+        if (r.verb != MciVerb::Close)
+            return MCIERR_CANNOT_USE_ALL;
+        c.device = MCI_ALL_DEVICE_ID;
+    } else if ((dev = FindByName(r.device))) {
+        c.device = dev->id;
+    } else if (r.verb == MciVerb::Status && EqualNoCase(r.device, "cdaudio")) {
+        answered = true;
+        return CdStatusClosed(r, reply);
+    } else {
+        return MCIERR_INVALID_DEVICE_NAME;
+    }
+    switch (r.verb) {
+    case MciVerb::Play:
+        out.play.dwCallback = callback;
+        c.params = &out.play;
+        if (MCIERROR e = Position(*dev, r.from, MCI_FROM, out.play.dwFrom, c.flags))
+            return e;
+        return Position(*dev, r.to, MCI_TO, out.play.dwTo, c.flags);
+    case MciVerb::Status:
+        out.status.dwCallback = callback;
+        out.status.request = &r;
+        c.params = &out.status;
+        return 0;
+    case MciVerb::Set:
+        out.set.dwCallback = callback;
+        out.set.dwTimeFormat = *r.timeFormat;
+        c.flags |= MCI_SET_TIME_FORMAT;
+        c.params = &out.set;
+        return 0;
+    default:
+        out.generic.dwCallback = callback;
+        c.params = &out.generic;
+        return 0;
+    }
 }
 
 } // namespace
@@ -287,8 +436,15 @@ MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HW
     if (MCIERROR e = ParseMciCommand(command, request))
         return e;
     std::unique_lock lock(EngineMutex());
+    StringCommand c;
     std::string reply;
-    const MCIERROR e = RunString(request, reply, callback, lock);
+    bool answered = false;
+    MCIERROR e = ToCommand(request, callback, c, reply, answered);
+    if (!e && !answered) {
+        e = Run(lock, c.command, &reply);
+        if (!e && c.command.message == MCI_OPEN)
+            reply = std::to_string(c.open.wDeviceID);
+    }
     if (!e)
         Reply(returnString, returnLength, reply);
     return e;
@@ -297,90 +453,5 @@ MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HW
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params)
 {
     std::unique_lock lock(EngineMutex());
-    const HWND callback = params && (flags & MCI_NOTIFY)
-                              ? HWND(LOWORD(static_cast<MCI_GENERIC_PARMS *>(params)->dwCallback))
-                              : 0;
-    const bool notify = flags & MCI_NOTIFY;
-    const bool wait = flags & MCI_WAIT;
-    if (message == MCI_OPEN) {
-        auto *p = static_cast<MCI_OPEN_PARMS *>(params);
-        if (!p)
-            return MCIERR_NULL_PARAMETER_BLOCK;
-        MciRequest r;
-        r.verb = MciVerb::Open;
-        if (!(flags & MCI_OPEN_TYPE) || !p->lpstrDeviceType)
-            return (flags & MCI_OPEN_ELEMENT) ? MCIERR_INVALID_DEVICE_NAME
-                                              : MCIERR_DEVICE_TYPE_REQUIRED;
-        r.type = p->lpstrDeviceType;
-        r.device = r.type;
-        if ((flags & MCI_OPEN_ELEMENT) && p->lpstrElementName) {
-            r.element = p->lpstrElementName;
-            r.hasElement = true;
-        }
-        if ((flags & MCI_OPEN_ALIAS) && p->lpstrAlias)
-            r.alias = p->lpstrAlias;
-        r.notify = notify;
-        MCIDEVICEID id = 0;
-        if (MCIERROR e = Open(r, HWND(LOWORD(p->dwCallback)), id))
-            return e;
-        p->wDeviceID = WORD(id);
-        return 0;
-    }
-    if (device == MCI_ALL_DEVICE_ID && message == MCI_CLOSE) {
-        MciRequest r;
-        r.verb = MciVerb::Close;
-        r.device = "all";
-        std::string reply;
-        return RunString(r, reply, callback, lock);
-    }
-    auto it = Table().devices.find(device);
-    if (it == Table().devices.end())
-        return MCIERR_INVALID_DEVICE_ID;
-    std::shared_ptr<MciDevice> dev = it->second;
-    switch (message) {
-    case MCI_PLAY: {
-        auto *p = static_cast<MCI_PLAY_PARMS *>(params);
-        std::optional<DWORD> from, to;
-        if ((flags & (MCI_FROM | MCI_TO)) && !p)
-            return MCIERR_NULL_PARAMETER_BLOCK;
-        if (flags & MCI_FROM)
-            from = p->dwFrom;
-        if (flags & MCI_TO)
-            to = p->dwTo;
-        return Play(lock, dev, from, to, notify, wait, callback);
-    }
-    case MCI_SET: {
-        auto *p = static_cast<MCI_SET_PARMS *>(params);
-        if (!p)
-            return MCIERR_NULL_PARAMETER_BLOCK;
-        if (!(flags & MCI_SET_TIME_FORMAT))
-            return MCIERR_MISSING_PARAMETER;
-        if (MCIERROR e = dev->SetTimeFormat(p->dwTimeFormat))
-            return e;
-        break;
-    }
-    case MCI_STOP:
-    case MCI_PAUSE:
-        if (MCIERROR e = dev->Stop(message == MCI_PAUSE))
-            return e;
-        dev->currentPlay = 0;
-        EndPending(*dev, MCI_NOTIFY_ABORTED);
-        break;
-    case MCI_RESUME:
-        if (!dev->currentPlay)
-            return Play(lock, dev, std::nullopt, std::nullopt, notify, wait, callback);
-        break;
-    case MCI_CLOSE:
-        CloseDevice(dev);
-        if (notify)
-            PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, device);
-        return 0;
-    default:
-        return MCIERR_UNSUPPORTED_FUNCTION;
-    }
-    if (notify) {
-        EndPending(*dev, MCI_NOTIFY_SUPERSEDED);
-        PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, dev->id);
-    }
-    return 0;
+    return Run(lock, MciCommand{device, message, flags, params}, nullptr);
 }

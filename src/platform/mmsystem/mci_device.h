@@ -50,8 +50,23 @@ protected:
 // reached, and its end, which reports the play as over.
 template <class SourceType, class PositionType> class SourceDevice : public MciDevice
 {
+public:
+    // Once only (a device is closed by the table and again when destroyed):
+    // takes the source off the mixer, then lets the device free the rest.
+    void Close() final
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        StopSource();
+        ReleaseResources();
+    }
+
 protected:
     explicit SourceDevice(const char *endEvent) : endEvent_(endEvent) {}
+
+    // What else the device holds, freed on Close (the source is off already).
+    virtual void ReleaseResources() = 0;
 
     // Where a source has got to; called under the mixer's lock.
     virtual PositionType SourcePosition(const SourceType &source) const = 0;
@@ -111,6 +126,7 @@ private:
     }
 
     const char *endEvent_;
+    bool closed_ = false;
 };
 
 // Device openers (sequencer.cpp, cdaudio.cpp).

@@ -61,18 +61,198 @@ bool Is(const Token &t, std::string_view word)
     return !t.quoted && EqualNoCase(t.text, word);
 }
 
-MCIERROR ParseVerb(const Token &t, MciVerb &verb)
+// The words after the device name, read left to right.
+class Words
 {
+public:
+    Words(const std::vector<Token> &tokens, std::size_t first) : tokens_(tokens), i_(first) {}
+
+    bool Done() const { return i_ >= tokens_.size(); }
+    void Step(std::size_t count = 1) { i_ += count; }
+    const Token &Here() const { return tokens_[i_]; }
+    // The word `ahead` places on is this keyword.
+    bool At(std::string_view word, std::size_t ahead = 0) const
+    {
+        return i_ + ahead < tokens_.size() && Is(tokens_[i_ + ahead], word);
+    }
+    // Takes the word after this one as this one's value.
+    MCIERROR Value(std::string &value)
+    {
+        if (i_ + 1 >= tokens_.size())
+            return MCIERR_MISSING_PARAMETER;
+        if (tokens_[i_ + 1].quoted)
+            return MCIERR_NAME_HAS_QUOTE;
+        value = tokens_[++i_].text;
+        return 0;
+    }
+
+private:
+    const std::vector<Token> &tokens_;
+    std::size_t i_;
+};
+
+// The device word of "open": "type!element", a quoted element, or a name.
+MCIERROR OpenDevice(const Token &device, MciRequest &out)
+{
+    const std::size_t bang = device.text.find('!');
+    if (bang != std::string::npos) {
+        out.type = device.text.substr(0, bang);
+        out.element = device.text.substr(bang + 1);
+        out.hasElement = true;
+        if (out.type.empty())
+            return MCIERR_DEVICE_TYPE_REQUIRED;
+    } else if (device.quoted) {
+        out.element = device.text;
+        out.hasElement = true;
+    }
+    return 0;
+}
+
+// Every other verb names an open device, an alias or "all".
+MCIERROR NamedDevice(const Token &device, MciRequest &)
+{
+    return device.quoted ? MCIERR_NAME_HAS_QUOTE : 0;
+}
+
+// Each verb's own keywords: takes the one at `w` (and its values), or answers
+// MCIERR_UNRECOGNIZED_KEYWORD.
+MCIERROR OpenKeyword(Words &w, MciRequest &out)
+{
+    if (w.At("alias")) {
+        if (!out.alias.empty())
+            return MCIERR_DUPLICATE_FLAGS;
+        return w.Value(out.alias);
+    }
+    if (w.At("type")) {
+        if (!out.type.empty())
+            return MCIERR_DUPLICATE_FLAGS;
+        if (MCIERROR e = w.Value(out.type))
+            return e;
+        // "open name type t": the device word is the element.
+        if (!out.hasElement) {
+            out.element = out.device;
+            out.hasElement = true;
+        }
+        return 0;
+    }
+    if (w.At("shareable")) {
+        out.shareable = true;
+        return 0;
+    }
+    return MCIERR_UNRECOGNIZED_KEYWORD;
+}
+
+MCIERROR PlayKeyword(Words &w, MciRequest &out)
+{
+    if (!w.At("from") && !w.At("to"))
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    auto &slot = w.At("from") ? out.from : out.to;
+    if (slot)
+        return MCIERR_DUPLICATE_FLAGS;
+    std::string value;
+    if (MCIERROR e = w.Value(value))
+        return e;
+    slot = value;
+    return 0;
+}
+
+MCIERROR StatusKeyword(Words &w, MciRequest &out)
+{
+    // The items named by their words alone.
     static const struct {
-        const char *word;
-        MciVerb verb;
-    } verbs[] = {{"open", MciVerb::Open},     {"close", MciVerb::Close},
-                 {"play", MciVerb::Play},     {"stop", MciVerb::Stop},
-                 {"pause", MciVerb::Pause},   {"resume", MciVerb::Resume},
-                 {"status", MciVerb::Status}, {"set", MciVerb::Set}};
-    for (const auto &v : verbs)
+        const char *words[3]; // nullptr after the last
+        StatusItem item;
+    } items[] = {
+        {{"number", "of", "tracks"}, StatusItem::NumberOfTracks},
+        {{"media", "present"}, StatusItem::MediaPresent},
+        {{"time", "format"}, StatusItem::TimeFormat},
+        {{"current", "track"}, StatusItem::CurrentTrack},
+        {{"mode"}, StatusItem::Mode},
+        {{"ready"}, StatusItem::Ready},
+    };
+    if (out.item != StatusItem::None)
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    if (w.At("length") || w.At("position")) {
+        out.item = w.At("length") ? StatusItem::Length : StatusItem::Position;
+        if (!w.At("track", 1))
+            return 0;
+        w.Step();
+        std::string track;
+        if (MCIERROR e = w.Value(track))
+            return e;
+        out.track = track;
+        return 0;
+    }
+    for (const auto &it : items) {
+        std::size_t n = 0;
+        while (n < 3 && it.words[n] && w.At(it.words[n], n))
+            ++n;
+        if (n < 3 && it.words[n])
+            continue;
+        out.item = it.item;
+        w.Step(n - 1);
+        return 0;
+    }
+    return MCIERR_UNRECOGNIZED_KEYWORD;
+}
+
+MCIERROR SetKeyword(Words &w, MciRequest &out)
+{
+    if (!w.At("time") || !w.At("format", 1))
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    if (out.timeFormat)
+        return MCIERR_DUPLICATE_FLAGS;
+    w.Step();
+    std::string name;
+    if (MCIERROR e = w.Value(name))
+        return e;
+    if (EqualNoCase(name, "tmsf"))
+        out.timeFormat = MCI_FORMAT_TMSF;
+    else if (EqualNoCase(name, "msf"))
+        out.timeFormat = MCI_FORMAT_MSF;
+    else if (EqualNoCase(name, "milliseconds") || EqualNoCase(name, "ms"))
+        out.timeFormat = MCI_FORMAT_MILLISECONDS;
+    else
+        return MCIERR_BAD_TIME_FORMAT;
+    return 0;
+}
+
+bool HasStatusItem(const MciRequest &r)
+{
+    return r.item != StatusItem::None;
+}
+
+bool HasTimeFormat(const MciRequest &r)
+{
+    return r.timeFormat.has_value();
+}
+
+// What each verb takes: its device word, its keywords beside "notify" and
+// "wait" (none: nullptr), and what must have come by the end (nullptr: nothing).
+struct VerbSyntax {
+    const char *word;
+    MciVerb verb;
+    MCIERROR (*device)(const Token &, MciRequest &);
+    MCIERROR (*keyword)(Words &, MciRequest &);
+    bool (*complete)(const MciRequest &);
+};
+
+const VerbSyntax kVerbs[] = {
+    {"open", MciVerb::Open, OpenDevice, OpenKeyword, nullptr},
+    {"close", MciVerb::Close, NamedDevice, nullptr, nullptr},
+    {"play", MciVerb::Play, NamedDevice, PlayKeyword, nullptr},
+    {"stop", MciVerb::Stop, NamedDevice, nullptr, nullptr},
+    {"pause", MciVerb::Pause, NamedDevice, nullptr, nullptr},
+    {"resume", MciVerb::Resume, NamedDevice, nullptr, nullptr},
+    {"status", MciVerb::Status, NamedDevice, StatusKeyword, HasStatusItem},
+    {"set", MciVerb::Set, NamedDevice, SetKeyword, HasTimeFormat},
+};
+
+MCIERROR FindVerb(const Token &t, const VerbSyntax *&syntax)
+{
+    for (const auto &v : kVerbs)
         if (Is(t, v.word)) {
-            verb = v.verb;
+            syntax = &v;
             return 0;
         }
     return t.quoted ? MCIERR_NAME_HAS_QUOTE : MCIERR_UNRECOGNIZED_COMMAND;
@@ -98,155 +278,35 @@ MCIERROR ParseMciCommand(std::string_view text, MciRequest &out)
         return e;
     if (tokens.empty())
         return MCIERR_MISSING_COMMAND_STRING;
-    if (MCIERROR e = ParseVerb(tokens[0], out.verb))
+    const VerbSyntax *syntax = nullptr;
+    if (MCIERROR e = FindVerb(tokens[0], syntax))
         return e;
+    out.verb = syntax->verb;
     if (tokens.size() < 2)
         return MCIERR_MISSING_DEVICE_NAME;
 
-    const Token &device = tokens[1];
-    out.device = device.text;
-    if (out.verb == MciVerb::Open) {
-        const std::size_t bang = device.text.find('!');
-        if (bang != std::string::npos) {
-            out.type = device.text.substr(0, bang);
-            out.element = device.text.substr(bang + 1);
-            out.hasElement = true;
-            if (out.type.empty())
-                return MCIERR_DEVICE_TYPE_REQUIRED;
-        } else if (device.quoted) {
-            out.element = device.text;
-            out.hasElement = true;
-        }
-    } else if (device.quoted) {
-        return MCIERR_NAME_HAS_QUOTE;
-    }
+    out.device = tokens[1].text;
+    if (MCIERROR e = syntax->device(tokens[1], out))
+        return e;
     if (out.device.empty() && !out.hasElement)
         return MCIERR_MISSING_DEVICE_NAME;
 
-    auto value = [&](std::size_t &i, std::string &v) -> MCIERROR {
-        if (i + 1 >= tokens.size())
-            return MCIERR_MISSING_PARAMETER;
-        if (tokens[i + 1].quoted)
+    for (Words w(tokens, 2); !w.Done(); w.Step()) {
+        if (w.Here().quoted)
             return MCIERR_NAME_HAS_QUOTE;
-        v = tokens[++i].text;
-        return 0;
-    };
-    for (std::size_t i = 2; i < tokens.size(); ++i) {
-        const Token &t = tokens[i];
-        if (t.quoted)
-            return MCIERR_NAME_HAS_QUOTE;
-        if (Is(t, "notify")) {
-            if (out.notify)
+        bool *flag = w.At("notify") ? &out.notify : w.At("wait") ? &out.wait : nullptr;
+        if (flag) {
+            if (*flag)
                 return MCIERR_DUPLICATE_FLAGS;
-            out.notify = true;
+            *flag = true;
             continue;
         }
-        if (Is(t, "wait")) {
-            if (out.wait)
-                return MCIERR_DUPLICATE_FLAGS;
-            out.wait = true;
-            continue;
-        }
-        switch (out.verb) {
-        case MciVerb::Open:
-            if (Is(t, "alias")) {
-                if (!out.alias.empty())
-                    return MCIERR_DUPLICATE_FLAGS;
-                if (MCIERROR e = value(i, out.alias))
-                    return e;
-                continue;
-            }
-            if (Is(t, "type")) {
-                if (!out.type.empty())
-                    return MCIERR_DUPLICATE_FLAGS;
-                if (MCIERROR e = value(i, out.type))
-                    return e;
-                if (!out.hasElement) {
-                    out.element = out.device;
-                    out.hasElement = true;
-                }
-                continue;
-            }
-            if (Is(t, "shareable")) {
-                out.shareable = true;
-                continue;
-            }
-            break;
-        case MciVerb::Play:
-            if (Is(t, "from") || Is(t, "to")) {
-                auto &slot = Is(t, "from") ? out.from : out.to;
-                if (slot)
-                    return MCIERR_DUPLICATE_FLAGS;
-                std::string v;
-                if (MCIERROR e = value(i, v))
-                    return e;
-                slot = v;
-                continue;
-            }
-            break;
-        case MciVerb::Status: {
-            if (out.item != StatusItem::None)
-                break;
-            auto next = [&](std::size_t k, std::string_view w) {
-                return i + k < tokens.size() && Is(tokens[i + k], w);
-            };
-            if (Is(t, "number") && next(1, "of") && next(2, "tracks")) {
-                out.item = StatusItem::NumberOfTracks;
-                i += 2;
-            } else if (Is(t, "length") || Is(t, "position")) {
-                out.item = Is(t, "length") ? StatusItem::Length : StatusItem::Position;
-                if (next(1, "track")) {
-                    ++i;
-                    std::string v;
-                    if (MCIERROR e = value(i, v))
-                        return e;
-                    out.track = v;
-                }
-            } else if (Is(t, "mode")) {
-                out.item = StatusItem::Mode;
-            } else if (Is(t, "ready")) {
-                out.item = StatusItem::Ready;
-            } else if (Is(t, "media") && next(1, "present")) {
-                out.item = StatusItem::MediaPresent;
-                ++i;
-            } else if (Is(t, "time") && next(1, "format")) {
-                out.item = StatusItem::TimeFormat;
-                ++i;
-            } else if (Is(t, "current") && next(1, "track")) {
-                out.item = StatusItem::CurrentTrack;
-                ++i;
-            } else {
-                break;
-            }
-            continue;
-        }
-        case MciVerb::Set:
-            if (Is(t, "time") && i + 1 < tokens.size() && Is(tokens[i + 1], "format")) {
-                if (out.timeFormat)
-                    return MCIERR_DUPLICATE_FLAGS;
-                ++i;
-                std::string v;
-                if (MCIERROR e = value(i, v))
-                    return e;
-                if (EqualNoCase(v, "tmsf"))
-                    out.timeFormat = MCI_FORMAT_TMSF;
-                else if (EqualNoCase(v, "msf"))
-                    out.timeFormat = MCI_FORMAT_MSF;
-                else if (EqualNoCase(v, "milliseconds") || EqualNoCase(v, "ms"))
-                    out.timeFormat = MCI_FORMAT_MILLISECONDS;
-                else
-                    return MCIERR_BAD_TIME_FORMAT;
-                continue;
-            }
-            break;
-        default:
-            break;
-        }
-        return MCIERR_UNRECOGNIZED_KEYWORD;
+        if (!syntax->keyword)
+            return MCIERR_UNRECOGNIZED_KEYWORD;
+        if (MCIERROR e = syntax->keyword(w, out))
+            return e;
     }
-    if (out.verb == MciVerb::Status && out.item == StatusItem::None)
-        return MCIERR_MISSING_PARAMETER;
-    if (out.verb == MciVerb::Set && !out.timeFormat)
+    if (syntax->complete && !syntax->complete(out))
         return MCIERR_MISSING_PARAMETER;
     return 0;
 }

@@ -1,6 +1,7 @@
 // The one mixer, its SDL output (opened on the first sound and kept), the
 // test clock and the shared hooks.
 #include "platform/mmsystem/mm_internal.h"
+#include "platform/user/user.h"
 
 #include <SDL.h>
 
@@ -332,6 +333,11 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
         std::lock_guard lock(TheHooks().mutex);
         check = TheHooks().breakCheck;
     }
+    // Ctrl+Break in one of our windows ends a wait; with no window of ours
+    // there is no key to press, so SIGINT does.  FindWindow without a class
+    // or caption finds any window of this process and asks no other copy.
+    if (!check && FindWindow(nullptr, nullptr))
+        check = [] { return CheckBreakKey() != FALSE; };
     SigintWatch sigint(!check || forceSigint);
     Mixer &m = Mixer::Get();
     for (;;) {
@@ -365,7 +371,7 @@ void AddToStereo(float *out, const float *in, std::size_t frames, int channels)
 
 } // namespace mmsys
 
-void SetBreakCheck(std::function<bool()> check)
+void SetBreakCheckForTest(std::function<bool()> check)
 {
     auto &h = mmsys::TheHooks();
     std::lock_guard lock(h.mutex);

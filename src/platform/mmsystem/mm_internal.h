@@ -130,10 +130,10 @@ std::recursive_mutex &EngineMutex();
 // Test observer; cheap when none is set.
 void Observe(const char *event, const char *name);
 
-// Blocks until done() is true.  Calls the break check (or watches SIGINT)
-// about every 10 ms; returns false when the wait was broken off.  Under the
-// test clock it advances the clock itself.  Must be called without the engine
-// lock held.  forceSigint watches SIGINT even when a break check is installed.
+// Blocks until done() is true.  Looks for Ctrl+Break (or SIGINT, or a test's
+// break check) about every 10 ms; returns false when the wait was broken off.
+// Under the test clock it advances the clock itself.  Must be called without
+// the engine lock held.  forceSigint watches SIGINT also where a window is.
 bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 
 // Adds in stereo from a buffer of `channels` interleaved channels.

@@ -154,10 +154,11 @@ MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HW
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params);
 BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length);
 
-// Blocking waits ("wait", SND_SYNC) call this about every 10 ms; true ends the
-// wait and stops that play, as Ctrl+Break does.  With no check installed a
-// wait ends on SIGINT instead.  An empty function removes the check.
-void SetBreakCheck(std::function<bool()> check);
+// A blocking wait ("wait", SND_SYNC) ends early, stopping that play, on
+// Ctrl+Break in one of the program's windows, or on SIGINT while it has none.
+// A test may put its own check in place of both: the wait calls it about every
+// 10 ms and ends when it returns true.  An empty function puts the rule back.
+void SetBreakCheckForTest(std::function<bool()> check);
 
 // Blocks until the asynchronous Wave sound (if any) has ended, or SIGINT.
 // The windowless paths call it before the program exits, so the sound is heard.

@@ -302,12 +302,9 @@ public:
     }
     DWORD TimeFormat() const override { return MCI_FORMAT_MILLISECONDS; }
 
-    void Close() override
+private:
+    void ReleaseResources() override
     {
-        if (closed_)
-            return;
-        closed_ = true;
-        StopSource();
         if (player_) {
             Mixer::Get().Locked([&] {
                 fluid_player_stop(player_);
@@ -320,13 +317,11 @@ public:
             Observe("midi-close", path_.c_str());
     }
 
-private:
     std::uint32_t SourcePosition(const MidiSource &source) const override { return source.Tick(); }
     const std::string &ObservedName() const override { return path_; }
 
     std::string path_;
     MidiSong song_;
-    bool closed_ = false;
     fluid_player_t *player_ = nullptr;
 };
 

@@ -1,0 +1,71 @@
+// What breaks off a blocking wait when no test check stands in: Ctrl+Break in
+// a window of the program, SIGINT while it has no window.
+#include "fake_user_queue.h"
+#include "mm_test_support.h"
+
+#include "platform/user/user.h"
+
+#include <csignal>
+
+namespace
+{
+
+const DialogTemplate PlainWindow{
+    "BREAKTARGET", "Break target", nullptr, nullptr, 0, 0, 100, 40, WS_POPUP | WS_CAPTION, {}};
+
+// A song of 1.5 s that plays on while a longer Wave sound is waited for; its
+// end is where the wait is broken off.
+std::string SongBytes()
+{
+    return samples::MakeMidi(96, {{0, 500000}}, {{0, 90, 60, 100}}, 0, 288);
+}
+
+class BreakKeyTest : public mmtest::MmTest
+{
+};
+
+TEST_F(BreakKeyTest, WaitEndsOnCtrlBreakInAWindowAndOnSigintWithoutOne)
+{
+    testsupport::StartWindows();
+    const struct {
+        const char *what;
+        bool window;
+        void (*interrupt)(HWND window);
+    } cases[] = {
+        {"Ctrl+Break in a window", true,
+         [](HWND window) { PostMessage(window, WM_KEYDOWN, VK_CANCEL, 0); }},
+        // Without the watch SIGINT would end the test process.
+        {"SIGINT, the window gone", false, [](HWND) { std::raise(SIGINT); }},
+    };
+    const std::string song = dir.file("song.mid");
+    ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
+    const std::string wave = Wave("long.wav", 8000, 5000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND window = CreateDialogIndirect(&PlainWindow, 0, DefDlgProc);
+        ASSERT_NE(window, 0);
+        if (!c.window)
+            DestroyWindow(window);
+        std::vector<std::string> events;
+        SetPlayObserver([&](const char *event, const char *) {
+            events.push_back(event);
+            if (std::string(event) == "midi-end")
+                c.interrupt(window);
+        });
+        ASSERT_EQ(mciSendString(("open sequencer!" + song + " alias song").c_str(), nullptr, 0, 0),
+                  0u);
+        ASSERT_EQ(mciSendString("play song", nullptr, 0, 0), 0u);
+        const auto start = TestClockNow();
+        ASSERT_TRUE(sndPlaySound(wave.c_str(), SND_SYNC));
+        EXPECT_EQ(TestClockNow() - start, 1500u);
+        EXPECT_EQ(events, (std::vector<std::string>{"midi-open", "midi-play", "wave-start",
+                                                    "midi-end", "wave-stop"}));
+        SetPlayObserver({});
+        mciSendString("close song", nullptr, 0, 0);
+        if (c.window)
+            DestroyWindow(window);
+        TakePostedMessages();
+    }
+}
+
+} // namespace
