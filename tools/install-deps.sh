@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sonabar needs that are missing, with apt-get
-# (through sudo when not root).  Usage: tools/install-deps.sh [build|test]
+# (through sudo when not root).  Usage: tools/install-deps.sh [build|test|bench]
 set -euo pipefail
 
 build_packages=(
@@ -15,11 +15,17 @@ test_packages=(
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
 )
+# Only for running the benchmarks: the MIDI figure is measured against the
+# synthesizer's own command-line program.
+bench_packages=(
+  fluidsynth
+)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+  test) wanted+=("${test_packages[@]}") ;;
+  bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -1,0 +1,708 @@
+// Start-up benchmark of the whole program, run from outside as a user starts it.
+//
+// One run, interleaved rounds (the programs take turns in a rotating order, so
+// a change in the machine's load hits all of them alike):
+//   - start: from fork to the first top-level window mapped on a private Xvfb
+//     (the X server's MapNotify, waited for on the connection, not polled),
+//     then at +2 s the resident set, PSS, private memory and the number of
+//     shared libraries mapped; for sonabar, the bare Qt window program built
+//     beside this tool and, when it is installed, audacious;
+//   - hidden play (SHOW=0 and a Wave file on the command line): from fork to
+//     the first non-silent byte SDL's disk driver writes into a FIFO;
+//   - MIDI: CPU (user + system) to play a 60 s song, hidden, through the disk
+//     driver as fast as it goes, against `fluidsynth -F` on the same song and
+//     SoundFont at the same rate;
+//   - the shared libraries of a hidden Wave play, counted at its first sound.
+// Medians of every figure and their ratios, all from this one run.
+//
+// Usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] [--only start,hidden,midi]
+#include "sample_writers.h"
+
+#include <sndfile.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+[[noreturn]] void Die(const std::string &what)
+{
+    std::fprintf(stderr, "startbench: %s\n", what.c_str());
+    std::exit(2);
+}
+
+std::string Which(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path p = fs::path(dir) / name;
+        if (access(p.c_str(), X_OK) == 0)
+            return p.string();
+    }
+    return "";
+}
+
+// The environment of a measured program: ours, less what would leak the
+// desktop's display, sound or settings into it, plus `extra`.
+std::vector<std::string> ChildEnv(const std::map<std::string, std::string> &extra)
+{
+    static const std::set<std::string> dropped = {
+        "DISPLAY",          "WAYLAND_DISPLAY",    "QT_QPA_PLATFORM",     "XDG_CONFIG_HOME",
+        "XDG_RUNTIME_DIR",  "SDL_AUDIODRIVER",    "SDL_DISKAUDIOFILE",   "SDL_DISKAUDIODELAY",
+        "SONABAR_CDROM",    "SONABAR_SOUNDFONT",  "XAUTHORITY",          "SESSION_MANAGER",
+        "DBUS_SESSION_BUS_ADDRESS"};
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const std::string key = kv.substr(0, kv.find('='));
+        if (!dropped.count(key) && !extra.count(key))
+            env.push_back(kv);
+    }
+    for (const auto &[k, v] : extra)
+        env.push_back(k + "=" + v);
+    return env;
+}
+
+struct Spawned {
+    pid_t pid = -1;
+    Clock::time_point start;
+};
+
+Spawned Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+              const std::string &dir, bool quiet)
+{
+    std::vector<char *> a, e;
+    for (const auto &s : argv)
+        a.push_back(const_cast<char *>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto &s : env)
+        e.push_back(const_cast<char *>(s.c_str()));
+    e.push_back(nullptr);
+    Spawned s;
+    s.start = Clock::now();
+    s.pid = fork();
+    if (s.pid < 0)
+        Die("fork failed");
+    if (s.pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execve(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    return s;
+}
+
+// Ends a measured program; the wait for its exit is only teardown.
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// ---- the private X server --------------------------------------------------
+
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+    xcb_connection_t *conn = nullptr;
+
+    void Start()
+    {
+        const std::string xvfb = Which("Xvfb");
+        if (xvfb.empty())
+            Die("Xvfb is not installed");
+        int fds[2];
+        if (pipe(fds) != 0)
+            Die("pipe failed");
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
+                  "0", "1024x768x24", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            Die("Xvfb did not start");
+        display = ":" + number;
+        conn = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(conn))
+            Die("cannot connect to " + display);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_request_check(conn, xcb_change_window_attributes_checked(conn, screen->root,
+                                                                      XCB_CW_EVENT_MASK, &mask));
+    }
+
+    void Drain()
+    {
+        while (xcb_generic_event_t *ev = xcb_poll_for_event(conn))
+            free(ev);
+    }
+
+    // Blocks on the connection until a top-level window is mapped; returns
+    // the time it came, or nothing when `pid` ended or the deadline passed.
+    std::optional<Clock::time_point> WaitForMap(pid_t pid, Clock::time_point deadline)
+    {
+        const int fd = xcb_get_file_descriptor(conn);
+        while (Clock::now() < deadline) {
+            while (xcb_generic_event_t *ev = xcb_poll_for_event(conn)) {
+                const auto at = Clock::now();
+                const bool mapped =
+                    (ev->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                    !reinterpret_cast<xcb_map_notify_event_t *>(ev)->override_redirect;
+                free(ev);
+                if (mapped)
+                    return at;
+            }
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return std::nullopt;
+            pollfd p{fd, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - Clock::now());
+            // Wakes for the event; the short cap only notices an early exit.
+            poll(&p, 1, int(std::clamp<long>(left.count(), 0, 200)));
+        }
+        return std::nullopt;
+    }
+
+    void Stop()
+    {
+        if (conn)
+            xcb_disconnect(conn);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// ---- what /proc tells about a running program ------------------------------
+
+struct Memory {
+    double rssMb = 0, pssMb = 0, privateMb = 0;
+    int libraries = 0;
+};
+
+double KbField(const std::string &file, const std::string &key)
+{
+    std::ifstream in(file);
+    std::string line;
+    double sum = 0;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            sum += std::atof(line.c_str() + key.size());
+    return sum;
+}
+
+int CountLibraries(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libs;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string path = line.substr(slash);
+        const std::string name = fs::path(path).filename().string();
+        if (name.find(".so") != std::string::npos)
+            libs.insert(path);
+    }
+    return int(libs.size());
+}
+
+Memory ReadMemory(pid_t pid)
+{
+    const std::string base = "/proc/" + std::to_string(pid);
+    Memory m;
+    m.rssMb = KbField(base + "/status", "VmRSS:") / 1024.0;
+    m.pssMb = KbField(base + "/smaps_rollup", "Pss:") / 1024.0;
+    m.privateMb = (KbField(base + "/smaps_rollup", "Private_Clean:") +
+                   KbField(base + "/smaps_rollup", "Private_Dirty:")) /
+                  1024.0;
+    m.libraries = CountLibraries(pid);
+    return m;
+}
+
+// ---- the figures -----------------------------------------------------------
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Series {
+    std::map<std::string, std::vector<double>> values;
+    void Add(const std::string &key, double v) { values[key].push_back(v); }
+    double Med(const std::string &key) const
+    {
+        auto it = values.find(key);
+        return it == values.end() ? 0 : Median(it->second);
+    }
+    std::size_t Count(const std::string &key) const
+    {
+        auto it = values.find(key);
+        return it == values.end() ? 0 : it->second.size();
+    }
+};
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// ---- the fixtures ----------------------------------------------------------
+
+struct Fixtures {
+    std::string root;
+    std::string soundFont;
+    std::string musicDir;  // the folder the window lists
+    std::string wave;      // 1 s of steady sound
+    std::string song;      // 60 s of chords
+    std::string warmConfig;   // settings of a normal run
+    std::string hiddenConfig; // SHOW=0
+    std::string fifo;
+
+    void Make()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "sonabar-startbench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            Die("mkdtemp failed");
+        root = tmpl;
+        musicDir = root + "/music";
+        fs::create_directories(musicDir);
+        wave = musicDir + "/steady.wav";
+        std::vector<std::int16_t> loud(44100 * 2, 12000);
+        if (!samples::WriteWave(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, loud))
+            Die("cannot write " + wave);
+        for (int i = 0; i < 20; ++i)
+            samples::WriteWave(musicDir + "/chime" + std::to_string(i) + ".wav",
+                               SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
+                               samples::Chime(22050, 1, 0.2, 440 + 20 * i));
+        // 120 beats at 120 per minute: 60 s of four-note chords on four channels.
+        std::vector<samples::Note> notes;
+        for (std::uint32_t beat = 0; beat < 120; ++beat)
+            for (std::uint8_t k = 0; k < 4; ++k)
+                notes.push_back({beat * 480, 460, std::uint8_t(48 + (beat % 12) + k * 4),
+                                 std::uint8_t(70 + 10 * k), k});
+        song = musicDir + "/minute.mid";
+        samples::WriteBytes(song, samples::MakeMidi(480, {{0, 500000}}, notes));
+
+        warmConfig = root + "/config-warm";
+        hiddenConfig = root + "/config-hidden";
+        WriteSettings(warmConfig, "SHOW=1\nPath=" + musicDir + "\nFile Filter=*.WAV\n");
+        WriteSettings(hiddenConfig, "SHOW=0\nPath=" + musicDir + "\nFile Filter=*.WAV\n");
+        fifo = root + "/sound.fifo";
+        if (mkfifo(fifo.c_str(), 0600) != 0)
+            Die("mkfifo failed");
+
+        for (const char *sf : {"/usr/share/sounds/sf2/default-GM.sf2",
+                               "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                               "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+            if (access(sf, R_OK) == 0) {
+                soundFont = fs::canonical(sf).string();
+                break;
+            }
+    }
+
+    static void WriteSettings(const std::string &dir, const std::string &body)
+    {
+        fs::create_directories(dir + "/sonabar");
+        std::ofstream(dir + "/sonabar/SONABAR.INI") << "[Sonabar]\n" << body;
+    }
+
+    // A runtime folder of its own for every start: no lock or socket is left
+    // from the program killed before.
+    std::string FreshRuntime() const
+    {
+        std::string tmpl = root + "/run-XXXXXX";
+        if (!mkdtemp(tmpl.data()))
+            Die("mkdtemp failed");
+        return tmpl;
+    }
+};
+
+// ---- the measurements ------------------------------------------------------
+
+struct Program {
+    std::string label;
+    std::vector<std::string> argv;
+};
+
+struct StartFigures {
+    double mapMs = 0;
+    Memory memory;
+};
+
+std::optional<StartFigures> MeasureStart(XServer &x, const Fixtures &f, const Program &p)
+{
+    const std::string runtime = f.FreshRuntime();
+    const auto env = ChildEnv({{"DISPLAY", x.display},
+                               {"XDG_CONFIG_HOME", f.warmConfig},
+                               {"XDG_RUNTIME_DIR", runtime},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"SONABAR_SOUNDFONT", f.soundFont}});
+    x.Drain();
+    const Spawned s = Spawn(p.argv, env, f.musicDir, true);
+    const auto mapped = x.WaitForMap(s.pid, s.start + std::chrono::seconds(10));
+    std::optional<StartFigures> out;
+    if (mapped) {
+        StartFigures fig;
+        fig.mapMs = std::chrono::duration<double, std::milli>(*mapped - s.start).count();
+        std::this_thread::sleep_until(s.start + std::chrono::seconds(2));
+        fig.memory = ReadMemory(s.pid);
+        out = fig;
+    }
+    Stop(s.pid);
+    fs::remove_all(runtime);
+    return out;
+}
+
+struct HiddenFigures {
+    double firstSoundMs = 0;
+    int libraries = 0;
+};
+
+// Hidden play of the steady Wave file: its first non-silent byte in the FIFO
+// the disk driver writes (the driver opens it only when the sound starts).
+std::optional<HiddenFigures> MeasureHiddenPlay(XServer &x, const Fixtures &f,
+                                               const std::string &sonabar)
+{
+    const std::string runtime = f.FreshRuntime();
+    const auto env = ChildEnv({{"DISPLAY", x.display},
+                               {"XDG_CONFIG_HOME", f.hiddenConfig},
+                               {"XDG_RUNTIME_DIR", runtime},
+                               {"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", f.fifo},
+                               {"SDL_DISKAUDIODELAY", "0"},
+                               {"SONABAR_SOUNDFONT", f.soundFont}});
+    // Open for reading first, so the driver's open for writing does not block.
+    const int fd = open(f.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Die("cannot open the FIFO");
+    const Spawned s = Spawn({sonabar, f.wave}, env, f.musicDir, true);
+    std::optional<HiddenFigures> out;
+    const auto deadline = s.start + std::chrono::seconds(10);
+    bool writerSeen = false;
+    char buf[65536];
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) {
+            if (waitpid(s.pid, nullptr, WNOHANG) == s.pid) {
+                close(fd);
+                fs::remove_all(runtime);
+                return out;
+            }
+            continue;
+        }
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            writerSeen = true;
+            if (!out && std::any_of(buf, buf + n, [](char c) { return c != 0; })) {
+                HiddenFigures fig;
+                fig.firstSoundMs = MsSince(s.start);
+                fig.libraries = CountLibraries(s.pid);
+                out = fig;
+            }
+        } else if (n == 0 && writerSeen) {
+            break; // the driver closed the FIFO: the play is over
+        }
+    }
+    close(fd);
+    // A hidden Wave play ends by itself once its sound has gone out.
+    for (int i = 0; i < 500 && waitpid(s.pid, nullptr, WNOHANG) != s.pid; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Stop(s.pid);
+    fs::remove_all(runtime);
+    return out;
+}
+
+// User + system CPU seconds of a program run to its end.
+std::optional<double> MeasureCpu(const std::vector<std::string> &argv,
+                                 const std::vector<std::string> &env, const std::string &dir)
+{
+    const Spawned s = Spawn(argv, env, dir, true);
+    int status = 0;
+    rusage ru{};
+    if (wait4(s.pid, &status, 0, &ru) != s.pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// Seconds of 48 kHz stereo float in a raw file (then removed).
+double RenderedSeconds(const std::string &path)
+{
+    std::error_code ec;
+    const auto bytes = fs::file_size(path, ec);
+    fs::remove(path, ec);
+    return ec ? 0 : double(bytes) / (48000.0 * 2 * sizeof(float));
+}
+
+std::optional<double> MeasureSonabarMidi(XServer &x, const Fixtures &f, const std::string &sonabar,
+                                         double &rendered)
+{
+    const std::string out = f.root + "/midi-sonabar.raw";
+    const std::string runtime = f.FreshRuntime();
+    const auto env = ChildEnv({{"DISPLAY", x.display},
+                               {"XDG_CONFIG_HOME", f.hiddenConfig},
+                               {"XDG_RUNTIME_DIR", runtime},
+                               {"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", out},
+                               {"SDL_DISKAUDIODELAY", "0"},
+                               {"SONABAR_SOUNDFONT", f.soundFont}});
+    auto cpu = MeasureCpu({sonabar, f.song}, env, f.musicDir);
+    rendered = RenderedSeconds(out);
+    fs::remove_all(runtime);
+    return cpu;
+}
+
+std::optional<double> MeasureFluidSynthMidi(const Fixtures &f, const std::string &fluidsynth,
+                                            double &rendered)
+{
+    // The layer renders 48 kHz stereo float; so does this.
+    const std::string out = f.root + "/midi-fluidsynth.raw";
+    auto cpu = MeasureCpu({fluidsynth, "-n", "-i", "-q", "-r", "48000", "-O", "float", "-T", "raw",
+                           "-F", out, f.soundFont, f.song},
+                          ChildEnv({}), f.musicDir);
+    rendered = RenderedSeconds(out);
+    return cpu;
+}
+
+std::string DirOfSelf()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().string();
+}
+
+void PrintRow(const char *what, const std::vector<std::string> &cells)
+{
+    std::printf("%-34s", what);
+    for (const auto &c : cells)
+        std::printf(" %16s", c.c_str());
+    std::printf("\n");
+}
+
+std::string Fmt(const char *fmt, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int rounds = 21;
+    std::string sonabar = SONABAR_BINARY;
+    std::string bare = DirOfSelf() + "/bare_window";
+    std::string only = "start,hidden,midi";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--sonabar" && i + 1 < argc)
+            sonabar = argv[++i];
+        else if (a == "--bare" && i + 1 < argc)
+            bare = argv[++i];
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else
+            Die("usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] "
+                "[--only start,hidden,midi]");
+    }
+    const bool doStart = only.find("start") != std::string::npos;
+    const bool doHidden = only.find("hidden") != std::string::npos;
+    const bool doMidi = only.find("midi") != std::string::npos;
+    signal(SIGPIPE, SIG_IGN);
+
+    Fixtures f;
+    f.Make();
+    XServer x;
+    x.Start();
+
+    std::vector<Program> programs = {{"sonabar", {sonabar}}, {"bare Qt", {bare}}};
+    if (const std::string aud = Which("audacious"); !aud.empty())
+        programs.push_back({"audacious", {aud}});
+    const std::string fluidsynth = Which("fluidsynth");
+    if (doMidi && (fluidsynth.empty() || f.soundFont.empty()))
+        std::fprintf(stderr, "startbench: no fluidsynth or no SoundFont: MIDI figures skipped\n");
+
+    const std::string loadBefore = LoadAverage();
+    // Warm-up: page cache, font cache and the settings written once.
+    if (doStart)
+        for (const auto &p : programs)
+            MeasureStart(x, f, p);
+    if (doHidden)
+        MeasureHiddenPlay(x, f, sonabar);
+
+    Series series;
+    int failures = 0;
+    for (int r = 0; r < rounds; ++r) {
+        // Every round starts with another program.
+        std::vector<int> order;
+        if (doStart)
+            for (std::size_t i = 0; i < programs.size(); ++i)
+                order.push_back(int(i));
+        if (doHidden)
+            order.push_back(-1);
+        if (doMidi && !fluidsynth.empty() && !f.soundFont.empty()) {
+            order.push_back(-2);
+            order.push_back(-3);
+        }
+        if (order.empty())
+            break;
+        std::rotate(order.begin(), order.begin() + r % order.size(), order.end());
+        for (int which : order) {
+            if (which >= 0) {
+                const Program &p = programs[std::size_t(which)];
+                if (auto fig = MeasureStart(x, f, p)) {
+                    series.Add(p.label + ".map", fig->mapMs);
+                    series.Add(p.label + ".rss", fig->memory.rssMb);
+                    series.Add(p.label + ".pss", fig->memory.pssMb);
+                    series.Add(p.label + ".private", fig->memory.privateMb);
+                    series.Add(p.label + ".libs", fig->memory.libraries);
+                } else {
+                    ++failures;
+                    std::fprintf(stderr, "startbench: %s mapped no window\n", p.label.c_str());
+                }
+            } else if (which == -1) {
+                if (auto fig = MeasureHiddenPlay(x, f, sonabar)) {
+                    series.Add("hidden.first", fig->firstSoundMs);
+                    series.Add("hidden.libs", fig->libraries);
+                } else {
+                    ++failures;
+                    std::fprintf(stderr, "startbench: hidden play gave no sound\n");
+                }
+            } else if (which == -2) {
+                double rendered = 0;
+                if (auto cpu = MeasureSonabarMidi(x, f, sonabar, rendered))
+                    series.Add("midi.sonabar", *cpu), series.Add("midi.sonabar.s", rendered);
+                else
+                    ++failures, std::fprintf(stderr, "startbench: sonabar MIDI play failed\n");
+            } else {
+                double rendered = 0;
+                if (auto cpu = MeasureFluidSynthMidi(f, fluidsynth, rendered))
+                    series.Add("midi.fluidsynth", *cpu), series.Add("midi.fluidsynth.s", rendered);
+                else
+                    ++failures, std::fprintf(stderr, "startbench: fluidsynth failed\n");
+            }
+        }
+    }
+    const std::string loadAfter = LoadAverage();
+    x.Stop();
+
+    std::printf("startbench: %d rounds, %ld CPUs, load average %s before, %s after\n", rounds,
+                sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), loadAfter.c_str());
+    if (doStart) {
+        std::vector<std::string> head;
+        for (const auto &p : programs)
+            head.push_back(p.label);
+        head.push_back("sonabar/bare");
+        PrintRow("start (medians)", head);
+        const auto row = [&](const char *what, const std::string &key, const char *fmt) {
+            std::vector<std::string> cells;
+            for (const auto &p : programs)
+                cells.push_back(Fmt(fmt, series.Med(p.label + key)) + " (" +
+                                std::to_string(series.Count(p.label + key)) + ")");
+            const double b = series.Med("bare Qt" + key);
+            cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("sonabar" + key) / b) : "-");
+            PrintRow(what, cells);
+        };
+        row("  first mapped window, ms", ".map", "%.1f");
+        row("  RSS at +2 s, MB", ".rss", "%.1f");
+        row("  PSS at +2 s, MB", ".pss", "%.1f");
+        row("  private at +2 s, MB", ".private", "%.1f");
+        row("  shared libraries at +2 s", ".libs", "%.0f");
+        std::printf("  RSS over the bare window: %+.1f MB\n",
+                    series.Med("sonabar.rss") - series.Med("bare Qt.rss"));
+    }
+    if (doHidden) {
+        std::printf("hidden play, command line to first non-silent sample: %.1f ms median (%zu)\n",
+                    series.Med("hidden.first"), series.Count("hidden.first"));
+        std::printf("hidden play, shared libraries at the first sound: %.0f\n",
+                    series.Med("hidden.libs"));
+    }
+    if (series.Count("midi.sonabar") && series.Count("midi.fluidsynth")) {
+        const double s = series.Med("midi.sonabar"), fl = series.Med("midi.fluidsynth");
+        std::printf("MIDI, 60 s song, CPU s (medians): sonabar %.3f, fluidsynth -F %.3f, "
+                    "ratio %.2fx\n",
+                    s, fl, s / fl);
+        const double ss = series.Med("midi.sonabar.s"), fs_ = series.Med("midi.fluidsynth.s");
+        // fluidsynth -F goes on past the song's last event; per second written
+        // is the fairer figure when the spans differ.
+        std::printf("  sound written, s: sonabar %.2f, fluidsynth %.2f; CPU per second written: "
+                    "ratio %.2fx\n",
+                    ss, fs_, ss > 0 && fs_ > 0 ? (s / ss) / (fl / fs_) : 0.0);
+    }
+    if (failures)
+        std::printf("failures: %d\n", failures);
+    std::error_code ec;
+    fs::remove_all(f.root, ec);
+    return failures ? 1 : 0;
+}
