@@ -80,11 +80,19 @@ std::string Which(const std::string &name)
 // desktop's display, sound or settings into it, plus `extra`.
 std::vector<std::string> ChildEnv(const std::map<std::string, std::string> &extra)
 {
-    static const std::set<std::string> dropped = {
-        "DISPLAY",          "WAYLAND_DISPLAY",    "QT_QPA_PLATFORM",     "XDG_CONFIG_HOME",
-        "XDG_RUNTIME_DIR",  "SDL_AUDIODRIVER",    "SDL_DISKAUDIOFILE",   "SDL_DISKAUDIODELAY",
-        "SONABAR_CDROM",    "SONABAR_SOUNDFONT",  "XAUTHORITY",          "SESSION_MANAGER",
-        "DBUS_SESSION_BUS_ADDRESS"};
+    static const std::set<std::string> dropped = {"DISPLAY",
+                                                  "WAYLAND_DISPLAY",
+                                                  "QT_QPA_PLATFORM",
+                                                  "XDG_CONFIG_HOME",
+                                                  "XDG_RUNTIME_DIR",
+                                                  "SDL_AUDIODRIVER",
+                                                  "SDL_DISKAUDIOFILE",
+                                                  "SDL_DISKAUDIODELAY",
+                                                  "SONABAR_CDROM",
+                                                  "SONABAR_SOUNDFONT",
+                                                  "XAUTHORITY",
+                                                  "SESSION_MANAGER",
+                                                  "DBUS_SESSION_BUS_ADDRESS"};
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string kv = *e;
@@ -185,7 +193,7 @@ struct XServer {
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_request_check(conn, xcb_change_window_attributes_checked(conn, screen->root,
-                                                                      XCB_CW_EVENT_MASK, &mask));
+                                                                     XCB_CW_EVENT_MASK, &mask));
     }
 
     void Drain()
@@ -212,8 +220,8 @@ struct XServer {
             if (waitpid(pid, nullptr, WNOHANG) == pid)
                 return std::nullopt;
             pollfd p{fd, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             // Wakes for the event; the short cap only notices an early exit.
             poll(&p, 1, int(std::clamp<long>(left.count(), 0, 200)));
         }
@@ -318,9 +326,9 @@ std::string LoadAverage()
 struct Fixtures {
     std::string root;
     std::string soundFont;
-    std::string musicDir;  // the folder the window lists
-    std::string wave;      // 1 s of steady sound
-    std::string song;      // 60 s of chords
+    std::string musicDir;     // the folder the window lists
+    std::string wave;         // 1 s of steady sound
+    std::string song;         // 60 s of chords
     std::string warmConfig;   // settings of a normal run
     std::string hiddenConfig; // SHOW=0
     std::string fifo;
@@ -358,9 +366,9 @@ struct Fixtures {
         if (mkfifo(fifo.c_str(), 0600) != 0)
             Die("mkfifo failed");
 
-        for (const char *sf : {"/usr/share/sounds/sf2/default-GM.sf2",
-                               "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                               "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+        for (const char *sf :
+             {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+              "/usr/share/sounds/sf2/TimGM6mb.sf2"})
             if (access(sf, R_OK) == 0) {
                 soundFont = fs::canonical(sf).string();
                 break;
@@ -486,8 +494,7 @@ std::optional<double> MeasureCpu(const std::vector<std::string> &argv,
     const Spawned s = Spawn(argv, env, dir, true);
     int status = 0;
     rusage ru{};
-    if (wait4(s.pid, &status, 0, &ru) != s.pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    if (wait4(s.pid, &status, 0, &ru) != s.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
