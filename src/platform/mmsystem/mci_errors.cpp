@@ -48,7 +48,8 @@ const ErrorText kTexts[] = {
     {MCIERR_NULL_PARAMETER_BLOCK, "The command came without its parameter block."},
     {MCIERR_FILENAME_REQUIRED, "No file name was given."},
     {MCIERR_EXTRA_CHARACTERS, "The command has text left over at its end."},
-    {MCIERR_DEVICE_NOT_INSTALLED, "This device is not installed."},
+    {MCIERR_DEVICE_NOT_INSTALLED, "This device is not installed: its module in lib/sonabar is "
+                                  "missing, or a library it needs cannot be loaded."},
     {MCIERR_NO_WINDOW, "There is no window to send the notification to."},
     {MCIERR_SEQ_NOMIDIPRESENT, "The MIDI synthesizer cannot be started."},
     {MCIERR_CDA_NO_DISC, "There is no audio disc in the CD drive, or the disc image cannot be "
