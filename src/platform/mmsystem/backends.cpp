@@ -2,7 +2,6 @@
 // them.  Each module is opened once, with RTLD_LOCAL so its libraries stay out
 // of everyone else's symbol lookups, and is never closed.
 #include "platform/mmsystem/backends.h"
-#include "platform/mmsystem/wave_source.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -137,7 +136,7 @@ const CdAudioBackend *CdAudioModule()
 // The entry points the rest of the layer calls; a missing module is the
 // device "not installed".
 
-std::unique_ptr<SoundFile> SoundFile::Open(const char *path, bool loop)
+std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop)
 {
     const WaveBackend *wave = WaveModule();
     return wave ? wave->openFile(path, loop) : nullptr;

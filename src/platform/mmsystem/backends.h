@@ -13,8 +13,6 @@
 namespace mmsys
 {
 
-class SoundFile;
-
 // Raised whenever a table changes, so an old module is refused.
 constexpr unsigned kBackendVersion = 1;
 
@@ -29,7 +27,8 @@ struct WaveBackend {
     unsigned version;
     BOOL (*play)(LPCSTR name, UINT flags);
     void (*waitForSoundsToEnd)();
-    std::unique_ptr<SoundFile> (*openFile)(const char *path, bool loop);
+    // A sound file streamed at the mixer's rate; null when it cannot be played.
+    std::unique_ptr<Source> (*openFile)(const char *path, bool loop);
 };
 
 struct SequencerBackend {
@@ -50,6 +49,9 @@ const OutputBackend *OutputModule();
 const WaveBackend *WaveModule();
 const SequencerBackend *SequencerModule();
 const CdAudioBackend *CdAudioModule();
+
+// The Wave module's sound file (beeps use it); null without the module.
+std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);
 
 // Whether the module of that name ("output", "wave", "sequencer", "cdaudio")
 // has been loaded, without loading it.

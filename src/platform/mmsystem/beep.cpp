@@ -1,8 +1,8 @@
 // MessageBeep: the desktop sound theme's event for a message box style,
 // mixed over whatever Wave sound plays; a short tone of our own where no
 // theme is installed.
+#include "platform/mmsystem/backends.h"
 #include "platform/mmsystem/mm_internal.h"
-#include "platform/mmsystem/wave_source.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -132,7 +132,7 @@ void MessageBeep(UINT style)
     if (found.empty())
         found = FindThemeSound("bell");
     if (!found.empty())
-        sound = SoundFile::Open(found.c_str(), false);
+        sound = OpenSoundFile(found.c_str(), false);
     if (!sound) {
         found = "tone";
         sound = std::make_shared<Tone>(style);

@@ -5,7 +5,7 @@
 namespace
 {
 
-std::unique_ptr<mmsys::SoundFile> OpenFile(const char *path, bool loop)
+std::unique_ptr<mmsys::Source> OpenFile(const char *path, bool loop)
 {
     return mmsys::SoundFile::Open(path, loop);
 }
