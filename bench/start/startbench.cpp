@@ -6,7 +6,8 @@
 //     (the X server's MapNotify, waited for on the connection, not polled),
 //     then at +2 s the resident set, PSS, private memory and the number of
 //     shared libraries mapped; for sonabar, the bare Qt window program built
-//     beside this tool and, when it is installed, audacious;
+//     beside this tool (alone, and with a few widgets that show text, which
+//     pay for the fonts) and, when it is installed, audacious;
 //   - hidden play (SHOW=0 and a Wave file on the command line): from fork to
 //     the first non-silent byte SDL's disk driver writes into a FIFO;
 //   - MIDI: CPU (user + system) to play a 60 s song, hidden, through the disk
@@ -593,7 +594,8 @@ int main(int argc, char **argv)
     XServer x;
     x.Start();
 
-    std::vector<Program> programs = {{"sonabar", {sonabar}}, {"bare Qt", {bare}}};
+    std::vector<Program> programs = {
+        {"sonabar", {sonabar}}, {"bare Qt", {bare}}, {"Qt+text", {bare, "--text"}}};
     if (const std::string aud = Which("audacious"); !aud.empty())
         programs.push_back({"audacious", {aud}});
     const std::string fluidsynth = Which("fluidsynth");
@@ -671,14 +673,17 @@ int main(int argc, char **argv)
         for (const auto &p : programs)
             head.push_back(p.label);
         head.push_back("sonabar/bare");
+        head.push_back("sonabar/text");
         PrintRow("start (medians)", head);
         const auto row = [&](const char *what, const std::string &key, const char *fmt) {
             std::vector<std::string> cells;
             for (const auto &p : programs)
                 cells.push_back(Fmt(fmt, series.Med(p.label + key)) + " (" +
                                 std::to_string(series.Count(p.label + key)) + ")");
-            const double b = series.Med("bare Qt" + key);
-            cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("sonabar" + key) / b) : "-");
+            for (const char *floor : {"bare Qt", "Qt+text"}) {
+                const double b = series.Med(floor + key);
+                cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("sonabar" + key) / b) : "-");
+            }
             PrintRow(what, cells);
         };
         row("  first mapped window, ms", ".map", "%.1f");
