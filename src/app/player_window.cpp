@@ -28,6 +28,7 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnChild(IdPlay, &TPlayerWindow::Play);
     OnChild(IdStop, &TPlayerWindow::Stop);
     OnChild(IdAutoPlay, &TPlayerWindow::AutoPlay);
+    OnChild(IdDeleteFile, &TPlayerWindow::DeleteSelectedFile);
     OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
 }
 

@@ -72,6 +72,9 @@ public:
     void ToggleLoop();
     void ToggleRandom();
 
+    // Delete File
+    void DeleteSelectedFile();
+
     // About
     void ShowAbout();
 

@@ -182,6 +182,38 @@ TEST_F(OpenFileTest, DeleteRemovesOrReportsWhyNot)
     EXPECT_EQ(OpenFile(missing.c_str(), nullptr, OF_DELETE), -1);
 }
 
+TEST_F(OpenFileTest, DeleteTakesOnlyWritableRegularFiles)
+{
+    const std::string target = temp.file("target.wav");
+    WriteFile(target, "keep");
+    const std::string link = temp.file("link.wav");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const std::string dangling = temp.file("dangling.wav");
+    ASSERT_EQ(symlink(missing.c_str(), dangling.c_str()), 0);
+    const std::string folder = temp.file("folder.wav");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string readOnly = temp.file("read-only.wav");
+    WriteFile(readOnly, "keep");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string ownerOnly = temp.file("owner-only.wav");
+    WriteFile(ownerOnly, "x");
+    ASSERT_EQ(chmod(ownerOnly.c_str(), 0200), 0);
+    const std::string fifo = temp.file("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const std::string &name : {link, dangling, folder, folder + "/", readOnly, fifo}) {
+        EXPECT_EQ(OpenFile(name.c_str(), &record, OF_DELETE), -1) << name;
+        EXPECT_NE(record.nErrCode, 0) << name;
+        struct stat st {
+        };
+        EXPECT_EQ(lstat(name.c_str(), &st), 0) << name << " must stay";
+    }
+    EXPECT_EQ(ReadFile(target), "keep");
+    // Any one write bit makes the file deletable.
+    EXPECT_EQ(OpenFile(ownerOnly.c_str(), &record, OF_DELETE), 1);
+    EXPECT_FALSE(FileExists(ownerOnly));
+}
+
 TEST_F(OpenFileTest, LongNamesAreNeverCut)
 {
     std::string dir = temp.path();

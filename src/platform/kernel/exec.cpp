@@ -188,6 +188,19 @@ int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
     }
 
     if (style & OF_DELETE) {
+        // Only a regular file is deleted: a folder or a link (whose target
+        // the user may never have seen) is left alone.  A file with no write
+        // bit at all is read-only and stays, whoever asks.
+        struct stat st {
+        };
+        if (lstat(name, &st) != 0)
+            return FileFailure(record, errno);
+        if (S_ISDIR(st.st_mode))
+            return FileFailure(record, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return FileFailure(record, EPERM);
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return FileFailure(record, EACCES);
         if (unlink(name) != 0)
             return FileFailure(record, errno);
         return 1;

@@ -109,5 +109,6 @@ struct OFSTRUCT {
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_DELETE = 0x0200;
-// With OF_DELETE deletes the file; > 0 on success.
+// With OF_DELETE deletes the file when it is a regular file with a write bit
+// (a folder, a link or a read-only file stays); > 0 on success.
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style);
