@@ -36,11 +36,4 @@ std::string FindHelpFile(const std::string &name, const std::string &exeDir,
     return {};
 }
 
-std::string OwnBinaryDir()
-{
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : exe.parent_path().string();
-}
-
 } // namespace help

@@ -16,7 +16,5 @@ std::vector<std::string> HelpFileCandidates(const std::string &name, const std::
 // The first candidate that is a readable file, or empty.
 std::string FindHelpFile(const std::string &name, const std::string &exeDir,
                          const std::string &settingsDir);
-// The folder of the running binary.
-std::string OwnBinaryDir();
 
 } // namespace help

@@ -114,6 +114,70 @@ TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
     EXPECT_EQ(errno, ECHILD);
 }
 
+// Starts the words' program through the reaper and waits until it is reaped.
+class ReapedProgram : public ProgramFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::SetUp();
+        kernel_detail::SetChildReapedHookForTest([this](pid_t pid, int) {
+            std::lock_guard<std::mutex> lock(mutex);
+            children.push_back(pid);
+            reaped.notify_all();
+        });
+    }
+    void TearDown() override { kernel_detail::SetChildReapedHookForTest(nullptr); }
+    void WaitForReap()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        // The bound only guards against a hang; the wait ends when the child does.
+        ASSERT_TRUE(
+            reaped.wait_for(lock, std::chrono::seconds(60), [&] { return !children.empty(); }));
+        children.clear();
+    }
+    std::mutex mutex;
+    std::condition_variable reaped;
+    std::vector<pid_t> children;
+};
+
+TEST_F(ReapedProgram, ArgumentIsOneWordWhateverItHolds)
+{
+    const std::string command = "\"" + script + "\" " + out + " -x";
+    const struct {
+        const char *argument;
+        const char *expected;
+    } cases[] = {
+        {"plain.wav", "[-x]\n[plain.wav]\n"},
+        {"two  words \"quoted\".wav", "[-x]\n[two  words \"quoted\".wav]\n"},
+        {"/music/lists/a b.wav;rm -rf $(pwd) `id` *",
+         "[-x]\n[/music/lists/a b.wav;rm -rf $(pwd) `id` *]\n"},
+        {"--help", "[-x]\n[--help]\n"},
+        {"", "[-x]\n[]\n"},
+        {nullptr, "[-x]\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(WinExecWithArgument(command.c_str(), c.argument, 1), 33u);
+        WaitForReap();
+        EXPECT_EQ(ReadFile(out), c.expected) << (c.argument ? c.argument : "(none)");
+    }
+    EXPECT_EQ(WinExecWithArgument("", "x.wav", 1), 2u); // the entry is never the program
+    EXPECT_EQ(WinExecWithArgument(nullptr, "x.wav", 1), 2u);
+}
+
+TEST_F(ReapedProgram, DetachedProgramGetsASessionOfItsOwn)
+{
+    const std::string session = temp.file("with blank/session");
+    WriteFile(session, "#!/bin/sh\nread -r _ _ _ _ _ sid _ < /proc/$$/stat\n"
+                       "[ \"$sid\" = \"$$\" ] && echo own > \"$1\"\n");
+    ASSERT_EQ(chmod(session.c_str(), 0700), 0);
+    EXPECT_TRUE(StartDetachedProgram({session, out}));
+    WaitForReap();
+    EXPECT_EQ(ReadFile(out), "own\n");
+    EXPECT_FALSE(StartDetachedProgram({}));
+    EXPECT_FALSE(StartDetachedProgram({temp.file("missing")}));
+}
+
 TEST_F(ProgramFolder, WinExecRefusesWhatCannotStart)
 {
     const std::string plainFile = temp.file("not-executable");
