@@ -1,5 +1,6 @@
 #include "app/player_window.h"
 
+#include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
@@ -29,6 +30,9 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnChild(IdStop, &TPlayerWindow::Stop);
     OnChild(IdAutoPlay, &TPlayerWindow::AutoPlay);
     OnChild(IdDeleteFile, &TPlayerWindow::DeleteSelectedFile);
+    OnChild(IdRecorder, &TPlayerWindow::LaunchRecorder);
+    OnCommand(CmChooseRecorder, &TPlayerWindow::ChooseRecorder);
+    OnCommand(CmHelpContents, &TPlayerWindow::ShowHelpContents);
     OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
 }
 
@@ -123,6 +127,9 @@ void TPlayerWindow::TearDown()
 
 void TPlayerWindow::DefWndProc(TMessage &msg)
 {
+    // The Help button of the Change Directory dialog.
+    if (msg.Message == HelpMsgId && HelpMsgId != 0)
+        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, 914);
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

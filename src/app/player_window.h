@@ -72,8 +72,11 @@ public:
     void ToggleLoop();
     void ToggleRandom();
 
-    // Delete File
+    // Recorder, Delete File and help
+    void LaunchRecorder();
+    void ChooseRecorder();
     void DeleteSelectedFile();
+    void ShowHelpContents();
 
     // About
     void ShowAbout();

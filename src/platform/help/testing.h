@@ -4,6 +4,7 @@
 
 #include "platform/help/winhelp.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct WinHelpCall {
     DWORD data = 0;
     bool operator==(const WinHelpCall &) const = default;
 };
+
+// Test output: "hwnd file command data".
+inline std::ostream &operator<<(std::ostream &os, const WinHelpCall &c)
+{
+    return os << c.window << " " << c.file << " " << c.command << " " << c.data;
+}
 
 // While calls is not null, WinHelp appends each call to it and starts
 // nothing.
