@@ -3,10 +3,6 @@
 
 #include "dialogs/recorder.h"
 #include "platform/help/testing.h"
-#include "platform/kernel/kernel_internal.h"
-
-#include <chrono>
-#include <condition_variable>
 
 namespace
 {
@@ -14,20 +10,6 @@ namespace
 class RecorderTest : public AppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        kernel_detail::SetChildReapedHookForTest([this](pid_t, int status) {
-            std::lock_guard lock(mutex);
-            statuses.push_back(status);
-            reaped.notify_all();
-        });
-    }
-    void TearDown() override
-    {
-        kernel_detail::SetChildReapedHookForTest(nullptr);
-        AppTest::TearDown();
-    }
     // The recorder setting that starts the stand-in, which writes to out.
     std::string Recorder(const std::string &extra = "")
     {
@@ -37,11 +19,7 @@ protected:
     std::string Launch()
     {
         Press(IdRecorder);
-        std::unique_lock lock(mutex);
-        // The bound only guards against a hang; the wait ends with the child.
-        EXPECT_TRUE(
-            reaped.wait_for(lock, std::chrono::seconds(60), [this] { return !statuses.empty(); }));
-        statuses.clear();
+        reaped.WaitForOne();
         std::string got = testsupport::ReadFile(out);
         std::filesystem::remove(out);
         return got;
@@ -54,9 +32,7 @@ protected:
 
     testsupport::TempDir outDir;
     const std::string out = outDir.file("argv.txt");
-    std::mutex mutex;
-    std::condition_variable reaped;
-    std::vector<int> statuses;
+    testsupport::ReapedChildren reaped;
 };
 
 TEST_F(RecorderTest, EntryReachesTheRecorderAsOneArgument)

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,55 +87,19 @@ TEST_F(ProgramFolder, ProgramIsLookedUpOnPath)
 
 TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
 {
-    std::mutex mutex;
-    std::condition_variable reaped;
-    std::vector<pid_t> children;
-    kernel_detail::SetChildReapedHookForTest([&](pid_t pid, int) {
-        std::lock_guard<std::mutex> lock(mutex);
-        children.push_back(pid);
-        reaped.notify_all();
-    });
-
+    testsupport::ReapedChildren reaped;
     EXPECT_EQ(WinExec(("\"" + script + "\" " + out + " one \"and two\"").c_str(), 1), 33u);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        // The bound only guards against a hang; the wait ends when the child does.
-        EXPECT_TRUE(
-            reaped.wait_for(lock, std::chrono::seconds(60), [&] { return !children.empty(); }));
-    }
-    kernel_detail::SetChildReapedHookForTest(nullptr);
-    ASSERT_EQ(children.size(), 1u);
+    const int child = reaped.WaitForOne();
     EXPECT_EQ(ReadFile(out), "[one]\n[and two]\n");
     // Reaped already: no zombie is left for anyone to wait for.
-    EXPECT_EQ(waitpid(children.front(), nullptr, WNOHANG), -1);
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
 
-// Starts the words' program through the reaper and waits until it is reaped.
 class ReapedProgram : public ProgramFolder
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolder::SetUp();
-        kernel_detail::SetChildReapedHookForTest([this](pid_t pid, int) {
-            std::lock_guard<std::mutex> lock(mutex);
-            children.push_back(pid);
-            reaped.notify_all();
-        });
-    }
-    void TearDown() override { kernel_detail::SetChildReapedHookForTest(nullptr); }
-    void WaitForReap()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        // The bound only guards against a hang; the wait ends when the child does.
-        ASSERT_TRUE(
-            reaped.wait_for(lock, std::chrono::seconds(60), [&] { return !children.empty(); }));
-        children.clear();
-    }
-    std::mutex mutex;
-    std::condition_variable reaped;
-    std::vector<pid_t> children;
+    testsupport::ReapedChildren reaped;
 };
 
 TEST_F(ReapedProgram, ArgumentIsOneWordWhateverItHolds)
@@ -158,7 +119,7 @@ TEST_F(ReapedProgram, ArgumentIsOneWordWhateverItHolds)
     };
     for (const auto &c : cases) {
         ASSERT_EQ(WinExecWithArgument(command.c_str(), c.argument, 1), 33u);
-        WaitForReap();
+        reaped.WaitForOne();
         EXPECT_EQ(ReadFile(out), c.expected) << (c.argument ? c.argument : "(none)");
     }
     EXPECT_EQ(WinExecWithArgument("", "x.wav", 1), 2u); // the entry is never the program
@@ -172,7 +133,7 @@ TEST_F(ReapedProgram, DetachedProgramGetsASessionOfItsOwn)
                        "[ \"$sid\" = \"$$\" ] && echo own > \"$1\"\n");
     ASSERT_EQ(chmod(session.c_str(), 0700), 0);
     EXPECT_TRUE(StartDetachedProgram({session, out}));
-    WaitForReap();
+    reaped.WaitForOne();
     EXPECT_EQ(ReadFile(out), "own\n");
     EXPECT_FALSE(StartDetachedProgram({}));
     EXPECT_FALSE(StartDetachedProgram({temp.file("missing")}));
