@@ -1,6 +1,7 @@
 #include "helpviewer/help_window.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@ constexpr int IdRole = Qt::UserRole;
 HelpWindow::HelpWindow()
 {
     setObjectName("SonabarHelp");
+    setWindowIcon(QIcon(":/sonabar-help/sonabar-48.png"));
     QToolBar *bar = addToolBar("Navigation");
     bar->setMovable(false);
     QAction *contents = bar->addAction("&Contents", this, &HelpWindow::ShowContents);
@@ -38,6 +40,11 @@ HelpWindow::HelpWindow()
     searchBox->setAccessibleName("Search");
     bar->addWidget(searchBox);
     connect(searchBox, &QLineEdit::textChanged, this, &HelpWindow::Search);
+    // Enter shows the best match.
+    connect(searchBox, &QLineEdit::returnPressed, this, [this] {
+        if (topicList->count() > 0)
+            ShowTopic(topicList->item(0)->data(IdRole).toString().toStdString());
+    });
 
     auto *split = new QSplitter;
     topicList = new QListWidget;

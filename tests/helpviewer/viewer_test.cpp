@@ -6,6 +6,8 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -164,6 +166,32 @@ TEST_F(ViewerTest, LinksBackAndForward)
     Show(true, 914);
     viewer.Window().Back();
     EXPECT_EQ(viewer.Window().CurrentTopic(), "options");
+}
+
+TEST_F(ViewerTest, SearchBoxListsWhatItFindsAndEnterShowsTheBest)
+{
+    Show(false, 0);
+    auto *box = viewer.Window().findChild<QLineEdit *>();
+    auto *list = viewer.Window().findChild<QListWidget *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(list, nullptr);
+    const int all = list->count();
+    EXPECT_GT(all, 1);
+    box->setText("SoundFont sf2");
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "The SoundFont for MIDI songs");
+    emit box->returnPressed();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "soundfont");
+    box->setText("zzzz-no-such-word");
+    EXPECT_EQ(list->count(), 0);
+    emit box->returnPressed(); // nothing found: the topic stays
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "soundfont");
+    box->clear();
+    EXPECT_EQ(list->count(), all);
+    // A topic chosen from the list is shown.
+    emit list->itemActivated(list->item(0));
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "contents");
+    EXPECT_FALSE(viewer.Window().windowIcon().isNull());
 }
 
 TEST_F(ViewerTest, LaterStartHandsItsRequestToTheOpenViewer)
