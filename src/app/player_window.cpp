@@ -1,5 +1,6 @@
 #include "app/player_window.h"
 
+#include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
@@ -28,6 +29,10 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnChild(IdPlay, &TPlayerWindow::Play);
     OnChild(IdStop, &TPlayerWindow::Stop);
     OnChild(IdAutoPlay, &TPlayerWindow::AutoPlay);
+    OnChild(IdDeleteFile, &TPlayerWindow::DeleteSelectedFile);
+    OnChild(IdRecorder, &TPlayerWindow::LaunchRecorder);
+    OnCommand(CmChooseRecorder, &TPlayerWindow::ChooseRecorder);
+    OnCommand(CmHelpContents, &TPlayerWindow::ShowHelpContents);
     OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
 }
 
@@ -120,6 +125,9 @@ void TPlayerWindow::TearDown()
 
 void TPlayerWindow::DefWndProc(TMessage &msg)
 {
+    // The Help button of the Change Directory dialog.
+    if (msg.Message == HelpMsgId && HelpMsgId != 0)
+        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, 914);
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

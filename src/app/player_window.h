@@ -72,6 +72,12 @@ public:
     void ToggleLoop();
     void ToggleRandom();
 
+    // Recorder, Delete File and help
+    void LaunchRecorder();
+    void ChooseRecorder();
+    void DeleteSelectedFile();
+    void ShowHelpContents();
+
     // About
     void ShowAbout();
 

@@ -1,12 +1,17 @@
 #include "test_support.h"
 
+#include "platform/kernel/kernel_internal.h"
 #include "platform/user/user.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -79,6 +84,39 @@ void UnexpectedModal(const ModalEvent &event)
         if (PressButton(event.hwnd, id))
             return;
     EndDialog(event.hwnd, IDCANCEL);
+}
+
+struct ReapedChildren::State {
+    std::mutex mutex;
+    std::condition_variable reaped;
+    std::deque<int> children;
+};
+
+ReapedChildren::ReapedChildren() : state(std::make_shared<State>())
+{
+    kernel_detail::SetChildReapedHookForTest([s = state](pid_t pid, int) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->children.push_back(pid);
+        s->reaped.notify_all();
+    });
+}
+
+ReapedChildren::~ReapedChildren()
+{
+    kernel_detail::SetChildReapedHookForTest(nullptr);
+}
+
+int ReapedChildren::WaitForOne()
+{
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->reaped.wait_for(lock, std::chrono::seconds(60),
+                                [this] { return !state->children.empty(); })) {
+        ADD_FAILURE() << "no child was reaped";
+        return -1;
+    }
+    const int pid = state->children.front();
+    state->children.pop_front();
+    return pid;
 }
 
 } // namespace testsupport

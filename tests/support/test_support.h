@@ -1,6 +1,7 @@
 // Shared helpers of the tests: temporary folders, files, the window system.
 #pragma once
 
+#include <memory>
 #include <string>
 
 struct ModalEvent;
@@ -39,5 +40,23 @@ void StartWindows();
 // The hook in place when a test sets none: fails the test, then dismisses
 // the box so that nothing hangs.
 void UnexpectedModal(const ::ModalEvent &event);
+
+// Hears of each child the layer's reaper takes (WinExec and its kin), so a
+// test waits for a program it started to end instead of for a time.
+class ReapedChildren
+{
+public:
+    ReapedChildren();
+    ~ReapedChildren();
+    ReapedChildren(const ReapedChildren &) = delete;
+    ReapedChildren &operator=(const ReapedChildren &) = delete;
+    // The next child reaped, once it has been; -1 (and a failure) when none
+    // comes in a minute, which only guards against a hang.
+    int WaitForOne();
+
+private:
+    struct State;
+    std::shared_ptr<State> state; // shared with a reaper that may still be calling
+};
 
 } // namespace testsupport

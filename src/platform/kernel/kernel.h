@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Private settings files (INI).  A file named without a directory lives in
@@ -97,8 +98,17 @@ void SetSystemFiguresForTest(const SystemFiguresForTest &figures);
 // Programs and files
 
 // Starts the program named by the first word of the command line with the
-// rest as its arguments; returns > 31 on success.
+// rest as its arguments; returns > 31 on success.  No shell: blanks split
+// words, double quotes keep blanks together.  The child is reaped when it ends.
 UINT WinExec(LPCSTR commandLine, UINT show);
+// The same, with argument (when not null) as exactly one more word, whatever
+// it holds.
+UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT show);
+// Starts argv[0] with argv, in a session of its own so that it lives on
+// after us; reaped like WinExec's children.  TRUE when it started.
+BOOL StartDetachedProgram(const std::vector<std::string> &argv);
+// The folder of the running program's binary.
+std::string GetModuleDirectory();
 
 struct OFSTRUCT {
     BYTE cBytes = 0;
@@ -109,5 +119,6 @@ struct OFSTRUCT {
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_DELETE = 0x0200;
-// With OF_DELETE deletes the file; > 0 on success.
+// With OF_DELETE deletes the file when it is a regular file with a write bit
+// (a folder, a link or a read-only file stays); > 0 on success.
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style);

@@ -16,11 +16,14 @@ namespace kernel_detail
 // Words of a command line: split at blanks, double quotes group (and vanish).
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-// Starts the command line's program without a shell and without reaping it.
-// Returns the child's id, or -1 when nothing could be started.
+// Starts the program words[0] (looked up on PATH when it has no "/") with
+// the words as its arguments, without a shell and without reaping it; with
+// ownSession in a session of its own.  Returns the child's id, or -1.
+pid_t SpawnProgram(std::vector<std::string> words, bool ownSession);
+// The same for the words of a command line.
 pid_t SpawnCommandLine(LPCSTR commandLine);
 
-// Called from the reaper with each child WinExec started, once it has been
+// Called from the reaper with each child WinExec (or its kin) started, once it has been
 // reaped; lets a test wait for the child instead of for a time.
 void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook);
 

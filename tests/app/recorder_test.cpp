@@ -1,0 +1,168 @@
+// The Recorder button and the Choose Recorder dialog.
+#include "app_fixture.h"
+
+#include "dialogs/recorder.h"
+#include "platform/help/testing.h"
+
+namespace
+{
+
+class RecorderTest : public AppTest
+{
+protected:
+    // The recorder setting that starts the stand-in, which writes to out.
+    std::string Recorder(const std::string &extra = "")
+    {
+        return std::string("\"") + ARGV_WRITER + "\" \"" + out + "\"" + extra;
+    }
+    // Presses Recorder and gives back the arguments the recorder got.
+    std::string Launch()
+    {
+        Press(IdRecorder);
+        reaped.WaitForOne();
+        std::string got = testsupport::ReadFile(out);
+        std::filesystem::remove(out);
+        return got;
+    }
+    void Select(int index)
+    {
+        UserSelectListEntry(window->FileList->HWindow, index);
+        DispatchPendingMessages();
+    }
+
+    testsupport::TempDir outDir;
+    const std::string out = outDir.file("argv.txt");
+    testsupport::ReapedChildren reaped;
+};
+
+TEST_F(RecorderTest, EntryReachesTheRecorderAsOneArgument)
+{
+    WaveFile("plain.wav");
+    WaveFile("my \"best\" take; $(id).wav");
+    WaveFile("-r.wav");
+    WriteSettings("[Sonabar]\nRECORDER=" + Recorder(" \"-q  x\"") + "\n");
+    Start();
+    const struct {
+        const char *entry;
+        const char *got;
+    } cases[] = {
+        {"-r.wav", "[-q  x]\n[-r.wav]\n"},
+        {"my \"best\" take; $(id).wav", "[-q  x]\n[my \"best\" take; $(id).wav]\n"},
+        {"plain.wav", "[-q  x]\n[plain.wav]\n"},
+    };
+    for (const auto &c : cases) {
+        const auto entries = Entries();
+        const int index = int(std::find(entries.begin(), entries.end(), c.entry) - entries.begin());
+        ASSERT_LT(index, int(entries.size())) << c.entry;
+        Select(index);
+        EXPECT_EQ(Launch(), c.got) << c.entry;
+    }
+}
+
+TEST_F(RecorderTest, PlayListPathAndNoSelection)
+{
+    testsupport::TempDir music;
+    const std::string path = music.file("a long folder/with blanks/take one.wav");
+    WriteSettings("[Sonabar]\nRECORDER=" + Recorder() + "\n");
+    Start();
+    // A full path, as a play list shows it.
+    window->FileList->ClearList();
+    window->FileList->AddString(path.c_str());
+    EXPECT_EQ(Launch(), "") << "no selection: no argument at all";
+    Select(0);
+    EXPECT_EQ(Launch(), "[" + path + "]\n");
+}
+
+class ChooseRecorderTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        RecordWinHelpCallsForTest(&helpCalls);
+    }
+    void TearDown() override
+    {
+        RecordWinHelpCallsForTest(nullptr);
+        AppTest::TearDown();
+    }
+    // Opens Choose Recorder and lets act work the dialog; gives back the
+    // text the edit field showed at first.
+    std::string Choose(const std::function<void(HWND)> &act)
+    {
+        std::string shown;
+        SetModalHook([&](const ModalEvent &e) {
+            EXPECT_EQ(e.text, "Choose Recorder");
+            shown = Text(GetDlgItem(e.hwnd, 101));
+            act(e.hwnd);
+        });
+        AppTest::Choose(CmChooseRecorder);
+        return shown;
+    }
+    std::vector<WinHelpCall> helpCalls;
+};
+
+TEST_F(ChooseRecorderTest, OkCancelAndBrowseAfterTyping)
+{
+    const std::string longCommand = "/opt/" + std::string(300, 'r') + "/recorder --new";
+    const struct {
+        const char *name;
+        const char *settings;
+        std::vector<int> buttons; // after typing the new text
+        const char *shown;
+        std::string written;
+    } cases[] = {
+        {"NoKeyShowsTheDefault", "", {IDCANCEL}, "audacity", "<absent>"},
+        {"OkWritesTheText", "RECORDER=old rec\n", {IDOK}, "old rec", "new \"rec\" -x"},
+        {"CancelWritesNothing", "RECORDER=old rec\n", {IDCANCEL}, "old rec", "old rec"},
+        // The Browse dialog cancelled: the typed text stays and OK keeps it.
+        {"BrowseThenOk", "RECORDER=old rec\n", {102, IDOK}, "old rec", "new \"rec\" -x"},
+        {"BrowseThenCancel", "RECORDER=old rec\n", {102, IDCANCEL}, "old rec", "old rec"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(std::string("[Sonabar]\n") + c.settings);
+        Start();
+        const std::string shown = Choose([&](HWND dialog) {
+            SetWindowText(GetDlgItem(dialog, 101), "new \"rec\" -x");
+            for (int id : c.buttons)
+                PressButton(dialog, id);
+        });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Setting("RECORDER"), c.written);
+        Close();
+    }
+
+    // Nothing is cut, and an empty field is written as it is.
+    for (const std::string &text : {longCommand, std::string()}) {
+        Start();
+        Choose([&](HWND dialog) {
+            SetWindowText(GetDlgItem(dialog, 101), text.c_str());
+            PressButton(dialog, IDOK);
+        });
+        char value[PATHBUFSIZE];
+        GetPrivateProfileString("Sonabar", "RECORDER", "<absent>", value, sizeof value,
+                                "SONABAR.INI");
+        EXPECT_EQ(value, text);
+        Close();
+    }
+    EXPECT_TRUE(helpCalls.empty());
+}
+
+TEST_F(ChooseRecorderTest, HelpButtonAndBrowseHelp)
+{
+    Start();
+    HWND dialogWindow = 0;
+    Choose([&](HWND dialog) {
+        dialogWindow = dialog;
+        // What the Browse dialog's Help button sends its owner.
+        SendMessage(dialog, RegisterWindowMessage("commdlg_help"), 0, 0);
+        PressButton(dialog, 911);
+        PressButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(helpCalls,
+              (std::vector<WinHelpCall>{{dialogWindow, "Sonabar.HLP", HELP_CONTEXT, 913},
+                                        {dialogWindow, "Sonabar.HLP", HELP_CONTEXT, 912}}));
+}
+
+} // namespace
