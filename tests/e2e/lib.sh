@@ -28,6 +28,14 @@ echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# press_key WINDOW KEY: sends the key's press to the window.  Only the press:
+# a key that closes the window leaves nothing for a release to go to, and
+# xdotool's complaint about a window that is gone says nothing about the
+# program, which is judged by its exit code, files and windows.
+press_key() {
+  xdotool keydown --window "$1" "$2" 2>/dev/null || true
+}
+
 # wait_for_window PID: prints the id of the top-level window of class and
 # caption Sonabar that the process PID made.
 wait_for_window() {
