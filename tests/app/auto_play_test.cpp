@@ -5,6 +5,7 @@
 #include "playback/status_dialog.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -299,6 +300,26 @@ TEST_F(AutoPlayTest, ShortenedListEndsTheWaveLoop)
     };
     Press(IdAutoPlay);
     EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
+}
+
+TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
+{
+    const std::string wave = WaveFile("first.wav", 500);
+    const std::string song = MidiFile("long.mid", 40); // 20 s
+    const std::string after = WaveFile("after.wav", 500);
+    Start();
+    TakeLog();
+    onEvent = [](const std::string &e) {
+        if (e.rfind("midi-play", 0) == 0)
+            raise(SIGTERM);
+    };
+    const std::uint64_t start = TestClockNow();
+    Drop({wave, song, after});
+    onEvent = nullptr;
+    EXPECT_LT(TestClockNow() - start, 5000u); // the song did not play to its end
+    EXPECT_EQ(Started(), (std::vector<std::string>{"first.wav"}));
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_EQ(Setting("Playing List"), "0");
 }
 
 // Lists far longer than a 16-bit count: every count and index stays whole.
