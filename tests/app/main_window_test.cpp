@@ -307,6 +307,20 @@ TEST_P(EndSignalTest, ClosesTheWindowAsTheUserWould)
     EXPECT_EQ(Setting("File Filter"), "*.MID");
 }
 
+TEST_P(EndSignalTest, ClosesTheWindowFromInsideAModalDialog)
+{
+    Start();
+    bool shown = false;
+    SetModalHook([&](const ModalEvent &) {
+        shown = true;
+        raise(GetParam().number); // nobody answers the dialog
+    });
+    Choose(CmAbout);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_EQ(Setting("Playing List"), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
                          ::testing::Values(EndSignal{"Term", SIGTERM}, EndSignal{"Hangup", SIGHUP}),
                          [](const auto &info) { return std::string(info.param.name); });
