@@ -28,12 +28,13 @@ echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# press_key WINDOW KEY: sends the key's press to the window.  Only the press
-# goes to the window: a key that closes it leaves nothing for a release to go
-# to, and xdotool's complaint about a window that is gone says nothing about
-# the program, which is judged by its exit code, files and windows.  When the
-# window has the focus xdotool presses the key on the X server itself, so the
-# key is then let go there; held, it would repeat into the next window.
+# press_key WINDOW KEY: sends the key's press to the window.  Only the press:
+# a key that closes the window leaves nothing for a release to go to, and
+# xdotool's complaint about a window that is gone says nothing about the
+# program.  The tests judge the program by its exit code, files and windows.
+# When the window has the focus, xdotool presses the key on the X server
+# itself: the key is let go there again, or held it would repeat into the
+# next window.
 press_key() {
   xdotool keydown --window "$1" "$2" 2>/dev/null || true
   xdotool keyup "$2" 2>/dev/null || true
