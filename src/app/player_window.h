@@ -47,7 +47,7 @@ public:
 
     // Player engine
     void PlayMidi(const char *fileName);
-    DWORD PlayCdTrack(HWND callbackWindow, BYTE position);
+    DWORD PlayCdTrack(HWND callbackWindow, int position);
 
     // File list and audio types
     void FillFileList();

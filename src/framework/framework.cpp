@@ -1,5 +1,7 @@
 #include "framework/framework.h"
 
+#include "platform/user/signals.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -190,6 +192,11 @@ LRESULT TWindowsObject::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         BindChildren();
         SetupWindow();
+        // From now on a request to end the program (a logout) closes the main
+        // window the ordinary way, so its clean-up runs.  Before, there is
+        // nothing of the user's to save and the program just ends.
+        if (!WindowGone && Application() && Application()->MainWindow == this)
+            SetTerminationWindow(HWindow);
         msg.Result = TRUE;
         break;
     case WM_COMMAND:
@@ -221,8 +228,10 @@ LRESULT TWindowsObject::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         TApplication *app = Application();
         if (app && app->KBHandlerWnd == HWindow)
             app->KBHandlerWnd = 0;
-        if (app && app->MainWindow == this)
+        if (app && app->MainWindow == this) {
+            SetTerminationWindow(0);
             PostQuitMessage(0);
+        }
         break;
     }
     case WM_ACTIVATE:

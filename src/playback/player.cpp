@@ -42,7 +42,7 @@ void TPlayerWindow::PlayMidi(const char *fileName)
     StopButton->Enable(true);
 }
 
-DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, BYTE position)
+DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, int position)
 {
     MCI_OPEN_PARMS open;
     open.lpstrDeviceType = "cdaudio";
@@ -59,8 +59,7 @@ DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, BYTE position)
         return result;
     }
 
-    const WORD index = static_cast<WORD>(position - 1);
-    const BYTE track = LOBYTE(static_cast<WORD>(FileList->GetItemData(index)));
+    const BYTE track = LOBYTE(static_cast<WORD>(FileList->GetItemData(position - 1)));
 
     MCI_PLAY_PARMS play;
     play.dwFrom = MCI_MAKE_TMSF(track, 0, 0, 0);

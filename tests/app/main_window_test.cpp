@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -277,5 +278,51 @@ INSTANTIATE_TEST_SUITE_P(
                                 Figures(WF_ENHANCED, 0x0A03, 50, std::uint64_t(24) << 30),
                                 "Enhanced Mode", "25165824 KB Free", "50% Free"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A request to end the program from outside (a logout, a service stop) closes
+// the main window the way the user does: the settings are written.
+struct EndSignal {
+    const char *name;
+    int number;
+};
+
+void PrintTo(const EndSignal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EndSignalTest : public AppTest, public ::testing::WithParamInterface<EndSignal>
+{
+};
+
+TEST_P(EndSignalTest, ClosesTheWindowAsTheUserWould)
+{
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    ASSERT_EQ(raise(GetParam().number), 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_TRUE(IsQuitRequested());
+    EXPECT_EQ(Setting("Playing List"), "0");
+    EXPECT_EQ(Setting("File Filter"), "*.MID");
+}
+
+TEST_P(EndSignalTest, ClosesTheWindowFromInsideAModalDialog)
+{
+    Start();
+    bool shown = false;
+    SetModalHook([&](const ModalEvent &) {
+        shown = true;
+        raise(GetParam().number); // nobody answers the dialog
+    });
+    Choose(CmAbout);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_EQ(Setting("Playing List"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
+                         ::testing::Values(EndSignal{"Term", SIGTERM}, EndSignal{"Hangup", SIGHUP}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

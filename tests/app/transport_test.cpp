@@ -122,7 +122,7 @@ TEST_F(TransportTest, UnplayableWaveSaysSo)
     EXPECT_EQ(text, "Cannot play this file.");
 }
 
-TEST_F(TransportTest, CdPauseAndResumeOnTheLastTrackFailsQuietly)
+TEST_F(TransportTest, CdResumeOnTheLastTrackPlaysOnToTheEndOfTheDisc)
 {
     Disc(3);
     WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
@@ -133,12 +133,16 @@ TEST_F(TransportTest, CdPauseAndResumeOnTheLastTrackFailsQuietly)
     Advance(1000);
     Press(IdStop); // pause
     EXPECT_EQ(StopCaption(), "Re&sume");
-    Press(IdStop); // "play cdAudio to 4": past the last track, refused quietly
+    TakeLog();
+    // "to 4" lies past the last track and is refused; the resume is tried
+    // again without an end.
+    Press(IdStop);
     EXPECT_EQ(StopCaption(), "&Stop");
-    EXPECT_NE(LastMciError, 0u);
-    Advance(5000);
-    // Still paused: no end of play arrived to close the device.
-    EXPECT_NE(CdDeviceId, 0u);
+    EXPECT_EQ(LastMciError, 0u);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"cd-play track 3"}));
+    Advance(2100);             // the two seconds left of track 3
+    EXPECT_EQ(CdDeviceId, 0u); // its end of play closed the device
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
 }
 
 TEST_F(TransportTest, CdTrackPlaysToItsEndAndClosesTheDevice)

@@ -6,6 +6,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/listbox.h"
+#include "platform/user/signals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -341,6 +342,7 @@ bool StartWindowSystem(int &argc, char **argv)
     auto *app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     InstallInputRouter();
+    CatchTerminationSignals();
     return true;
 }
 
@@ -458,6 +460,9 @@ BOOL CheckBreakKey()
 {
     if (qApp)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A request to end the program ends a blocking play as Ctrl+Break does.
+    if (IsTerminationRequested())
+        return TRUE;
     std::lock_guard<std::mutex> lock(queueMutex);
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (it->message == WM_KEYDOWN && it->wParam == VK_CANCEL) {
