@@ -6,7 +6,7 @@ cd "$work/music"
 pid=$!
 pids+=("$pid")
 window="$(wait_for_window "$pid")" || fail "no window of class and caption Sonabar"
-xdotool key --window "$window" F1 || fail "the window went before F1"
+press_key "$window" F1
 help_window="$(wait_for_title 'Contents - Sonabar Help')" || {
   cat "$work/sonabar.log" >&2
   fail "no help window on the contents topic"
@@ -17,7 +17,7 @@ pids+=("$viewer")
 [ "$(readlink "/proc/$viewer/exe")" = "$(dirname "$(readlink -f "$sonabar")")/sonabar-help" ] ||
   fail "the help window is not the viewer's: $(readlink "/proc/$viewer/exe")"
 
-xdotool keydown --window "$window" Escape || true
+press_key "$window" Escape
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || fail "player exit code $exit_code"
 kill -0 "$viewer" 2>/dev/null || fail "the viewer ended with the player"

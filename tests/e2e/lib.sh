@@ -67,3 +67,16 @@ wait_exit() {
     sleep 0.1
   done
 }
+
+# wait_for_title TITLE: prints the id of a top-level window whose title is
+# exactly TITLE, whichever process made it.
+wait_for_title() {
+  local title="$1"
+  for _ in $(seq 1 300); do
+    local id
+    id="$(xdotool search --all --name "^${title}\$" 2>/dev/null | head -n1 || true)"
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
