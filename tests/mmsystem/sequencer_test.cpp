@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using Events = std::vector<std::string>;
 
@@ -228,6 +229,8 @@ TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
     const std::string cut = dir.file("cut.mid");
     testsupport::WriteFile(cut, SongBytes().substr(0, 30));
     const std::string wave = Wave("sound.wav", 8000, 100);
+    const std::string fifo = dir.file("fifo.mid");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         const char *what;
         std::string command;
@@ -241,6 +244,7 @@ TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
         {"cut short", "open sequencer!\"" + cut + "\" alias song", MCIERR_INVALID_FILE},
         {"a Wave file", "open sequencer!\"" + wave + "\" alias song", MCIERR_INVALID_FILE},
         {"a folder", "open sequencer!\"" + dir.path() + "\" alias song", MCIERR_FILE_NOT_FOUND},
+        {"a FIFO", "open sequencer!\"" + fifo + "\" alias song", MCIERR_FILE_NOT_FOUND},
         {"empty name", "open sequencer! alias song", MCIERR_FILENAME_REQUIRED},
         {"empty quoted name", "open sequencer!\"\" alias song", MCIERR_FILENAME_REQUIRED},
         {"name with a quote", "open sequencer!\"" + dir.file("a\"b.mid") + "\" alias song",
