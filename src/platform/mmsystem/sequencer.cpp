@@ -110,7 +110,10 @@ public:
             return r;
         }
         done_ += frames;
-        if (std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_) {
+        // The player also stops where it gave up on the song (one it could
+        // not load): that is the end too, or nothing would ever follow it.
+        if (std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_ ||
+            fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
             r.ended = true;
             Release();
         }
