@@ -419,4 +419,30 @@ TEST_F(SequencerTest, ASongThePlayerGivesUpOnStillEnds)
     ASSERT_EQ(Send("play song wait"), 0u);
 }
 
+// Played to its end and played again without a close, the song plays once
+// more from its start, through FluidSynth as the first time.
+TEST_F(SequencerTest, ASongPlayedToItsEndPlaysAgain)
+{
+    double energy = 0;
+    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
+        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+            energy += double(s[i]) * s[i];
+    });
+    ASSERT_EQ(OpenSong(song), 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        energy = 0;
+        Send("play song notify", kWindow);
+        const auto start = TestClockNow();
+        std::vector<WPARAM> flags;
+        for (int i = 0; i < 300 && flags.empty(); ++i) {
+            AdvanceTestClock(10);
+            flags = Flags();
+        }
+        EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+        EXPECT_NEAR(double(TestClockNow() - start), 1500.0, 20.0);
+        EXPECT_GT(energy, 1.0);
+    }
+}
+
 } // namespace
