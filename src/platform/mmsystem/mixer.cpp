@@ -250,6 +250,9 @@ void Mixer::EnsureOutput()
 bool Mixer::OpenSdl()
 {
     SilenceAlsa();
+    // SDL would take SIGINT and SIGTERM for its own quit event, which
+    // nobody reads here: the program keeps its signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_AudioSpec want{};
     want.freq = kMixRate;
     want.format = AUDIO_F32SYS;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace mmsys
@@ -138,6 +139,16 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 
 // Adds in stereo from a buffer of `channels` interleaved channels.
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels);
+
+// The files the layer plays.  Only a regular file counts (with `devices`,
+// also a block or character device): a FIFO, a folder or a socket is
+// refused at once, without waiting on it.
+bool IsMediaFile(const char *path, bool devices = false);
+// Opens such a file to read (blocking reads, close-on-exec); -1 when it is
+// missing, unreadable or not such a file.
+int OpenMediaFile(const char *path, bool devices = false);
+// Reads a whole regular file.
+bool ReadMediaFile(const char *path, std::string &bytes);
 
 // Resets the cached SoundFont so a test can try another search (tests only).
 void ForgetSoundFontForTest();
