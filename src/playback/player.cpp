@@ -74,6 +74,12 @@ DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, int position)
     }
     if (result != 0) {
         CloseCdDevice();
+        // The disc's other failures stay silent, but a data track would
+        // otherwise just not play, with nothing to tell the user why.
+        if (result == MCIERR_CDA_DATA_TRACK) {
+            LastMciError = result;
+            ShowMciError(HWindow);
+        }
         return result;
     }
     StopButton->Enable(true);

@@ -145,6 +145,41 @@ TEST_F(TransportTest, CdResumeOnTheLastTrackPlaysOnToTheEndOfTheDisc)
     EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
 }
 
+// A data track plays nothing, and says why with the device's own text; the
+// disc's other failures stay silent.
+TEST_F(TransportTest, PlayOnADataTrackSaysSo)
+{
+    const std::string cue = Disc(3);
+    std::string sheet = testsupport::ReadFile(cue);
+    sheet.replace(sheet.find("TRACK 02 AUDIO"), 14, "TRACK 02 MODE1/2352");
+    testsupport::WriteFile(cue, sheet);
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    char expected[256];
+    mciGetErrorString(MCIERR_CDA_DATA_TRACK, expected, sizeof expected);
+    for (const bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double-click" : "Play");
+        std::vector<std::string> texts;
+        SetModalHook([&](const ModalEvent &e) {
+            texts.push_back(e.text);
+            PressButton(e.hwnd, IDOK);
+        });
+        window->FileList->SetSelIndex(1);
+        if (doubleClick)
+            DoubleClick(1);
+        else
+            Press(IdPlay);
+        EXPECT_EQ(texts, (std::vector<std::string>{expected}));
+        EXPECT_EQ(CdDeviceId, 0u);
+        // An audio track still plays without a word.
+        texts.clear();
+        DoubleClick(2);
+        EXPECT_TRUE(texts.empty());
+        EXPECT_NE(CdDeviceId, 0u);
+        CloseCdDevice();
+    }
+}
+
 TEST_F(TransportTest, CdTrackPlaysToItsEndAndClosesTheDevice)
 {
     Disc(3);
