@@ -3,7 +3,7 @@
 
 #include <string>
 
-struct ModalEvent;
+#include "platform/user/testing.h"
 
 namespace testsupport
 {

@@ -3,7 +3,7 @@
 #include "test_support.h"
 
 #include "platform/user/user.h"
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <gtest/gtest.h>
 
@@ -208,10 +208,10 @@ TEST_F(DialogTest, ControlsAreNamedForScreenReadersByTheirText)
 {
     Recorder rec;
     HWND dlg = Make("PLAIN", rec);
-    EXPECT_EQ(layer::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "One");
+    EXPECT_EQ(user::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "One");
     SetWindowText(GetDlgItem(dlg, 11), "Re&sume");
-    EXPECT_EQ(layer::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
-    EXPECT_EQ(layer::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
+    EXPECT_EQ(user::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
+    EXPECT_EQ(user::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
 }
 
 TEST_F(DialogTest, TemplateWindowsAreNotResizable)
@@ -219,7 +219,7 @@ TEST_F(DialogTest, TemplateWindowsAreNotResizable)
     Recorder rec;
     HWND dlg = Make("PLAIN", rec);
     ShowWindow(dlg, SW_SHOWNORMAL);
-    QWidget *frame = layer::WidgetOf(dlg);
+    QWidget *frame = user::WidgetOf(dlg);
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
 }
 

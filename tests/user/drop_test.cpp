@@ -4,7 +4,7 @@
 
 #include "platform/shell/shell.h"
 #include "platform/user/user.h"
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -56,7 +56,7 @@ protected:
 
     void DropUrls(const QList<QUrl> &urls)
     {
-        QWidget *frame = layer::WidgetOf(window);
+        QWidget *frame = user::WidgetOf(window);
         auto *mime = new QMimeData;
         mime->setUrls(urls);
         const QPointF at(10, 10);

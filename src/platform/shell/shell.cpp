@@ -1,7 +1,7 @@
 // Drop handles: the names of one drop, until DragFinish.
 #include "platform/shell/shell.h"
 
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ HDROP nextDrop = 1;
 
 void DragAcceptFiles(HWND window, BOOL accept)
 {
-    layer::RecordPtr r = layer::Record(window);
+    user::RecordPtr r = user::Record(window);
     if (!r)
         return;
     r->acceptDrops = accept;

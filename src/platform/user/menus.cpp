@@ -1,5 +1,5 @@
 // Menus from resource tables, their check marks, and accelerator tables.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <strings.h>
 
-namespace layer
+namespace user
 {
 
 namespace
@@ -97,9 +97,9 @@ QAction *MenuAction(HMENU hmenu, UINT id)
     return item ? item->action.data() : nullptr;
 }
 
-} // namespace layer
+} // namespace user
 
-using namespace layer;
+using namespace user;
 
 HMENU LoadMenu(LPCSTR name)
 {

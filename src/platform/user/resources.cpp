@@ -1,5 +1,5 @@
 // The program's resource tables, looked up by name without regard to case.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -63,11 +63,11 @@ BOOL RegisterClass(LPCSTR className, LPCSTR iconName)
             return FALSE;
     classes.push_back({className, iconName ? iconName : ""});
     if (iconName && qApp && QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(layer::IconFromResource(iconName));
+        QApplication::setWindowIcon(user::IconFromResource(iconName));
     return TRUE;
 }
 
-namespace layer
+namespace user
 {
 
 std::string ClassIconName(const std::string &className)
@@ -93,4 +93,4 @@ QIcon IconFromResource(LPCSTR name)
     return icon;
 }
 
-} // namespace layer
+} // namespace user

@@ -1,5 +1,6 @@
-// Window layer internals: the handle table and the toolkit objects behind
-// each handle.  Only the layer's own files and its tests include this.
+// USER internals: the window records and the toolkit objects behind each
+// handle, and the calls its files make of one another.  Only USER.s own files
+// include this; sibling pieces use seam.h.
 #pragma once
 
 #include "platform/user/user.h"
@@ -21,7 +22,7 @@ class ListBoxWidget;
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
 const AcceleratorTemplate *FindAcceleratorTemplate(LPCSTR name);
 
-namespace layer
+namespace user
 {
 
 enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote };
@@ -78,12 +79,31 @@ HWND LastActiveDialog();
 // Brings a window's owner back to the front when the window goes.
 void ActivateOwner(HWND owner);
 
-// Default window procedures of the layer's own window kinds.
+// Controls (controls.cpp): made from their template entries, with their
+// default window procedure and the text messages dialogs share.
+RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
+                      const SIZE &base);
+void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
+QString WidgetText(const RecordPtr &r);
+// Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
+void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length);
+QString Utf8(const char *s); // null reads as empty
 
-// Toolkit event → message bookkeeping.
+// Dialog units (dialog.cpp).
+SIZE BaseUnits(const QFont &font);
+QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy);
+
+// Input (input.cpp): toolkit key events become key messages.
 void InstallInputRouter();
 bool RedeliverKey(HWND hwnd, LPARAM lParam); // hands an unhandled key back to its widget
+void NoteKeyState(const MSG *msg);           // a key message taken from the queue sets GetKeyState
+// The virtual-key table, read both ways; 0 for a key it does not know.
+WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
+int ToolkitKeyOf(WORD vk);
+
+// Test hooks (testing.cpp): tells the modal hook a box or dialog is up.
 void NotifyModalShown(const RecordPtr &record, const std::string &text, const std::string &caption,
                       UINT style);
 
@@ -102,4 +122,4 @@ HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption);
 bool RaiseRemoteWindow(const RecordPtr &record);
 void RaiseLocalWindow(const RecordPtr &record);
 
-} // namespace layer
+} // namespace user

@@ -1,6 +1,6 @@
 // Finding windows, also the main window of another copy of the program run by
 // the same user, which can only be asked to raise itself.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include "platform/kernel/kernel.h"
 
@@ -13,7 +13,7 @@
 
 #include <strings.h>
 
-namespace layer
+namespace user
 {
 
 namespace
@@ -142,9 +142,9 @@ void RaiseLocalWindow(const RecordPtr &record)
     }
 }
 
-} // namespace layer
+} // namespace user
 
-using namespace layer;
+using namespace user;
 
 HWND FindWindow(LPCSTR className, LPCSTR caption)
 {
