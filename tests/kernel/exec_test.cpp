@@ -43,7 +43,7 @@ TEST(SplitCommandLine, BlanksSplitAndQuotesGroup)
         {"$HOME * ~ 'a b' a\\\"b", {"$HOME", "*", "~", "'a", "b'", "a\\b"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kernel_detail::SplitCommandLine(c.line), c.words) << c.line;
+        EXPECT_EQ(kernel::SplitCommandLine(c.line), c.words) << c.line;
 }
 
 // A folder holding a script that writes each argument it gets on a line of
@@ -62,7 +62,7 @@ protected:
     // Starts the command line and waits for its program to end.
     int RunToEnd(const std::string &commandLine)
     {
-        const pid_t pid = kernel_detail::SpawnCommandLine(commandLine.c_str());
+        const pid_t pid = kernel::SpawnCommandLine(commandLine.c_str());
         if (pid < 0)
             return -1;
         int status = 0;
@@ -93,7 +93,7 @@ TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
     std::mutex mutex;
     std::condition_variable reaped;
     std::vector<pid_t> children;
-    kernel_detail::SetChildReapedHookForTest([&](pid_t pid, int) {
+    kernel::SetChildReapedHookForTest([&](pid_t pid, int) {
         std::lock_guard<std::mutex> lock(mutex);
         children.push_back(pid);
         reaped.notify_all();
@@ -106,7 +106,7 @@ TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
         EXPECT_TRUE(
             reaped.wait_for(lock, std::chrono::seconds(60), [&] { return !children.empty(); }));
     }
-    kernel_detail::SetChildReapedHookForTest(nullptr);
+    kernel::SetChildReapedHookForTest(nullptr);
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(ReadFile(out), "[one]\n[and two]\n");
     // Reaped already: no zombie is left for anyone to wait for.

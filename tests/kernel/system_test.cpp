@@ -14,7 +14,7 @@
 namespace
 {
 
-using kernel_detail::ParseMemAvailable;
+using kernel::ParseMemAvailable;
 
 TEST(SystemFigures, FixedAnswers)
 {

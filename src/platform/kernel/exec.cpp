@@ -21,7 +21,7 @@ extern char **environ;
 namespace
 {
 
-using kernel_detail::IsBlank;
+using kernel::IsBlank;
 
 constexpr UINT kExecStarted = 33;
 constexpr UINT kExecFileNotFound = 2;
@@ -95,7 +95,7 @@ int FileFailure(OFSTRUCT *record, int error)
 
 } // namespace
 
-namespace kernel_detail
+namespace kernel
 {
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine)
@@ -160,12 +160,12 @@ void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook)
     reaper.hook = std::move(hook);
 }
 
-} // namespace kernel_detail
+} // namespace kernel
 
 UINT WinExec(LPCSTR commandLine, UINT)
 {
     ReapUnwatchedChildren();
-    const pid_t pid = kernel_detail::SpawnCommandLine(commandLine);
+    const pid_t pid = kernel::SpawnCommandLine(commandLine);
     if (pid < 0)
         return kExecFileNotFound;
     WatchChild(pid);

@@ -1,6 +1,7 @@
 // KERNEL pieces shared between its own files and its tests.
 #pragma once
 
+#include "platform/kernel/text.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace kernel_detail
+namespace kernel
 {
 
 // Words of a command line: split at blanks, double quotes group (and vanish).
@@ -30,7 +31,5 @@ std::uint64_t ParseMemAvailable(std::string_view meminfo);
 // Blanks are spaces and tabs.
 bool IsBlank(char c);
 std::string_view TrimBlanks(std::string_view text);
-// ASCII-only, so the locale never changes how names match.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
-} // namespace kernel_detail
+} // namespace kernel
