@@ -178,7 +178,7 @@ QString WidgetText(const RecordPtr &r)
 {
     if (!r->widget)
         return {};
-    if (r->kind == WindowKind::Dialog)
+    if (r->kind == WindowKind::Dialog || r->kind == WindowKind::Adopted)
         return r->widget->windowTitle();
     if (auto *l = qobject_cast<QLabel *>(r->widget.data()))
         return l->text();
@@ -193,7 +193,7 @@ void SetWidgetText(const RecordPtr &r, const QString &text)
 {
     if (!r->widget)
         return;
-    if (r->kind == WindowKind::Dialog) {
+    if (r->kind == WindowKind::Dialog || r->kind == WindowKind::Adopted) {
         r->widget->setWindowTitle(text);
         r->widget->setAccessibleName(text);
         return;

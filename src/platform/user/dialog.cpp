@@ -2,8 +2,6 @@
 // (IsDialogMessage) and the modal loop.
 #include "platform/user/internal.h"
 
-#include "platform/shell/shell.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -47,35 +45,35 @@ protected:
 
     void dragEnterEvent(QDragEnterEvent *e) override
     {
-        RecordPtr rec = Record(hwnd);
-        if (rec && rec->acceptDrops && e->mimeData()->hasUrls())
+        if (AcceptsDrops() && e->mimeData()->hasUrls())
             e->acceptProposedAction();
     }
 
     void dragMoveEvent(QDragMoveEvent *e) override
     {
-        RecordPtr rec = Record(hwnd);
-        if (rec && rec->acceptDrops && e->mimeData()->hasUrls())
+        if (AcceptsDrops() && e->mimeData()->hasUrls())
             e->acceptProposedAction();
     }
 
     void dropEvent(QDropEvent *e) override
     {
-        RecordPtr rec = Record(hwnd);
-        if (!rec || !rec->acceptDrops)
+        if (!AcceptsDrops())
             return;
-        std::vector<std::string> paths;
-        for (const QUrl &url : e->mimeData()->urls())
-            if (url.isLocalFile())
-                paths.push_back(url.toLocalFile().toStdString());
+        const QByteArray list = e->mimeData()->data("text/uri-list");
+        const std::vector<std::string> names =
+            LocalNamesOfUriList(std::string_view(list.constData(), list.size()));
         e->acceptProposedAction();
-        if (paths.empty())
+        if (names.empty())
             return;
-        std::vector<const char *> names;
-        for (auto &p : paths)
-            names.push_back(p.c_str());
-        HDROP drop = MakeDropHandle(names.data(), static_cast<unsigned>(names.size()));
-        PostMessage(hwnd, WM_DROPFILES, drop, 0);
+        if (const HDROP drop = MakeDrop(names))
+            PostMessage(hwnd, WM_DROPFILES, drop, 0);
+    }
+
+private:
+    bool AcceptsDrops() const
+    {
+        RecordPtr rec = Record(hwnd);
+        return rec && (rec->exStyle & WS_EX_ACCEPTFILES);
     }
 };
 

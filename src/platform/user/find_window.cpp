@@ -19,7 +19,7 @@ namespace user
 namespace
 {
 
-constexpr int ConnectTimeoutMs = 1000;
+constexpr int kConnectTimeoutMs = 1000;
 
 std::string SocketPath(LPCSTR className)
 {
@@ -38,7 +38,7 @@ QLocalServer *server = nullptr;
 QByteArray ReadLine(QLocalSocket &socket)
 {
     QByteArray line;
-    while (!line.contains('\n') && socket.waitForReadyRead(ConnectTimeoutMs))
+    while (!line.contains('\n') && socket.waitForReadyRead(kConnectTimeoutMs))
         line += socket.readAll();
     return line.left(line.indexOf('\n'));
 }
@@ -52,7 +52,7 @@ HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
         return 0;
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    if (!socket.waitForConnected(kConnectTimeoutMs))
         return 0;
     // The running copy answers with its caption first.
     const std::string remoteCaption = ReadLine(socket).toStdString();
@@ -70,7 +70,7 @@ bool RaiseRemoteWindow(const RecordPtr &record)
 {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(record->remoteSocket));
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
     ReadLine(socket); // the caption: the running copy is listening
     socket.write("raise\n");
@@ -186,7 +186,7 @@ void PublishWindow(HWND hwnd)
     if (!server->listen(name)) {
         QLocalSocket probe;
         probe.connectToServer(name);
-        if (probe.waitForConnected(ConnectTimeoutMs)) {
+        if (probe.waitForConnected(kConnectTimeoutMs)) {
             probe.disconnectFromServer();
             delete server;
             server = nullptr;

@@ -21,8 +21,8 @@ struct SavedKey {
     DWORD serial = 0;
     std::unique_ptr<QKeyEvent> event;
 };
-constexpr std::size_t SavedKeyCount = 256;
-SavedKey savedKeys[SavedKeyCount];
+constexpr std::size_t kSavedKeyCount = 256;
+SavedKey savedKeys[kSavedKeyCount];
 DWORD nextKeySerial = 1;
 bool redelivering = false;
 Qt::KeyboardModifiers lastKeyModifiers;
@@ -34,7 +34,7 @@ struct KeyPair {
     int toolkit;
     WORD vk;
 };
-constexpr KeyPair KeyTable[] = {
+constexpr KeyPair kKeyTable[] = {
     {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Escape, VK_ESCAPE},
     {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},   {Qt::Key_Space, VK_SPACE},
     {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Left, VK_LEFT},
@@ -85,7 +85,7 @@ private:
         const UINT message =
             press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         const DWORD serial = nextKeySerial++;
-        SavedKey &slot = savedKeys[serial % SavedKeyCount];
+        SavedKey &slot = savedKeys[serial % kSavedKeyCount];
         slot.serial = serial;
         slot.event.reset(e->clone());
         DWORD flags = (e->isAutoRepeat() ? 0x4000 : 0) | (press ? 0 : 0xC000) | (alt ? 0x2000 : 0);
@@ -113,7 +113,7 @@ void NoteKeyState(const MSG *msg)
     if (msg->message < WM_KEYDOWN || msg->message > WM_SYSKEYUP)
         return;
     const DWORD serial = static_cast<DWORD>(static_cast<std::uint64_t>(msg->lParam) >> 32);
-    const SavedKey &slot = savedKeys[serial % SavedKeyCount];
+    const SavedKey &slot = savedKeys[serial % kSavedKeyCount];
     if (slot.serial == serial && slot.event)
         lastKeyModifiers = slot.event->modifiers();
 }
@@ -129,7 +129,7 @@ WORD VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers)
     // Ctrl+Break comes as Ctrl+Pause from most keyboards.
     if (key == Qt::Key_Pause && (modifiers & Qt::ControlModifier))
         return VK_CANCEL;
-    for (const KeyPair &pair : KeyTable)
+    for (const KeyPair &pair : kKeyTable)
         if (pair.toolkit == key)
             return pair.vk;
     return 0;
@@ -143,7 +143,7 @@ int ToolkitKeyOf(WORD vk)
         return Qt::Key_0 + (vk - '0');
     if (vk >= VK_F1 && vk <= VK_F24)
         return Qt::Key_F1 + (vk - VK_F1);
-    for (const KeyPair &pair : KeyTable)
+    for (const KeyPair &pair : kKeyTable)
         if (pair.vk == vk)
             return pair.toolkit;
     return 0;
@@ -152,7 +152,7 @@ int ToolkitKeyOf(WORD vk)
 bool RedeliverKey(HWND hwnd, LPARAM lParam)
 {
     const DWORD serial = static_cast<DWORD>(static_cast<std::uint64_t>(lParam) >> 32);
-    SavedKey &slot = savedKeys[serial % SavedKeyCount];
+    SavedKey &slot = savedKeys[serial % kSavedKeyCount];
     QWidget *w = WidgetOf(hwnd);
     if (!w || serial == 0 || slot.serial != serial || !slot.event)
         return false;

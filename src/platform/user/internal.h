@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAbstractButton;
@@ -25,7 +26,8 @@ const AcceleratorTemplate *FindAcceleratorTemplate(LPCSTR name);
 namespace user
 {
 
-enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote };
+// Adopted: a toolkit window a sibling piece made (seam.h).
+enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote, Adopted };
 
 struct WindowRecord {
     HWND hwnd = 0;
@@ -33,6 +35,7 @@ struct WindowRecord {
     int id = 0;
     WindowKind kind = WindowKind::Dialog;
     DWORD style = 0;
+    DWORD exStyle = 0; // WS_EX_ACCEPTFILES
     std::string className;
     WNDPROC proc;
     bool destroyed = false;
@@ -47,7 +50,6 @@ struct WindowRecord {
     // Dialogs
     std::vector<HWND> controls; // template order
     HMENU menu = 0;
-    bool acceptDrops = false;
     bool modalRunning = false;
     bool modalEnded = false;
     int modalResult = 0;
@@ -116,6 +118,11 @@ QIcon IconFromResource(LPCSTR name);
 
 // The class icon of a registered class, or an empty name.
 std::string ClassIconName(const std::string &className);
+
+// Drops (seam.cpp): a drop block of these names, under a new handle.
+HDROP MakeDrop(const std::vector<std::string> &names);
+// The local file names of a text/uri-list, percent-escapes decoded to bytes.
+std::vector<std::string> LocalNamesOfUriList(std::string_view uriList);
 
 // Remote-window access for FindWindow and BringWindowToTop.
 HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption);

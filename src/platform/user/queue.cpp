@@ -27,7 +27,7 @@ std::atomic<bool> quitDelivered{false};
 int quitCode = 0;
 
 QObject *waker = nullptr;
-constexpr QEvent::Type WakeEvent = QEvent::Type(QEvent::User + 1);
+constexpr QEvent::Type kWakeEvent = QEvent::Type(QEvent::User + 1);
 
 DWORD TickCount()
 {
@@ -37,7 +37,7 @@ DWORD TickCount()
 void Wake()
 {
     if (waker)
-        QCoreApplication::postEvent(waker, new QEvent(WakeEvent));
+        QCoreApplication::postEvent(waker, new QEvent(kWakeEvent));
 }
 
 } // namespace

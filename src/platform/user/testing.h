@@ -30,3 +30,6 @@ void UserSelectListEntry(HWND listBox, int index);
 void UserDoubleClickListEntry(HWND listBox, int index);
 // Empties the queue: every message waiting is dispatched.  For tests.
 void DispatchPendingMessages();
+// Makes a drop of these names, as a drop from a file manager would; 0 when no
+// handle is free.  DragFinish frees it.
+HDROP MakeDropHandle(const char *const *paths, unsigned count);

@@ -191,6 +191,13 @@ HWND GetFocus();
 HWND GetActiveWindow();
 BOOL BringWindowToTop(HWND);
 DWORD GetWindowStyle(HWND);
+// Window longs: GWL_STYLE is read only here; GWL_EXSTYLE takes
+// WS_EX_ACCEPTFILES, which lets files be dropped on the window.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
+LONG GetWindowLong(HWND, int index);
+LONG SetWindowLong(HWND, int index, LONG value); // returns the old value
 // Class name of a window ("Button", "ListBox", "Static", "Edit", the dialog
 // class "#32770", or the registered class of a template).
 int GetClassName(HWND, LPSTR buffer, int size);
@@ -336,6 +343,8 @@ constexpr UINT DDL_EXCLUSIVE = 0x8000;
 
 HMENU LoadMenu(LPCSTR name);
 HMENU GetMenu(HWND);
+// A window's menu goes with the window; others are the program's to destroy.
+BOOL DestroyMenu(HMENU);
 UINT GetMenuState(HMENU, UINT id, UINT flags);   // (UINT)-1 when there is no such item
 DWORD CheckMenuItem(HMENU, UINT id, UINT flags); // previous check state, or -1
 BOOL EnableMenuItem(HMENU, UINT id, UINT flags);

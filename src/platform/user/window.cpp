@@ -1,9 +1,10 @@
-// The window handle table and the general window calls.
+// The window records by handle and the general window calls.
 #include "platform/user/internal.h"
+
+#include "platform/kernel/handle_table.h"
 
 #include <QApplication>
 
-#include <deque>
 #include <unordered_map>
 
 namespace user
@@ -12,8 +13,7 @@ namespace user
 namespace
 {
 
-std::vector<RecordPtr> records(1); // handle 0 is never given out
-std::deque<HWND> freeHandles;
+kernel::HandleTable<RecordPtr> records(kernel::kWindowHandleFirst, kernel::kWindowHandleLast);
 std::unordered_map<const QWidget *, HWND> widgetHandles;
 
 HWND lastActiveDialog = 0;
@@ -22,19 +22,9 @@ HWND lastActiveDialog = 0;
 
 HWND AddRecord(RecordPtr record)
 {
-    HWND h = 0;
-    // Handles come back into use only after many others, so a stale one
-    // rarely names a new window.
-    if (records.size() < 0xFFFF) {
-        h = static_cast<HWND>(records.size());
-        records.push_back(record);
-    } else if (!freeHandles.empty()) {
-        h = freeHandles.front();
-        freeHandles.pop_front();
-        records[h] = record;
-    } else {
+    const HWND h = records.Add(record);
+    if (h == 0)
         return 0;
-    }
     record->hwnd = h;
     if (record->widget)
         widgetHandles[record->widget.data()] = h;
@@ -43,12 +33,10 @@ HWND AddRecord(RecordPtr record)
 
 RecordPtr Record(HWND hwnd)
 {
-    if (hwnd == 0 || hwnd >= records.size())
+    const RecordPtr *r = records.Find(hwnd);
+    if (!r || !*r || (*r)->destroyed)
         return nullptr;
-    const RecordPtr &r = records[hwnd];
-    if (!r || r->destroyed)
-        return nullptr;
-    return r;
+    return *r;
 }
 
 RecordPtr RecordOfWidget(const QWidget *widget)
@@ -63,7 +51,7 @@ RecordPtr RecordOfWidget(const QWidget *widget)
 
 void RemoveRecord(HWND hwnd)
 {
-    if (hwnd == 0 || hwnd >= records.size() || !records[hwnd])
+    if (!records.Find(hwnd))
         return;
     for (auto it = widgetHandles.begin(); it != widgetHandles.end();) {
         if (it->second == hwnd)
@@ -71,16 +59,16 @@ void RemoveRecord(HWND hwnd)
         else
             ++it;
     }
-    records[hwnd].reset();
-    freeHandles.push_back(hwnd);
+    records.Remove(hwnd);
 }
 
 std::vector<RecordPtr> AllRecords()
 {
     std::vector<RecordPtr> out;
-    for (auto &r : records)
+    records.ForEach([&](HWND, const RecordPtr &r) {
         if (r && !r->destroyed)
             out.push_back(r);
+    });
     return out;
 }
 
@@ -134,6 +122,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefDlgProc(hwnd, msg, wParam, lParam);
     if (r->kind == WindowKind::MessageBox || r->kind == WindowKind::Remote)
         return 0;
+    if (r->kind == WindowKind::Adopted) {
+        switch (msg) {
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_SETTEXT:
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            return TextMessage(r, msg, wParam, lParam);
+        default:
+            return 0;
+        }
+    }
     return ControlProc(hwnd, msg, wParam, lParam);
 }
 
@@ -169,6 +170,8 @@ BOOL DestroyWindow(HWND hwnd)
     QWidget *w = rec->widget.data();
     RemoveRecord(hwnd);
     delete w;
+    if (rec->menu)
+        DestroyMenu(rec->menu);
     return TRUE;
 }
 
@@ -343,6 +346,28 @@ DWORD GetWindowStyle(HWND hwnd)
 {
     RecordPtr r = Record(hwnd);
     return r ? r->style : 0;
+}
+
+LONG GetWindowLong(HWND hwnd, int index)
+{
+    RecordPtr r = Record(hwnd);
+    if (!r)
+        return 0;
+    if (index == GWL_STYLE)
+        return static_cast<LONG>(r->style);
+    return index == GWL_EXSTYLE ? static_cast<LONG>(r->exStyle) : 0;
+}
+
+LONG SetWindowLong(HWND hwnd, int index, LONG value)
+{
+    RecordPtr r = Record(hwnd);
+    if (!r || index != GWL_EXSTYLE)
+        return 0;
+    const LONG old = static_cast<LONG>(r->exStyle);
+    r->exStyle = static_cast<DWORD>(value);
+    if (r->widget)
+        r->widget->setAcceptDrops(r->exStyle & WS_EX_ACCEPTFILES);
+    return old;
 }
 
 int GetClassName(HWND hwnd, LPSTR buffer, int size)
