@@ -2,6 +2,8 @@
 // the same user, which can only be asked to raise itself.
 #include "platform/user/internal.h"
 
+#include "platform/kernel/text.h"
+
 #include "platform/kernel/kernel.h"
 
 #include <QApplication>
@@ -10,8 +12,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <xcb/xcb.h>
-
-#include <strings.h>
 
 namespace user
 {
@@ -151,7 +151,7 @@ HWND FindWindow(LPCSTR className, LPCSTR caption)
     for (const RecordPtr &r : AllRecords()) {
         if (r->kind != WindowKind::Dialog || !r->widget)
             continue;
-        if (className && strcasecmp(r->className.c_str(), className) != 0)
+        if (className && !kernel::EqualsNoCase(r->className, className))
             continue;
         if (caption && r->widget->windowTitle().toStdString() != caption)
             continue;

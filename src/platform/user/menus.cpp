@@ -8,7 +8,6 @@
 #include <QMenuBar>
 
 #include <memory>
-#include <strings.h>
 
 namespace user
 {

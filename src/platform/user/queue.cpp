@@ -3,6 +3,8 @@
 // only post messages.  So any loop that takes messages runs every handler.
 #include "platform/user/internal.h"
 
+#include "platform/kernel/text.h"
+
 #include <QApplication>
 #include <QDateTime>
 
@@ -211,7 +213,7 @@ UINT RegisterWindowMessage(LPCSTR text)
     if (!text || !*text)
         return 0;
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (strcasecmp(names[i].c_str(), text) == 0)
+        if (kernel::EqualsNoCase(names[i], text))
             return REGISTERED_MESSAGE_FIRST + static_cast<UINT>(i);
     if (names.size() >= 0x3FFF)
         return 0;
