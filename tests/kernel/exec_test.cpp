@@ -1,5 +1,6 @@
 // Starting programs without a shell, and OpenFile's questions about files.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,7 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 
 #include <cerrno>

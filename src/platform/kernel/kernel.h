@@ -80,19 +80,6 @@ UINT GetFreeSystemResources(UINT kind);
 // Free memory in bytes, from the kernel's available memory (64 bits).
 std::uint64_t GetFreeSpace(UINT flags);
 
-// Figures a test puts in place of the machine's: while active, every figure
-// above comes from here (GetHeapSpaces by the USER or GDI handle).
-struct SystemFiguresForTest {
-    bool active = false;
-    DWORD winFlags = 0;
-    DWORD version = 0;
-    DWORD userHeap = 0; // GetHeapSpaces("USER")
-    DWORD gdiHeap = 0;  // GetHeapSpaces("GDI")
-    UINT freeResources = 0;
-    std::uint64_t freeSpace = 0;
-};
-void SetSystemFiguresForTest(const SystemFiguresForTest &figures);
-
 // ---------------------------------------------------------------------------
 // Programs and files
 

@@ -21,10 +21,6 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // Returns the child's id, or -1 when nothing could be started.
 pid_t SpawnCommandLine(LPCSTR commandLine);
 
-// Called from the reaper with each child WinExec started, once it has been
-// reaped; lets a test wait for the child instead of for a time.
-void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook);
-
 // Bytes of available memory in a /proc/meminfo text; 0 when it has no figure.
 std::uint64_t ParseMemAvailable(std::string_view meminfo);
 

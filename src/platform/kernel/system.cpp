@@ -1,6 +1,7 @@
 // System figures: the old resource and memory questions answered from what
 // limits this process today (open files, available memory).
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 
 #include <cerrno>

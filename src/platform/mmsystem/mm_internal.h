@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -138,9 +139,6 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 
 // Adds in stereo from a buffer of `channels` interleaved channels.
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels);
-
-// Resets the cached SoundFont so a test can try another search (tests only).
-void ForgetSoundFontForTest();
 
 // The MCI device table's end-of-play entry (used by the sequencer and CD).
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id);
