@@ -51,8 +51,10 @@ int Random(int n);
 // True when another copy of the program runs for this user (a lock held for
 // the life of the process tells).  The first call takes the lock.
 bool IsPreviousInstanceRunning();
-// Folder only this user can enter: $XDG_RUNTIME_DIR/sonabar, else
-// /tmp/sonabar-<uid> (mode 0700).  Empty when it cannot be made safely.
+// Folder only this user can enter (mode 0700): $XDG_RUNTIME_DIR/sonabar,
+// else /tmp/sonabar-<uid>.  Where that one is another user's, or others may
+// enter it, "run" in the Windows directory stands in.  Empty when neither can
+// be made safely.
 std::string GetRuntimeDirectory();
 HINSTANCE GetInstance();
 HINSTANCE GetPrevInstance();
