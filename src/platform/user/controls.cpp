@@ -33,6 +33,26 @@ std::string StripMnemonic(const std::string &text)
     return out;
 }
 
+struct ControlClass {
+    ControlKind control;
+    WindowKind kind;
+    const char *name;
+};
+constexpr ControlClass kControlClasses[] = {
+    {ControlKind::Static, WindowKind::Static, "Static"},
+    {ControlKind::Button, WindowKind::Button, "Button"},
+    {ControlKind::ListBox, WindowKind::ListBox, "ListBox"},
+    {ControlKind::Edit, WindowKind::Edit, "Edit"},
+};
+
+const ControlClass &ClassOf(ControlKind kind)
+{
+    for (const ControlClass &c : kControlClasses)
+        if (c.control == kind)
+            return c;
+    return kControlClasses[0];
+}
+
 void PostCommand(HWND dialog, int id, HWND control, WORD code)
 {
     PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(id)),
@@ -54,11 +74,12 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     rec->id = c.id;
     rec->style = c.style;
     const QString text = Utf8(c.text);
+    const ControlClass &cls = ClassOf(c.kind);
+    rec->kind = cls.kind;
+    rec->className = cls.name;
     QWidget *w = nullptr;
     switch (c.kind) {
     case ControlKind::Static: {
-        rec->kind = WindowKind::Static;
-        rec->className = "Static";
         const DWORD type = c.style & 0xF;
         if (type == SS_ICON) {
             auto *label = new QLabel(client);
@@ -87,8 +108,6 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
         break;
     }
     case ControlKind::Button: {
-        rec->kind = WindowKind::Button;
-        rec->className = "Button";
         auto *button = new QPushButton(text, client);
         button->setAutoDefault(false);
         button->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
@@ -100,8 +119,6 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
         break;
     }
     case ControlKind::ListBox: {
-        rec->kind = WindowKind::ListBox;
-        rec->className = "ListBox";
         auto *list = new ListBoxWidget(client, c.style);
         list->setAccessibleName(text);
         rec->listBox = list;
@@ -109,8 +126,6 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
         break;
     }
     case ControlKind::Edit: {
-        rec->kind = WindowKind::Edit;
-        rec->className = "Edit";
         auto *edit = new QLineEdit(text, client);
         edit->setAccessibleName(text);
         w = edit;
@@ -213,15 +228,20 @@ void SetWidgetText(const RecordPtr &r, const QString &text)
 // The window text messages, alike for dialogs and controls.
 LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_SETTEXT) {
+    switch (msg) {
+    case WM_SETTEXT:
         SetWidgetText(r, Utf8(reinterpret_cast<LPCSTR>(lParam)));
         return TRUE;
-    }
-    if (msg == WM_GETTEXTLENGTH)
+    case WM_GETTEXTLENGTH:
         return WidgetText(r).toUtf8().size();
-    LRESULT n = 0;
-    CopyOut(WidgetText(r), reinterpret_cast<LPSTR>(lParam), wParam, &n);
-    return n;
+    case WM_GETTEXT: {
+        LRESULT n = 0;
+        CopyOut(WidgetText(r), reinterpret_cast<LPSTR>(lParam), wParam, &n);
+        return n;
+    }
+    default:
+        return 0;
+    }
 }
 
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -230,10 +250,6 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!r)
         return 0;
     switch (msg) {
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        return TextMessage(r, msg, wParam, lParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
@@ -267,7 +283,7 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (r->listBox && ((msg >= LB_ADDSTRING && msg <= 0x04FF) || msg == LB_ADDSTRINGS))
         return r->listBox->HandleMessage(msg, wParam, lParam);
-    return 0;
+    return TextMessage(r, msg, wParam, lParam);
 }
 
 } // namespace user

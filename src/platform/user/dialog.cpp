@@ -184,25 +184,21 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     RecordPtr r = Record(hwnd);
     if (!r)
         return 0;
+    // Alt+F4 closes, also where no window manager does it.
+    if (msg == WM_SYSKEYDOWN && wParam == VK_F4) {
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    }
     switch (msg) {
     case WM_CLOSE:
         SendMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(hwnd, IDCANCEL), 0));
         return 0;
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        return TextMessage(r, msg, wParam, lParam);
     case DM_GETDEFID:
         return r->defaultButtonId
                    ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(r->defaultButtonId), 0x534B))
                    : 0;
-    case WM_SYSKEYDOWN:
-        // Alt+F4 closes, also where no window manager does it.
-        if (wParam == VK_F4)
-            PostMessage(hwnd, WM_CLOSE, 0, 0);
-        return 0;
     default:
-        return 0;
+        return TextMessage(r, msg, wParam, lParam);
     }
 }
 

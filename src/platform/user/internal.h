@@ -87,6 +87,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
                       const SIZE &base);
 void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
+// WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
 LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
 QString WidgetText(const RecordPtr &r);
 // Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
@@ -118,6 +119,9 @@ QIcon IconFromResource(LPCSTR name);
 
 // The class icon of a registered class, or an empty name.
 std::string ClassIconName(const std::string &className);
+
+// Adopted windows (seam.cpp): their part of DefWindowProc.
+LRESULT AdoptedWindowProc(const RecordPtr &window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Drops (seam.cpp): a drop block of these names, under a new handle.
 HDROP MakeDrop(const std::vector<std::string> &names);

@@ -56,6 +56,15 @@ HWND AdoptWidget(QWidget *widget, HWND owner, LPCSTR className, WNDPROC proc)
     return hwnd;
 }
 
+LRESULT AdoptedWindowProc(const RecordPtr &window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CLOSE) {
+        DestroyWindow(window->hwnd);
+        return 0;
+    }
+    return TextMessage(window, msg, wParam, lParam);
+}
+
 QWidget *WidgetOfWindow(HWND window)
 {
     return WidgetOf(window);

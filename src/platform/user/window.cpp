@@ -115,27 +115,18 @@ using namespace user;
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    RecordPtr r = Record(hwnd);
-    if (!r)
-        return 0;
-    if (r->kind == WindowKind::Dialog)
+    const RecordPtr window = Record(hwnd);
+    switch (window ? window->kind : WindowKind::Remote) {
+    case WindowKind::Dialog:
         return DefDlgProc(hwnd, msg, wParam, lParam);
-    if (r->kind == WindowKind::MessageBox || r->kind == WindowKind::Remote)
+    case WindowKind::Adopted:
+        return AdoptedWindowProc(window, msg, wParam, lParam);
+    case WindowKind::MessageBox:
+    case WindowKind::Remote:
         return 0;
-    if (r->kind == WindowKind::Adopted) {
-        switch (msg) {
-        case WM_CLOSE:
-            DestroyWindow(hwnd);
-            return 0;
-        case WM_SETTEXT:
-        case WM_GETTEXT:
-        case WM_GETTEXTLENGTH:
-            return TextMessage(r, msg, wParam, lParam);
-        default:
-            return 0;
-        }
+    default:
+        return ControlProc(hwnd, msg, wParam, lParam);
     }
-    return ControlProc(hwnd, msg, wParam, lParam);
 }
 
 BOOL DestroyWindow(HWND hwnd)
@@ -344,8 +335,7 @@ HWND GetActiveWindow()
 
 DWORD GetWindowStyle(HWND hwnd)
 {
-    RecordPtr r = Record(hwnd);
-    return r ? r->style : 0;
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
 }
 
 LONG GetWindowLong(HWND hwnd, int index)
