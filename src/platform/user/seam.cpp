@@ -162,12 +162,3 @@ void FreeDrop(HDROP drop)
 }
 
 } // namespace user
-
-HDROP MakeDropHandle(const char *const *paths, unsigned count)
-{
-    std::vector<std::string> names;
-    for (unsigned i = 0; i < count; ++i)
-        if (paths && paths[i])
-            names.emplace_back(paths[i]);
-    return user::MakeDrop(names);
-}

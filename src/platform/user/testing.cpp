@@ -125,3 +125,12 @@ void DispatchPendingMessages()
         DispatchMessage(&msg);
     }
 }
+
+HDROP MakeDropHandle(const char *const *paths, unsigned count)
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < count; ++i)
+        if (paths && paths[i])
+            names.emplace_back(paths[i]);
+    return user::MakeDrop(names);
+}
