@@ -2,8 +2,8 @@
 // boxes and menus.
 #include "test_support.h"
 
-#include "platform/user/user.h"
 #include "platform/user/internal.h"
+#include "platform/user/user.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +401,23 @@ TEST(FormatTest, WideNumbersDoNotWrap)
     EXPECT_STREQ(text, "85% Free");
     EXPECT_EQ(wsprintf(text, 6, "%s", "longer than six"), 5);
     EXPECT_STREQ(text, "longe");
+}
+
+// ASCII letters only fold, whatever the locale: a name in another script
+// never matches by accident.
+TEST(FormatTest, CompareNoCaseFoldsAsciiOnly)
+{
+    struct Case {
+        const char *a;
+        const char *b;
+        int sign;
+    } cases[] = {{"song.MID", "SONG.mid", 0}, {"abc", "ABD", -1}, {"b", "A", 1},
+                 {"ab", "AB.", -1},           {nullptr, "", 0},   {"\xC4\xB0", "i", 1},
+                 {"\xC3\x89", "\xC3\xA9", -1}};
+    for (const Case &c : cases) {
+        const int got = lstrcmpi(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << (c.a ? c.a : "(null)") << " " << c.b;
+    }
 }
 
 } // namespace

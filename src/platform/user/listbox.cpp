@@ -37,16 +37,8 @@ const char *TextArg(LPARAM lParam)
 
 int CompareListBoxText(std::string_view a, std::string_view b)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = kernel::FoldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = kernel::FoldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
+    const int folded = kernel::CompareNoCase(a, b);
+    return folded != 0 ? folded : a.compare(b);
 }
 
 // ---------------------------------------------------------------------------

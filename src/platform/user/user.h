@@ -375,6 +375,11 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name);
 HCURSOR SetCursor(HCURSOR);
 
 // ---------------------------------------------------------------------------
+// Text comparison without regard to case, of ASCII letters only (the locale
+// never changes it): negative, zero or positive like strcmp.  Null reads as
+// empty.
+int lstrcmpi(LPCSTR a, LPCSTR b);
+
 // Text formatting: "%s", "%d", "%u", "%ld", "%lu", "%x", "%c", "%%", with
 // flags, widths and precisions.  Writes at most size - 1 characters.
 int wvsprintf(LPSTR buffer, std::size_t size, LPCSTR format, va_list args);
