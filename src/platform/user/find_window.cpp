@@ -11,6 +11,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace user
@@ -193,6 +194,9 @@ void PublishWindow(HWND hwnd)
             return;
         }
         QLocalServer::removeServer(name);
+        // An empty folder in the way (our folder is private, so it is ours)
+        // would keep a later copy from finding this window.
+        rmdir(path.c_str());
         if (!server->listen(name)) {
             delete server;
             server = nullptr;
