@@ -9,6 +9,7 @@
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 #include "resources/resources.h"
 #include "sample_writers.h"
 

@@ -217,6 +217,20 @@ TEST_F(AutoPlayTest, OneDroppedWavePlaysToItsEndBeforeAnythingElse)
     EXPECT_EQ(window->StatusDlg, nullptr);
 }
 
+// A drop with no names, and a stray WM_DROPFILES whose handle names no drop,
+// play nothing and show nothing (an unexpected box fails the test).
+TEST_F(AutoPlayTest, DropWithNoNamesDoesNothing)
+{
+    Waves(1);
+    Start();
+    TakeLog();
+    Drop({});
+    PostMessage(window->HWindow, WM_DROPFILES, 0x7FFF, 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{});
+    EXPECT_EQ(window->StatusDlg, nullptr);
+}
+
 TEST_F(AutoPlayTest, OneDroppedMidiPlaysWithNotification)
 {
     const std::string song = MidiFile("tune.rmi", 4, true);

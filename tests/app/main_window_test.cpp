@@ -6,6 +6,7 @@
 #include "app/player_app.h"
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Starting programs without a shell, and OpenFile's questions about files.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 #include "support/test_support.h"
 
@@ -40,7 +41,7 @@ TEST(SplitCommandLine, BlanksSplitAndQuotesGroup)
         {"$HOME * ~ 'a b' a\\\"b", {"$HOME", "*", "~", "'a", "b'", "a\\b"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kernel_detail::SplitCommandLine(c.line), c.words) << c.line;
+        EXPECT_EQ(kernel::SplitCommandLine(c.line), c.words) << c.line;
 }
 
 // A folder holding a script that writes each argument it gets on a line of
@@ -59,7 +60,7 @@ protected:
     // Starts the command line and waits for its program to end.
     int RunToEnd(const std::string &commandLine)
     {
-        const pid_t pid = kernel_detail::SpawnCommandLine(commandLine.c_str());
+        const pid_t pid = kernel::SpawnCommandLine(commandLine.c_str());
         if (pid < 0)
             return -1;
         int status = 0;

@@ -1,6 +1,6 @@
 // The "cdaudio" device over a disc image the tests make: three audio tracks
 // of 4 s, 188 frames (2.51 s) and 6 s.
-#include "fake_user_queue.h"
+#include "posted_messages.h"
 #include "mm_test_support.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The "sequencer" device through command strings: the notification of every
 // sequence the program runs, positions kept across stop, damaged songs.
-#include "fake_user_queue.h"
+#include "posted_messages.h"
 #include "mm_test_support.h"
 #include "platform/mmsystem/mm_internal.h"
 

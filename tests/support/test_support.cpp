@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/testing.h"
 #include "platform/user/user.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ struct ReapedChildren::State {
 
 ReapedChildren::ReapedChildren() : state(std::make_shared<State>())
 {
-    kernel_detail::SetChildReapedHookForTest([s = state](pid_t pid, int) {
+    kernel::SetChildReapedHookForTest([s = state](pid_t pid, int) {
         std::lock_guard<std::mutex> lock(s->mutex);
         s->children.push_back(pid);
         s->reaped.notify_all();
@@ -103,7 +104,7 @@ ReapedChildren::ReapedChildren() : state(std::make_shared<State>())
 
 ReapedChildren::~ReapedChildren()
 {
-    kernel_detail::SetChildReapedHookForTest(nullptr);
+    kernel::SetChildReapedHookForTest(nullptr);
 }
 
 int ReapedChildren::WaitForOne()

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-struct ModalEvent;
+#include "platform/user/testing.h"
 
 namespace testsupport
 {

@@ -1,6 +1,7 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 
 #include <cerrno>
@@ -21,7 +22,7 @@ extern char **environ;
 namespace
 {
 
-using kernel_detail::IsBlank;
+using kernel::IsBlank;
 
 constexpr UINT kExecStarted = 33;
 constexpr UINT kExecFileNotFound = 2;
@@ -95,7 +96,7 @@ int FileFailure(OFSTRUCT *record, int error)
 
 } // namespace
 
-namespace kernel_detail
+namespace kernel
 {
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine)
@@ -169,7 +170,7 @@ void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook)
     reaper.hook = std::move(hook);
 }
 
-} // namespace kernel_detail
+} // namespace kernel
 
 namespace
 {
@@ -178,7 +179,7 @@ namespace
 UINT StartAndWatch(std::vector<std::string> words, bool ownSession)
 {
     ReapUnwatchedChildren();
-    const pid_t pid = kernel_detail::SpawnProgram(std::move(words), ownSession);
+    const pid_t pid = kernel::SpawnProgram(std::move(words), ownSession);
     if (pid < 0)
         return kExecFileNotFound;
     WatchChild(pid);
@@ -191,14 +192,14 @@ UINT WinExec(LPCSTR commandLine, UINT)
 {
     if (!commandLine)
         return kExecFileNotFound;
-    return StartAndWatch(kernel_detail::SplitCommandLine(commandLine), false);
+    return StartAndWatch(kernel::SplitCommandLine(commandLine), false);
 }
 
 UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT)
 {
     if (!commandLine)
         return kExecFileNotFound;
-    std::vector<std::string> words = kernel_detail::SplitCommandLine(commandLine);
+    std::vector<std::string> words = kernel::SplitCommandLine(commandLine);
     if (argument)
         words.emplace_back(argument);
     return StartAndWatch(std::move(words), false);

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace file_util
+namespace kernel
 {
 
 std::string DirName(const std::string &path)
@@ -91,4 +91,4 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, const struct s
     return true;
 }
 
-} // namespace file_util
+} // namespace kernel

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace file_util
+namespace kernel
 {
 
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
@@ -21,4 +21,4 @@ bool MakeDirectories(const std::string &dir, mode_t mode);
 // may).  On any failure path is untouched and no temporary file stays.
 bool ReplaceFile(const std::string &path, std::string_view bytes, const struct stat *old);
 
-} // namespace file_util
+} // namespace kernel

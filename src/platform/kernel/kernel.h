@@ -52,8 +52,10 @@ int Random(int n);
 // True when another copy of the program runs for this user (a lock held for
 // the life of the process tells).  The first call takes the lock.
 bool IsPreviousInstanceRunning();
-// Folder only this user can enter: $XDG_RUNTIME_DIR/sonabar, else
-// /tmp/sonabar-<uid> (mode 0700).  Empty when it cannot be made safely.
+// Folder only this user can enter (mode 0700): $XDG_RUNTIME_DIR/sonabar,
+// else /tmp/sonabar-<uid>.  Where that one is another user's, or others may
+// enter it, "run" in the Windows directory stands in.  Empty when neither can
+// be made safely.
 std::string GetRuntimeDirectory();
 HINSTANCE GetInstance();
 HINSTANCE GetPrevInstance();
@@ -80,19 +82,6 @@ constexpr UINT GFSR_USERRESOURCES = 2;
 UINT GetFreeSystemResources(UINT kind);
 // Free memory in bytes, from the kernel's available memory (64 bits).
 std::uint64_t GetFreeSpace(UINT flags);
-
-// Figures a test puts in place of the machine's: while active, every figure
-// above comes from here (GetHeapSpaces by the USER or GDI handle).
-struct SystemFiguresForTest {
-    bool active = false;
-    DWORD winFlags = 0;
-    DWORD version = 0;
-    DWORD userHeap = 0; // GetHeapSpaces("USER")
-    DWORD gdiHeap = 0;  // GetHeapSpaces("GDI")
-    UINT freeResources = 0;
-    std::uint64_t freeSpace = 0;
-};
-void SetSystemFiguresForTest(const SystemFiguresForTest &figures);
 
 // ---------------------------------------------------------------------------
 // Programs and files

@@ -4,6 +4,8 @@
 #include "platform/mmsystem/mci_device.h"
 #include "platform/user/user.h"
 
+#include "platform/kernel/handle_table.h"
+
 #include <cstring>
 #include <map>
 
@@ -15,7 +17,6 @@ namespace
 
 struct DeviceTable {
     std::map<MCIDEVICEID, std::shared_ptr<MciDevice>> devices;
-    MCIDEVICEID lastId = 0;
     std::uint64_t nextPlay = 1;
 };
 
@@ -44,12 +45,9 @@ bool TypeOpen(const char *type)
 MCIDEVICEID NewId()
 {
     // Ids are not reused soon, so a late notification of a closed device is
-    // never taken for a newer one's.
-    DeviceTable &t = Table();
-    do {
-        t.lastId = MCIDEVICEID(t.lastId % 0xFFFE + 1);
-    } while (t.devices.count(t.lastId));
-    return t.lastId;
+    // never taken for a newer one's; and no id is ever a window handle.
+    static kernel::HandleRange ids(kernel::kMciDeviceIdFirst, kernel::kMciDeviceIdLast);
+    return ids.Issue([](WORD id) { return Table().devices.count(id) != 0; });
 }
 
 // The pending notification of the device ends with this flag.

@@ -18,11 +18,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 MCIERROR Tokenize(std::string_view s, std::vector<Token> &tokens)
 {
     std::size_t i = 0;
@@ -259,16 +254,6 @@ MCIERROR FindVerb(const Token &t, const VerbSyntax *&syntax)
 }
 
 } // namespace
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 MCIERROR ParseMciCommand(std::string_view text, MciRequest &out)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -149,9 +150,6 @@ bool IsMediaFile(const char *path, bool devices = false);
 int OpenMediaFile(const char *path, bool devices = false);
 // Reads a whole regular file.
 bool ReadMediaFile(const char *path, std::string &bytes);
-
-// Resets the cached SoundFont so a test can try another search (tests only).
-void ForgetSoundFontForTest();
 
 // The MCI device table's end-of-play entry (used by the sequencer and CD).
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id);

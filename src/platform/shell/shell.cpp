@@ -1,60 +1,61 @@
-// Drop handles: the names of one drop, until DragFinish.
+// SHELL: the names of a drop, read from the block USER made of it.
 #include "platform/shell/shell.h"
 
-#include "platform/user/window_system.h"
+#include "platform/user/seam.h"
+#include "platform/user/user.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace
 {
 
-std::map<HDROP, std::vector<std::string>> drops;
-HDROP nextDrop = 1;
+// Name index of the block, or nothing past the last.
+bool NameAt(std::string_view block, UINT index, std::string_view &name)
+{
+    std::size_t at = 0;
+    for (UINT i = 0;; ++i) {
+        const std::size_t end = block.find('\0', at);
+        if (end == std::string_view::npos || end == at)
+            return false; // the block's final NUL: no more names
+        if (i == index) {
+            name = block.substr(at, end - at);
+            return true;
+        }
+        at = end + 1;
+    }
+}
+
+UINT NameCount(std::string_view block)
+{
+    UINT n = 0;
+    std::string_view name;
+    while (NameAt(block, n, name))
+        ++n;
+    return n;
+}
 
 } // namespace
 
 void DragAcceptFiles(HWND window, BOOL accept)
 {
-    layer::RecordPtr r = layer::Record(window);
-    if (!r)
-        return;
-    r->acceptDrops = accept;
-    if (r->widget)
-        r->widget->setAcceptDrops(accept);
-}
-
-HDROP MakeDropHandle(const char *const *paths, unsigned count)
-{
-    HDROP h = nextDrop;
-    for (int tries = 0; drops.count(h) || h == 0; ++tries) {
-        if (tries > 0xFFFF)
-            return 0;
-        ++h;
-    }
-    nextDrop = static_cast<HDROP>(h + 1);
-    std::vector<std::string> names;
-    for (unsigned i = 0; i < count; ++i)
-        if (paths[i])
-            names.emplace_back(paths[i]);
-    drops[h] = std::move(names);
-    return h;
+    const LONG ex = GetWindowLong(window, GWL_EXSTYLE);
+    SetWindowLong(window, GWL_EXSTYLE,
+                  accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~LONG(WS_EX_ACCEPTFILES)));
 }
 
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size)
 {
-    auto it = drops.find(drop);
-    if (it == drops.end())
-        return 0;
-    const auto &names = it->second;
+    // Whatever the answer, the caller's buffer holds a text afterwards.
+    if (buffer && size > 0)
+        buffer[0] = '\0';
+    const std::string_view block = user::DropBlock(drop);
     if (index == 0xFFFF || index == 0xFFFFFFFF)
-        return static_cast<UINT>(names.size());
-    if (index >= names.size())
+        return NameCount(block);
+    std::string_view name;
+    if (!NameAt(block, index, name))
         return 0;
-    const std::string &name = names[index];
     if (!buffer || size == 0)
         return static_cast<UINT>(name.size());
     const std::size_t n = std::min<std::size_t>(name.size(), size - 1);
@@ -65,5 +66,5 @@ UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size)
 
 void DragFinish(HDROP drop)
 {
-    drops.erase(drop);
+    user::FreeDrop(drop);
 }

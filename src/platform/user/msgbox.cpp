@@ -1,6 +1,6 @@
 // Message boxes: a real toolkit box, run by our own loop so that posted
 // messages of every window are still dispatched while it is open.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +10,7 @@
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
-    using namespace layer;
+    using namespace user;
     if (!qApp)
         return 0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
