@@ -42,7 +42,7 @@ bool EndsWith(const std::string &s, const char *ext)
     const std::size_t n = std::strlen(ext);
     if (s.size() < n)
         return false;
-    return EqualNoCase(std::string_view(s).substr(s.size() - n), ext);
+    return kernel::EqualsNoCase(std::string_view(s).substr(s.size() - n), ext);
 }
 
 struct Track {

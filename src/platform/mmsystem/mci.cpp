@@ -29,7 +29,7 @@ DeviceTable &Table()
 std::shared_ptr<MciDevice> FindByName(const std::string &name)
 {
     for (auto &[id, dev] : Table().devices)
-        if (EqualNoCase(dev->name, name))
+        if (kernel::EqualsNoCase(dev->name, name))
             return dev;
     return nullptr;
 }
@@ -73,7 +73,7 @@ MCIERROR TypeOfFile(const std::string &file, std::string &type)
 {
     const std::size_t dot = file.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
-    if (!EqualNoCase(ext, ".mid") && !EqualNoCase(ext, ".rmi"))
+    if (!kernel::EqualsNoCase(ext, ".mid") && !kernel::EqualsNoCase(ext, ".rmi"))
         return MCIERR_INVALID_DEVICE_NAME;
     type = "sequencer";
     return 0;
@@ -93,8 +93,8 @@ MCIERROR Open(DWORD flags, const MCI_OPEN_PARMS &p, MCIDEVICEID &newId)
         if (MCIERROR e = TypeOfFile(element, type))
             return e;
     }
-    const bool sequencer = EqualNoCase(type, "sequencer");
-    const bool cd = EqualNoCase(type, "cdaudio");
+    const bool sequencer = kernel::EqualsNoCase(type, "sequencer");
+    const bool cd = kernel::EqualsNoCase(type, "cdaudio");
     if (!sequencer && !cd)
         return MCIERR_CANNOT_LOAD_DRIVER;
     std::string name = alias;
@@ -301,8 +301,8 @@ MCIERROR OpenParms(const MciRequest &r, StringCommand &out)
     out.type = r.type;
     out.element = r.element;
     if (out.type.empty()) {
-        if (!r.hasElement &&
-            (EqualNoCase(r.device, "cdaudio") || EqualNoCase(r.device, "sequencer")))
+        if (!r.hasElement && (kernel::EqualsNoCase(r.device, "cdaudio") ||
+                              kernel::EqualsNoCase(r.device, "sequencer")))
             out.type = r.device;
         else if (MCIERROR e = TypeOfFile(r.hasElement ? r.element : r.device, out.type))
             return e;
@@ -358,13 +358,13 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         return OpenParms(r, out);
     }
     std::shared_ptr<MciDevice> dev;
-    if (EqualNoCase(r.device, "all")) {
+    if (kernel::EqualsNoCase(r.device, "all")) {
         if (r.verb != MciVerb::Close)
             return MCIERR_CANNOT_USE_ALL;
         c.device = MCI_ALL_DEVICE_ID;
     } else if ((dev = FindByName(r.device))) {
         c.device = dev->id;
-    } else if (r.verb == MciVerb::Status && EqualNoCase(r.device, "cdaudio")) {
+    } else if (r.verb == MciVerb::Status && kernel::EqualsNoCase(r.device, "cdaudio")) {
         answered = true;
         return CdStatusClosed(r, reply);
     } else {

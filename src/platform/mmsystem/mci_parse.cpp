@@ -53,7 +53,7 @@ MCIERROR Tokenize(std::string_view s, std::vector<Token> &tokens)
 
 bool Is(const Token &t, std::string_view word)
 {
-    return !t.quoted && EqualNoCase(t.text, word);
+    return !t.quoted && kernel::EqualsNoCase(t.text, word);
 }
 
 // The words after the device name, read left to right.
@@ -201,11 +201,11 @@ MCIERROR SetKeyword(Words &w, MciRequest &out)
     std::string name;
     if (MCIERROR e = w.Value(name))
         return e;
-    if (EqualNoCase(name, "tmsf"))
+    if (kernel::EqualsNoCase(name, "tmsf"))
         out.timeFormat = MCI_FORMAT_TMSF;
-    else if (EqualNoCase(name, "msf"))
+    else if (kernel::EqualsNoCase(name, "msf"))
         out.timeFormat = MCI_FORMAT_MSF;
-    else if (EqualNoCase(name, "milliseconds") || EqualNoCase(name, "ms"))
+    else if (kernel::EqualsNoCase(name, "milliseconds") || kernel::EqualsNoCase(name, "ms"))
         out.timeFormat = MCI_FORMAT_MILLISECONDS;
     else
         return MCIERR_BAD_TIME_FORMAT;

@@ -51,7 +51,5 @@ MCIERROR ParseMciCommand(std::string_view text, MciRequest &out);
 // milliseconds "n".  Gives the packed value (milliseconds as they are).
 MCIERROR ParseMciPosition(std::string_view text, DWORD timeFormat, DWORD &value);
 
-// The layer's one ASCII comparison, under the name MCI's code reads it by.
-inline constexpr auto &EqualNoCase = kernel::EqualsNoCase;
 
 } // namespace mmsys
