@@ -7,33 +7,38 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace
 {
 
-// Name index of the block, or nothing past the last.
-bool NameAt(std::string_view block, UINT index, std::string_view &name)
+// The names of the drop last asked about, split once: a loop over a drop of
+// many names asks for each by its index, and a scan from the start for every
+// one of them would make that loop quadratic.
+struct SplitDrop {
+    HDROP drop = 0;
+    std::string_view block;
+    std::vector<std::string_view> names;
+};
+SplitDrop lastDrop;
+
+const std::vector<std::string_view> &NamesOf(HDROP drop)
 {
+    const std::string_view block = user::DropBlock(drop);
+    if (drop == lastDrop.drop && block.data() == lastDrop.block.data() &&
+        block.size() == lastDrop.block.size())
+        return lastDrop.names;
+    lastDrop = SplitDrop{drop, block, {}};
+    // Names, each ending in a NUL, and one more NUL after the last.
     std::size_t at = 0;
-    for (UINT i = 0;; ++i) {
+    for (;;) {
         const std::size_t end = block.find('\0', at);
         if (end == std::string_view::npos || end == at)
-            return false; // the block's final NUL: no more names
-        if (i == index) {
-            name = block.substr(at, end - at);
-            return true;
-        }
+            break;
+        lastDrop.names.push_back(block.substr(at, end - at));
         at = end + 1;
     }
-}
-
-UINT NameCount(std::string_view block)
-{
-    UINT n = 0;
-    std::string_view name;
-    while (NameAt(block, n, name))
-        ++n;
-    return n;
+    return lastDrop.names;
 }
 
 } // namespace
@@ -50,12 +55,12 @@ UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size)
     // Whatever the answer, the caller's buffer holds a text afterwards.
     if (buffer && size > 0)
         buffer[0] = '\0';
-    const std::string_view block = user::DropBlock(drop);
+    const std::vector<std::string_view> &names = NamesOf(drop);
     if (index == 0xFFFF || index == 0xFFFFFFFF)
-        return NameCount(block);
-    std::string_view name;
-    if (!NameAt(block, index, name))
+        return static_cast<UINT>(names.size());
+    if (index >= names.size())
         return 0;
+    const std::string_view name = names[index];
     if (!buffer || size == 0)
         return static_cast<UINT>(name.size());
     const std::size_t n = std::min<std::size_t>(name.size(), size - 1);
@@ -66,5 +71,7 @@ UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size)
 
 void DragFinish(HDROP drop)
 {
+    if (drop == lastDrop.drop)
+        lastDrop = SplitDrop{};
     user::FreeDrop(drop);
 }
