@@ -20,6 +20,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db dbus-daemon dbus-bin
 )
 
 wanted=("${build_packages[@]}")

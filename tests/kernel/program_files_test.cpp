@@ -24,7 +24,7 @@ TEST(ProgramFiles, FoundBesideTheBinaryOrUnderItsPrefix)
     };
     const std::vector<Case> cases = {
         {"build folder", {"bin/Sonabar.HLP"}, "bin/Sonabar.HLP"},
-        {"installed", {"share/sonabar/Sonabar.HLP"}, "bin/../share/sonabar/Sonabar.HLP"},
+        {"installed", {"share/sonabar/Sonabar.HLP"}, "share/sonabar/Sonabar.HLP"},
         {"beside wins", {"bin/Sonabar.HLP", "share/sonabar/Sonabar.HLP"}, "bin/Sonabar.HLP"},
         {"nowhere", {"share/Sonabar.HLP", "Sonabar.HLP"}, ""},
         {"folder is no file", {"bin/Sonabar.HLP/x"}, ""},

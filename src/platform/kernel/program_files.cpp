@@ -1,5 +1,6 @@
 // The program's own files: found beside the binary in the build folder, or in
 // the installed data folder, never by a path fixed at build time.
+#include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_internal.h"
 
@@ -27,8 +28,11 @@ std::string FindProgramFileIn(const std::string &programFolder, std::string_view
     if (programFolder.empty() || name.empty() || name.find('/') != std::string_view::npos)
         return "";
     const std::string file(name);
+    std::string prefix = file_util::DirName(programFolder);
+    if (prefix == "/")
+        prefix.clear();
     for (const std::string &candidate :
-         {programFolder + "/" + file, programFolder + "/../share/sonabar/" + file}) {
+         {programFolder + "/" + file, prefix + "/share/sonabar/" + file}) {
         if (IsRegularFile(candidate))
             return candidate;
     }
@@ -44,12 +48,7 @@ std::string GetProgramFolder()
     if (length <= 0)
         return "";
     path[length] = '\0';
-    std::string folder(path);
-    const std::size_t slash = folder.rfind('/');
-    if (slash == std::string::npos)
-        return "";
-    folder.resize(slash == 0 ? 1 : slash);
-    return folder;
+    return file_util::DirName(path);
 }
 
 std::string FindProgramFile(LPCSTR name)
