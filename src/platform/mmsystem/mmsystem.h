@@ -181,6 +181,12 @@ std::uint64_t TestClockNow();
 // clock, the caller's); it must neither block nor call back into the layer.
 // An empty function removes it.
 void SetPlayObserver(std::function<void(const char *event, const char *name)> observer);
+// The same events for a part of the layer that follows what plays (the
+// desktop's media controls), beside the one observer above.  Returns the
+// listener's id for RemovePlayListener; once that has returned, the listener
+// is called no more, except by a call already under way on another thread.
+int AddPlayListener(std::function<void(const char *event, const char *name)> listener);
+void RemovePlayListener(int id);
 
 // Receives every block the mixer hands to the output (interleaved float at the
 // mixer's rate, see MixerSampleRate).  Under the test clock, installing it
