@@ -1,5 +1,7 @@
 #include "framework/framework.h"
 
+#include "platform/mpris/mpris.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -221,8 +223,10 @@ LRESULT TWindowsObject::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         TApplication *app = Application();
         if (app && app->KBHandlerWnd == HWindow)
             app->KBHandlerWnd = 0;
-        if (app && app->MainWindow == this)
+        if (app && app->MainWindow == this) {
+            RevokeMediaPlayer(HWindow);
             PostQuitMessage(0);
+        }
         break;
     }
     case WM_ACTIVATE:
@@ -479,8 +483,11 @@ void TApplication::StartInstance()
     if (!MainWindow)
         return;
     MainWindow = MakeWindow(MainWindow);
-    if (MainWindow && MainWindow->HWindow)
+    if (MainWindow && MainWindow->HWindow) {
         ShowWindow(MainWindow->HWindow, nCmdShow);
+        // The desktop's media keys reach the main window while it exists.
+        RegisterMediaPlayer(MainWindow->HWindow, Name.c_str());
+    }
 }
 
 BOOL TApplication::PreFilterMessage(MSG *msg)

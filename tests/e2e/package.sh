@@ -20,7 +20,7 @@ grep -qx " Package: sonabar" "$work/info.txt" || fail "package name: $(cat "$wor
 grep -qx " Version: $version" "$work/info.txt" || fail "version: $(cat "$work/info.txt")"
 depends="$(dpkg-deb -f "$deb" Depends)"
 # Libraries it links against, as dpkg-shlibdeps names their packages.
-for want in 'timgm6mb-soundfont | fluid-soundfont-gm' libqt6widgets6 libsdl2-2.0-0 \
+for want in 'timgm6mb-soundfont | fluid-soundfont-gm' libqt6widgets6 libqt6dbus6 libsdl2-2.0-0 \
   libsndfile1 libfluidsynth3 libcdio19 libc6; do
   case ", $depends," in *", $want"[\ ,]*) ;; *) fail "Depends lacks $want: $depends" ;; esac
 done
