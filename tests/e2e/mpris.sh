@@ -11,10 +11,11 @@ source "$(dirname "$0")/lib.sh"
 service=org.mpris.MediaPlayer2.sonabar
 path=/org/mpris/MediaPlayer2
 
-# Wave files of 30 seconds of silence (8 kHz, 8-bit mono): long enough to be
-# caught playing, and each stopped well before its end.
+# Wave files of silence (8 kHz, 8-bit mono): a and b of 30 seconds, long
+# enough to be caught playing and stopped well before their end; c of a
+# quarter of a second, to play to its end.
 wave() {
-  local bytes=240000
+  local bytes="$2"
   {
     printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
     le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
@@ -25,7 +26,9 @@ wave() {
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
 cd "$work/music"
-for name in a b c; do wave "$work/music/$name.wav"; done
+wave "$work/music/a.wav" 240000
+wave "$work/music/b.wav" 240000
+wave "$work/music/c.wav" 2000
 
 call() { dbus-send --session --print-reply=literal --dest="$service" "$path" "$@"; }
 player() { call "org.mpris.MediaPlayer2.Player.$1"; }
@@ -50,6 +53,8 @@ has_service() {
 dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$path'" \
   >"$work/signals.log" 2>&1 &
 pids+=("$!")
+# A monitor gives up its bus name once it watches.
+wait_until grep -q NameLost "$work/signals.log" || fail "dbus-monitor did not start"
 
 "$sonabar" >"$work/sonabar.log" 2>&1 &
 pid=$!
@@ -90,10 +95,22 @@ player PlayPause || fail "PlayPause call failed"
 wait_until status_is Playing || fail "PlayPause while stopped: status $(property PlaybackStatus)"
 title_is a.wav || fail "PlayPause: metadata $(property Metadata)"
 
-# The changes were signalled as they happened.
-wait_until grep -q '"Stopped"' "$work/signals.log"
-grep -q '"Playing"' "$work/signals.log" || fail "no PropertiesChanged to Playing: $(cat "$work/signals.log")"
-grep -q '"Stopped"' "$work/signals.log" || fail "no PropertiesChanged to Stopped: $(cat "$work/signals.log")"
+# A sound that plays to its end ends as Stopped.
+player Next || fail "Next call failed"
+player Next || fail "Next call failed"
+wait_until title_is c.wav || fail "Next to c.wav: metadata $(property Metadata)"
+wait_until status_is Stopped || fail "c.wav did not end: status $(property PlaybackStatus)"
+
+# Every change was signalled, with the entry: the last one the end of c.wav.
+signalled() { grep -A30 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
+for want in '"Playing"' '"Stopped"' '"a.wav"' '"b.wav"' '"c.wav"'; do
+  wait_until signalled "$want" || fail "no PropertiesChanged with $want: $(cat "$work/signals.log")"
+done
+last_signal() {
+  awk '/PropertiesChanged/{block=""} {block=block $0 "\n"} END{printf "%s", block}' "$work/signals.log"
+}
+last_is_end_of_c() { last_signal | grep -q '"Stopped"' && last_signal | grep -q '"c.wav"'; }
+wait_until last_is_end_of_c || fail "the last change signalled is not the end of c.wav: $(last_signal)"
 
 # Raise brings the window to the front and gives it the keyboard focus (here
 # no window manager does that).
