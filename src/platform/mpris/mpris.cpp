@@ -204,10 +204,11 @@ public:
                            QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
             return map;
         }
+        // Track ids of our own stay out of the /org/mpris name space.
         map.insert(QStringLiteral("mpris:trackid"),
-                   QVariant::fromValue(
-                       QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/sonabar/track/") +
-                                       QString::number(now.serial))));
+                   QVariant::fromValue(QDBusObjectPath(QStringLiteral("/") + desktopEntry +
+                                                       QStringLiteral("/track/") +
+                                                       QString::number(now.serial))));
         map.insert(QStringLiteral("xesam:title"), QString::fromStdString(now.title));
         if (!now.path.empty())
             map.insert(QStringLiteral("xesam:url"),
