@@ -223,10 +223,8 @@ LRESULT TWindowsObject::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         TApplication *app = Application();
         if (app && app->KBHandlerWnd == HWindow)
             app->KBHandlerWnd = 0;
-        if (app && app->MainWindow == this) {
-            RevokeMediaPlayer(HWindow);
+        if (app && app->MainWindow == this)
             PostQuitMessage(0);
-        }
         break;
     }
     case WM_ACTIVATE:
@@ -458,6 +456,7 @@ TApplication::TApplication(const char *name) : Name(name ? name : "")
 
 TApplication::~TApplication()
 {
+    RevokeMediaPlayer();
     if (TWindowsObject *w = MainWindow) {
         // A window still open is closed the ordinary way, so its clean-up runs.
         if (!w->IsWindowGone())
@@ -502,6 +501,8 @@ int TApplication::Run()
     StartInstance();
     if (MainWindow && Status == 0)
         MessageLoop();
+    // The main window is gone: the desktop's media controls have nothing left.
+    RevokeMediaPlayer();
     return Status;
 }
 

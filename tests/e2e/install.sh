@@ -74,28 +74,26 @@ if grep -E "^($build|$source_dir)/" <<<"$used"; then
 fi
 [ "$(readlink /proc/"$pid"/exe)" = "$installed" ] || fail "not the installed binary"
 
-# Once the help is built, F1 opens the installed help file in the installed viewer.
-help_file="$prefix/share/sonabar/Sonabar.HLP"
-if [ -f "$help_file" ]; then
-  xdotool key --window "$window" F1 || true
-  found=
+# With the help installed, F1 shows its contents in the installed viewer.
+if [ -f "$prefix/share/sonabar/Sonabar.HLP" ]; then
+  xdotool key --window "$window" F1 || fail "the window went before F1"
+  help_window=
   for _ in $(seq 1 300); do
-    for d in /proc/[0-9]*; do
-      p="${d#/proc/}"
-      [ "$p" = "$pid" ] && continue
-      exe="$(readlink "$d/exe" 2>/dev/null || true)"
-      case "$exe" in "$prefix"/*) ;; *) continue ;; esac
-      if tr '\0' '\n' <"$d/cmdline" 2>/dev/null | grep -qxF "$help_file" ||
-        readlink "$d"/fd/* 2>/dev/null | grep -qxF "$help_file"; then
-        found="$p"
-      fi
-    done
-    [ -n "$found" ] && break
+    help_window="$(xdotool search --all --name '^Contents - Sonabar Help$' 2>/dev/null | head -n1 || true)"
+    [ -n "$help_window" ] && break
     sleep 0.1
   done
-  [ -n "$found" ] || fail "F1 did not open $help_file in an installed viewer"
-  pids+=("$found")
-  kill "$found" 2>/dev/null || true
+  [ -n "$help_window" ] || { cat "$work/sonabar.log" >&2; fail "F1 showed no help contents"; }
+  viewer="$(xdotool getwindowpid "$help_window")" || fail "the help window names no process"
+  pids+=("$viewer")
+  case "$(readlink "/proc/$viewer/exe")" in
+    "$prefix"/*) ;;
+    *) fail "the help viewer is not the installed one: $(readlink "/proc/$viewer/exe")" ;;
+  esac
+  used="$(readlink /proc/"$viewer"/fd/* 2>/dev/null; awk '{print $6}' /proc/"$viewer"/maps)"
+  if grep -E "^($build|$source_dir)/" <<<"$used"; then
+    fail "the installed help viewer uses files of the source or build folder"
+  fi
 fi
 
 xdotool keydown --window "$window" Escape || true

@@ -32,8 +32,14 @@ for f in ./usr/bin/sonabar ./usr/share/applications/sonabar.desktop \
   ./usr/share/icons/hicolor/16x16/apps/sonabar.png ./usr/share/icons/hicolor/256x256/apps/sonabar.png; do
   grep -qxF "$f" "$work/files.txt" || fail "package lacks $f: $(cat "$work/files.txt")"
 done
+# Where the build made the help, the package has it too.
+if [ -f "$build/Sonabar.HLP" ]; then
+  for f in ./usr/libexec/sonabar-help ./usr/share/sonabar/Sonabar.HLP; do
+    grep -qxF "$f" "$work/files.txt" || fail "package lacks $f: $(cat "$work/files.txt")"
+  done
+fi
 # Nothing of the build: no tests, no tools, no source paths.
-if grep -vE '^\./usr/(bin/sonabar|share/.*)$|/$' "$work/files.txt"; then
+if grep -vE '^\./usr/(bin/sonabar|libexec/sonabar-help|share/.*)$|/$' "$work/files.txt"; then
   fail "package holds files it should not"
 fi
 echo "ok"

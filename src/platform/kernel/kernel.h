@@ -45,15 +45,6 @@ BOOL SetCurrentDir(LPCSTR path);
 void Randomize();
 int Random(int n);
 
-// The folder the running binary is in (from /proc/self/exe); empty when it
-// cannot be told.
-std::string GetProgramFolder();
-// One of the program's own files (such as its help file), by its bare name:
-// beside the binary, as in the build folder, else in the data folder of the
-// prefix the binary is installed in (<prefix>/share/sonabar beside
-// <prefix>/bin).  Empty when neither holds it.
-std::string FindProgramFile(LPCSTR name);
-
 // ---------------------------------------------------------------------------
 // Instances
 

@@ -33,7 +33,4 @@ std::string_view TrimBlanks(std::string_view text);
 // ASCII-only, so the locale never changes how names match.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
-// FindProgramFile for a binary in programFolder.
-std::string FindProgramFileIn(const std::string &programFolder, std::string_view name);
-
 } // namespace kernel_detail

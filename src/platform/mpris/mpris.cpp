@@ -342,9 +342,9 @@ void RegisterMediaPlayer(HWND mainWindow, LPCSTR applicationName)
     });
 }
 
-void RevokeMediaPlayer(HWND mainWindow)
+void RevokeMediaPlayer()
 {
-    if (!thePlayer || thePlayer->control.Window() != mainWindow)
+    if (!thePlayer)
         return;
     RemovePlayListener(listenerId);
     listenerId = 0;

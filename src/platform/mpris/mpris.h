@@ -10,5 +10,6 @@
 // lower case>, with applicationName as its identity.  Without a session bus
 // nothing is registered and nothing fails.  One window at a time.
 void RegisterMediaPlayer(HWND mainWindow, LPCSTR applicationName);
-// Takes the window off the bus again (it is being destroyed).
-void RevokeMediaPlayer(HWND mainWindow);
+// Takes the player off the bus again (its window is gone, or going); calls
+// that come meanwhile find no window and do nothing.
+void RevokeMediaPlayer();
