@@ -1,5 +1,4 @@
 #include "framework/framework.h"
-
 #include "platform/mpris/mpris.h"
 
 #include <algorithm>
