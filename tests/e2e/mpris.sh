@@ -1,8 +1,7 @@
 # The desktop's media controls: on a session bus of its own (under
-# dbus-run-session), the player answers MPRIS 2 calls as its own Play and Stop
-# buttons and its list would, and reports what plays.  Without a bus it runs
-# as ever.
-# A session bus of its own, never the desktop's.
+# dbus-run-session, never the desktop's), the player answers MPRIS 2 calls as
+# its own Play and Stop buttons and its list would, and reports what plays.
+# Without a bus it runs as ever.
 if [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
   SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
