@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sonabar needs that are missing, with apt-get
-# (through sudo when not root).  Usage: tools/install-deps.sh [build|test]
+# (through sudo when not root).  Usage: tools/install-deps.sh [build|package|test]
+#   build    what building and running needs
+#   package  that, and what `cpack -G DEB` needs
+#   test     all of that, and what the tests need
 set -euo pipefail
 
 build_packages=(
@@ -10,16 +13,23 @@ build_packages=(
   libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev
   timgm6mb-soundfont
 )
+package_packages=(
+  dpkg-dev
+)
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db dbus-daemon dbus-bin
 )
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+  build) ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

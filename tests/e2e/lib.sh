@@ -7,6 +7,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/music"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
+# Never the desktop's session bus: only a test's own (mpris.sh) is kept.
+[ "${SONABAR_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER=dummy
 
 exec 3<> "$work/display"

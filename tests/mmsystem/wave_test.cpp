@@ -291,4 +291,33 @@ TEST_F(WaveTest, AVeryLongAbsolutePathPlays)
     EXPECT_EQ(log.Take(), (Events{"wave-start " + path, "wave-end " + path}));
 }
 
+TEST_F(WaveTest, ListenersHearWhatTheObserverHearsUntilRemoved)
+{
+    const auto a = Wave("a.wav", 8000, 100);
+    std::vector<std::string> first, second;
+    const int one = AddPlayListener([&first](const char *event, const char *name) {
+        first.push_back(std::string(event) + " " + name);
+    });
+    const int two =
+        AddPlayListener([&second](const char *event, const char *) { second.push_back(event); });
+    EXPECT_NE(one, two);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+    RemovePlayListener(one);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+    RemovePlayListener(two);
+    // Without the test's own observer the listeners still hear everything.
+    SetPlayObserver({});
+    const int three = AddPlayListener([&second](const char *event, const char *) {
+        second.push_back(std::string("3 ") + event);
+    });
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+    RemovePlayListener(three);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+
+    EXPECT_EQ(first, (Events{"wave-start " + a, "wave-end " + a}));
+    EXPECT_EQ(second, (Events{"wave-start", "wave-end", "wave-start", "wave-end", "3 wave-start",
+                              "3 wave-end"}));
+    EXPECT_EQ(AddPlayListener({}), 0);
+}
+
 } // namespace

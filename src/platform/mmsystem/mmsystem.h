@@ -163,3 +163,13 @@ void SetBreakCheckForTest(std::function<bool()> check);
 // Blocks until the asynchronous Wave sound (if any) has ended, or SIGINT.
 // The windowless paths call it before the program exits, so the sound is heard.
 void WaitForSoundsToEnd();
+
+// For the pieces of the layer that follow what plays (the desktop's media
+// controls): the events the tests' play observer gets ("wave-start",
+// "midi-play", "cd-end", ... with the file or device name), called on the
+// thread where the event happens; a listener must neither block nor call back
+// into the layer.  Returns the listener's id for RemovePlayListener; once that
+// has returned, the listener is called no more, except by a call already under
+// way on another thread.
+int AddPlayListener(std::function<void(const char *event, const char *name)> listener);
+void RemovePlayListener(int id);
