@@ -31,6 +31,11 @@ for c in "${cases[@]}"; do
   line="$(head -n1 "$work/out")"
   [ "$line" = "$want_line" ] || fail "'$args': printed '$line', not '$want_line'"
 done
+# A display that cannot be opened is a message and exit code 1, not a crash.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":65000" "$sonabar" >"$work/out" 2>"$work/err"
+code=$?
+[ "$code" = 1 ] || fail "an unopenable display: exit code $code ($(cat "$work/err"))"
+grep -q 'cannot open the display ":65000"' "$work/err" || fail "no word of the display: $(cat "$work/err")"
 # The help names every option; neither option writes to standard error.
 env -u DISPLAY "$sonabar" --help >"$work/out" 2>"$work/err"
 grep -q -- '--version' "$work/out" || fail "--help does not name --version"

@@ -12,10 +12,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace user
 {
@@ -43,6 +46,24 @@ void Wake()
         QCoreApplication::postEvent(waker, new QEvent(kWakeEvent));
 }
 
+// The toolkit aborts the program when the X display it is told of cannot be
+// opened; try it first, so that a wrong DISPLAY is a message and an exit.
+bool DisplayCanBeOpened()
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    const bool x11 =
+        platform ? std::strncmp(platform, "xcb", 3) == 0 : !std::getenv("WAYLAND_DISPLAY");
+    const char *display = std::getenv("DISPLAY");
+    if (!x11 || !display)
+        return true;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const bool opened = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    if (!opened)
+        std::fprintf(stderr, "sonabar: cannot open the display \"%s\"\n", display);
+    return opened;
+}
+
 } // namespace
 
 } // namespace user
@@ -61,6 +82,8 @@ bool StartWindowSystem(int &argc, char **argv)
                              "to run without one use xvfb-run\n");
         return false;
     }
+    if (!DisplayCanBeOpened())
+        return false;
     QCoreApplication::setApplicationName("Sonabar");
     auto *app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
