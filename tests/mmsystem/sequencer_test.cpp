@@ -35,6 +35,15 @@ protected:
         TakePostedMessages();
     }
 
+    // Renders what plays, adding up its energy.
+    static void CaptureEnergy(double &energy)
+    {
+        SetMixerCaptureForTest([&energy](const float *s, std::size_t n, int channels) {
+            for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+                energy += double(s[i]) * s[i];
+        });
+    }
+
     MCIERROR Send(const std::string &command, HWND callback = 0)
     {
         char reply[513];
@@ -279,10 +288,7 @@ TEST_F(SequencerTest, NoSoundFontSaysSo)
 TEST_F(SequencerTest, FluidSynthRendersTheSongAndItsTicksEndIt)
 {
     double energy = 0;
-    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
-        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
-            energy += double(s[i]) * s[i];
-    });
+    CaptureEnergy(energy);
     ASSERT_EQ(OpenSong(song), 0u);
     Send("play song notify", kWindow);
     AdvanceTestClock(600);
@@ -424,10 +430,7 @@ TEST_F(SequencerTest, ASongThePlayerGivesUpOnStillEnds)
 TEST_F(SequencerTest, ASongPlayedToItsEndPlaysAgain)
 {
     double energy = 0;
-    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
-        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
-            energy += double(s[i]) * s[i];
-    });
+    CaptureEnergy(energy);
     ASSERT_EQ(OpenSong(song), 0u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
