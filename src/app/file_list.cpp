@@ -5,6 +5,7 @@
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "resources/ids.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include "app/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "playback/status_dialog.h"
+#include "resources/ids.h"
 
 bool TPlayerWindow::MakeStatusDialog()
 {

@@ -4,6 +4,7 @@
 #include "app/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "playback/player.h"
+#include "resources/ids.h"
 
 #include <algorithm>
 #include <string>
