@@ -48,6 +48,22 @@ constexpr int IdResourcesText = 903;
 constexpr int IdRecorderEdit = 101;
 constexpr int IdBrowse = 102;
 
+// The Play List editor
+constexpr int IdFilesBox = 101;
+constexpr int IdListChangeDir = 102;
+constexpr int IdPlayBox = 103;
+constexpr int IdOpenList = 104;
+constexpr int IdSaveList = 105;
+constexpr int IdSaveListAs = 106;
+constexpr int IdAddToList = 201;
+constexpr int IdRemoveFrom = 202;
+constexpr int IdClearList = 203;
+constexpr int IdListPlay = 204;
+constexpr int IdListStop = 205;
+constexpr int IdAddAll = 206;
+constexpr int IdEntryLabel = 300;
+constexpr int IdFilesLabel = 301;
+
 // The status dialog of the play loops
 constexpr int IdTitleLine = 3;
 constexpr int IdFileLine = 4;
