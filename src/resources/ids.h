@@ -1,70 +1,73 @@
 // The numbers the dialog templates, the menu and the accelerator table give
 // their controls and commands, and the help contexts: shared by the
-// templates and the code that answers them.
+// templates and the code that answers them.  One list, grouped by window;
+// the same number may stand in different dialogs.
 #pragma once
 
-// Main window controls
-constexpr int IdDirLabel = 100;
-constexpr int IdFileList = 101;
-constexpr int IdChangeDir = 102;
-constexpr int IdPlay = 103;
-constexpr int IdAutoPlay = 104;
-constexpr int IdCountLabel = 105;
-constexpr int IdDeleteFile = 106;
-constexpr int IdRecorder = 107;
-constexpr int IdStop = 108;
-constexpr int IdHiddenList = 200;
+enum : int {
+    // Main window controls
+    IdDirLabel = 100,
+    IdFileList = 101,
+    IdChangeDir = 102,
+    IdPlay = 103,
+    IdAutoPlay = 104,
+    IdCountLabel = 105,
+    IdDeleteFile = 106,
+    IdRecorder = 107,
+    IdStop = 108,
+    IdHiddenList = 200,
 
-// Menu commands
-constexpr int CmShow = 201;
-constexpr int CmChooseRecorder = 202;
-constexpr int CmLoop = 203;
-constexpr int CmRandom = 204;
-constexpr int CmAutoStart = 205;
-constexpr int CmWave = 301;
-constexpr int CmMidi = 302;
-constexpr int CmCd = 303;
-constexpr int CmPlayList = 401;
-constexpr int CmHelpContents = 911; // also F1
-constexpr int CmAbout = 999;
+    // Menu commands
+    CmShow = 201,
+    CmChooseRecorder = 202,
+    CmLoop = 203,
+    CmRandom = 204,
+    CmAutoStart = 205,
+    CmWave = 301,
+    CmMidi = 302,
+    CmCd = 303,
+    CmPlayList = 401,
+    CmHelpContents = 911, // also F1
+    CmAbout = 999,
 
-// The Help buttons of the dialogs have the Help Contents number.
-constexpr int IdHelp = CmHelpContents;
+    // The Help buttons of the dialogs have the Help Contents number.
+    IdHelp = CmHelpContents,
 
-// Help contexts
-constexpr int HelpChooseRecorder = 912;
-constexpr int HelpBrowseRecorder = 913; // the Browse dialog of Choose Recorder
-constexpr int HelpChangeDir = 914;      // the Change Directory dialogs
-constexpr int HelpPlayList = 915;
-constexpr int HelpOpenPlayList = 916;
-constexpr int HelpSavePlayList = 917;
+    // Help contexts
+    HelpChooseRecorder = 912,
+    HelpBrowseRecorder = 913, // the Browse dialog of Choose Recorder
+    HelpChangeDir = 914,      // the Change Directory dialogs
+    HelpPlayList = 915,
+    HelpOpenPlayList = 916,
+    HelpSavePlayList = 917,
 
-// The About box
-constexpr int IdModeText = 901;
-constexpr int IdMemoryText = 902;
-constexpr int IdResourcesText = 903;
+    // The About box
+    IdModeText = 901,
+    IdMemoryText = 902,
+    IdResourcesText = 903,
 
-// The Choose Recorder dialog
-constexpr int IdRecorderEdit = 101;
-constexpr int IdBrowse = 102;
+    // The Choose Recorder dialog
+    IdRecorderEdit = 101,
+    IdBrowse = 102,
 
-// The Play List editor
-constexpr int IdFilesBox = 101;
-constexpr int IdListChangeDir = 102;
-constexpr int IdPlayBox = 103;
-constexpr int IdOpenList = 104;
-constexpr int IdSaveList = 105;
-constexpr int IdSaveListAs = 106;
-constexpr int IdAddToList = 201;
-constexpr int IdRemoveFrom = 202;
-constexpr int IdClearList = 203;
-constexpr int IdListPlay = 204;
-constexpr int IdListStop = 205;
-constexpr int IdAddAll = 206;
-constexpr int IdEntryLabel = 300;
-constexpr int IdFilesLabel = 301;
+    // The Play List editor
+    IdFilesBox = 101,
+    IdListChangeDir = 102,
+    IdPlayBox = 103,
+    IdOpenList = 104,
+    IdSaveList = 105,
+    IdSaveListAs = 106,
+    IdAddToList = 201,
+    IdRemoveFrom = 202,
+    IdClearList = 203,
+    IdListPlay = 204,
+    IdListStop = 205,
+    IdAddAll = 206,
+    IdEntryLabel = 300,
+    IdFilesLabel = 301,
 
-// The status dialog of the play loops
-constexpr int IdTitleLine = 3;
-constexpr int IdFileLine = 4;
-constexpr int IdCountLine = 5;
+    // The status dialog of the play loops
+    IdTitleLine = 3,
+    IdFileLine = 4,
+    IdCountLine = 5,
+};
