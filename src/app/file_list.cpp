@@ -1,9 +1,11 @@
 // The main list for the current audio type: the directory's Wave or MIDI
 // files, or the tracks of the audio CD, in order or shuffled.
-#include "app/player_window.h"
+#include "app/file_list.h"
 
+#include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "resources/ids.h"
 
 #include <cctype>
 #include <cstdlib>

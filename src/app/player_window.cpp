@@ -4,6 +4,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
+#include "resources/ids.h"
 
 TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)
@@ -127,7 +128,7 @@ void TPlayerWindow::DefWndProc(TMessage &msg)
 {
     // The Help button of the Change Directory dialog.
     if (msg.Message == HelpMsgId && HelpMsgId != 0)
-        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, 914);
+        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpChangeDir);
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

@@ -6,19 +6,6 @@
 
 class TStatusDialog;
 
-// The current audio type, from FileFilter.
-bool IsWaveType();
-bool IsMidiType();
-bool IsCdType();
-
-// Closes the CD device and forgets its id.
-void CloseCdDevice();
-// Opens a file on the sequencer under the alias "song" and sends the play
-// command; returns the MCI error (also kept in LastMciError), or 0.
-DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback);
-// The text of LastMciError in a plain box (no beep, no icon).
-void ShowMciError(HWND owner);
-
 class TPlayerWindow : public TDialog
 {
 public:

@@ -2,6 +2,7 @@
 #include "app/player_window.h"
 
 #include "platform/kernel/kernel.h"
+#include "resources/ids.h"
 
 void TPlayerWindow::ToggleOption(UINT command, const char *key)
 {

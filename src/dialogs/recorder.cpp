@@ -5,13 +5,10 @@
 #include "app/player_window.h"
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
+#include "resources/ids.h"
 
 namespace
 {
-
-constexpr int IdRecorderEdit = 101;
-constexpr int IdBrowse = 102;
-constexpr int IdHelp = 911;
 
 void ReadRecorder(char (&buffer)[PATHBUFSIZE])
 {
@@ -22,9 +19,9 @@ void ReadRecorder(char (&buffer)[PATHBUFSIZE])
 // The system Open dialog, owned by owner, for a program to record with:
 // title "Browse", the one filter pair "Programs" matching every file the
 // user may run whatever its name, no default extension, the file must
-// exist, a Help button (context 913) and no read-only box.  It starts
-// from path and leaves the chosen program's full path there; true when
-// the user chose one.  The common file dialog is not part of this build
+// exist, a Help button (context HelpBrowseRecorder) and no read-only box.
+// It starts from path and leaves the chosen program's full path there; true
+// when the user chose one.  The common file dialog is not part of this build
 // yet, so for now this is the dialog's Cancel.
 bool BrowseForProgram(HWND owner, char (&path)[PATHBUFSIZE])
 {
@@ -77,7 +74,7 @@ void TRecorderDialog::Browse()
 
 void TRecorderDialog::Help()
 {
-    WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, 912);
+    WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpChooseRecorder);
 }
 
 void TRecorderDialog::Ok(TMessage &msg)
@@ -91,6 +88,6 @@ void TRecorderDialog::DefWndProc(TMessage &msg)
 {
     // The Browse dialog's Help button.
     if (msg.Message == HelpMsgId && HelpMsgId != 0)
-        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, 913);
+        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpBrowseRecorder);
     TDialog::DefWndProc(msg);
 }

@@ -2,8 +2,10 @@
 // songs and CD tracks as chains moved on by their ends of play.
 #include "app/player_window.h"
 
+#include "app/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "playback/status_dialog.h"
+#include "resources/ids.h"
 
 bool TPlayerWindow::MakeStatusDialog()
 {

@@ -4,6 +4,7 @@
 
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
+#include "playback/player.h"
 #include "playback/status_dialog.h"
 
 void TPlayerWindow::DropFiles(TMessage &msg)

@@ -1,7 +1,10 @@
 // Play, Stop / Pause / Resume, the list's notifications and the ends of play.
 #include "app/player_window.h"
 
+#include "app/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "playback/player.h"
+#include "resources/ids.h"
 
 #include <algorithm>
 #include <string>

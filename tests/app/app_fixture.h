@@ -10,6 +10,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/mmsystem/testing.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "sample_writers.h"
 

@@ -58,8 +58,8 @@ TEST_F(HelpTest, ChangeDirectoryHelpShowsItsTopicAndGoesOn)
     const UINT helpMessage = RegisterWindowMessage("commdlg_help");
     EXPECT_EQ(window->HelpMsgId, helpMessage);
     SendMessage(window->HWindow, helpMessage, 0, 0);
-    EXPECT_EQ(calls,
-              (std::vector<WinHelpCall>{{window->HWindow, "Sonabar.HLP", HELP_CONTEXT, 914}}));
+    EXPECT_EQ(calls, (std::vector<WinHelpCall>{
+                         {window->HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpChangeDir}}));
 }
 
 } // namespace

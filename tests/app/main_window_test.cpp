@@ -231,11 +231,11 @@ TEST_P(AboutTest, ShowsTheThreeFigures)
     bool shown = false;
     SetModalHook([&](const ModalEvent &e) {
         char text[64];
-        GetWindowText(GetDlgItem(e.hwnd, 901), text, sizeof text);
+        GetWindowText(GetDlgItem(e.hwnd, IdModeText), text, sizeof text);
         mode = text;
-        GetWindowText(GetDlgItem(e.hwnd, 902), text, sizeof text);
+        GetWindowText(GetDlgItem(e.hwnd, IdMemoryText), text, sizeof text);
         memory = text;
-        GetWindowText(GetDlgItem(e.hwnd, 903), text, sizeof text);
+        GetWindowText(GetDlgItem(e.hwnd, IdResourcesText), text, sizeof text);
         resources = text;
         GetWindowText(e.hwnd, text, sizeof text);
         EXPECT_STREQ(text, "About Sonabar");

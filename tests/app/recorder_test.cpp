@@ -93,7 +93,7 @@ protected:
         std::string shown;
         SetModalHook([&](const ModalEvent &e) {
             EXPECT_EQ(e.text, "Choose Recorder");
-            shown = Text(GetDlgItem(e.hwnd, 101));
+            shown = Text(GetDlgItem(e.hwnd, IdRecorderEdit));
             act(e.hwnd);
         });
         AppTest::Choose(CmChooseRecorder);
@@ -116,15 +116,15 @@ TEST_F(ChooseRecorderTest, OkCancelAndBrowseAfterTyping)
         {"OkWritesTheText", "RECORDER=old rec\n", {IDOK}, "old rec", "new \"rec\" -x"},
         {"CancelWritesNothing", "RECORDER=old rec\n", {IDCANCEL}, "old rec", "old rec"},
         // The Browse dialog cancelled: the typed text stays and OK keeps it.
-        {"BrowseThenOk", "RECORDER=old rec\n", {102, IDOK}, "old rec", "new \"rec\" -x"},
-        {"BrowseThenCancel", "RECORDER=old rec\n", {102, IDCANCEL}, "old rec", "old rec"},
+        {"BrowseThenOk", "RECORDER=old rec\n", {IdBrowse, IDOK}, "old rec", "new \"rec\" -x"},
+        {"BrowseThenCancel", "RECORDER=old rec\n", {IdBrowse, IDCANCEL}, "old rec", "old rec"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         WriteSettings(std::string("[Sonabar]\n") + c.settings);
         Start();
         const std::string shown = Choose([&](HWND dialog) {
-            SetWindowText(GetDlgItem(dialog, 101), "new \"rec\" -x");
+            SetWindowText(GetDlgItem(dialog, IdRecorderEdit), "new \"rec\" -x");
             for (int id : c.buttons)
                 PressButton(dialog, id);
         });
@@ -137,7 +137,7 @@ TEST_F(ChooseRecorderTest, OkCancelAndBrowseAfterTyping)
     for (const std::string &text : {longCommand, std::string()}) {
         Start();
         Choose([&](HWND dialog) {
-            SetWindowText(GetDlgItem(dialog, 101), text.c_str());
+            SetWindowText(GetDlgItem(dialog, IdRecorderEdit), text.c_str());
             PressButton(dialog, IDOK);
         });
         char value[PATHBUFSIZE];
@@ -157,12 +157,12 @@ TEST_F(ChooseRecorderTest, HelpButtonAndBrowseHelp)
         dialogWindow = dialog;
         // What the Browse dialog's Help button sends its owner.
         SendMessage(dialog, RegisterWindowMessage("commdlg_help"), 0, 0);
-        PressButton(dialog, 911);
+        PressButton(dialog, IdHelp);
         PressButton(dialog, IDCANCEL);
     });
-    EXPECT_EQ(helpCalls,
-              (std::vector<WinHelpCall>{{dialogWindow, "Sonabar.HLP", HELP_CONTEXT, 913},
-                                        {dialogWindow, "Sonabar.HLP", HELP_CONTEXT, 912}}));
+    EXPECT_EQ(helpCalls, (std::vector<WinHelpCall>{
+                             {dialogWindow, "Sonabar.HLP", HELP_CONTEXT, HelpBrowseRecorder},
+                             {dialogWindow, "Sonabar.HLP", HELP_CONTEXT, HelpChooseRecorder}}));
 }
 
 } // namespace

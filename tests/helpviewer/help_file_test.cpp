@@ -1,6 +1,7 @@
 // The help file: what a valid file holds, why a broken one is refused, and
 // the file the build makes, with its context map, links and search.
 #include "helpviewer/help_file.h"
+#include "resources/ids.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +110,9 @@ protected:
 TEST_F(BuiltHelpFile, EveryContextHasItsTopic)
 {
     const std::pair<int, const char *> map[] = {
-        {912, "choose-recorder"},  {913, "browse-recorder"}, {914, "change-directory"},
-        {915, "play-list-editor"}, {916, "open-play-list"},  {917, "save-play-list"},
+        {HelpChooseRecorder, "choose-recorder"}, {HelpBrowseRecorder, "browse-recorder"},
+        {HelpChangeDir, "change-directory"},     {HelpPlayList, "play-list-editor"},
+        {HelpOpenPlayList, "open-play-list"},    {HelpSavePlayList, "save-play-list"},
     };
     for (const auto &[context, id] : map) {
         const help::Topic *topic = file.ForContext(context);

@@ -1,6 +1,7 @@
 #include "platform/mpris/media_control.h"
 
 #include "platform/user/user.h"
+#include "resources/ids.h"
 
 #include <climits>
 #include <string_view>
@@ -58,20 +59,20 @@ void MediaControl::Press(int id)
 std::string MediaControl::StopCaption() const
 {
     char caption[32] = "";
-    GetWindowText(GetDlgItem(main_, StopButtonId), caption, sizeof caption);
+    GetWindowText(GetDlgItem(main_, IdStop), caption, sizeof caption);
     return caption;
 }
 
 void MediaControl::Play()
 {
-    if (CanPress(PlayButtonId))
-        Press(PlayButtonId);
+    if (CanPress(IdPlay))
+        Press(IdPlay);
 }
 
 void MediaControl::Pause()
 {
-    if (CanPress(StopButtonId) && StopCaption() == StopCaptionText)
-        Press(StopButtonId);
+    if (CanPress(IdStop) && StopCaption() == StopCaptionText)
+        Press(IdStop);
 }
 
 void MediaControl::Stop()
@@ -81,20 +82,20 @@ void MediaControl::Stop()
 
 void MediaControl::PlayPause()
 {
-    const std::string caption = CanPress(StopButtonId) ? StopCaption() : "";
+    const std::string caption = CanPress(IdStop) ? StopCaption() : "";
     const bool playingOrPaused = now_.status != PlaybackStatus::Stopped &&
                                  (caption == StopCaptionText || caption == ResumeCaptionText);
     if (playingOrPaused)
-        Press(StopButtonId);
+        Press(IdStop);
     else
         Play();
 }
 
 void MediaControl::Step(int delta)
 {
-    if (!CanPress(FileListId))
+    if (!CanPress(IdFileList))
         return;
-    const HWND list = GetDlgItem(main_, FileListId);
+    const HWND list = GetDlgItem(main_, IdFileList);
     const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     if (count <= 0)
         return;
@@ -104,7 +105,7 @@ void MediaControl::Step(int delta)
         return;
     SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
     // The window hears of the new selection as it does of a user's.
-    PostMessage(main_, WM_COMMAND, static_cast<WPARAM>(FileListId),
+    PostMessage(main_, WM_COMMAND, static_cast<WPARAM>(IdFileList),
                 MAKELPARAM(list, LBN_SELCHANGE));
     Play();
 }
@@ -133,7 +134,7 @@ void MediaControl::Quit()
 
 std::string MediaControl::SelectedEntry() const
 {
-    const HWND list = IsWindow(main_) ? GetDlgItem(main_, FileListId) : 0;
+    const HWND list = IsWindow(main_) ? GetDlgItem(main_, IdFileList) : 0;
     if (!list)
         return "";
     const LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);

@@ -19,11 +19,6 @@ struct NowPlaying {
     unsigned serial = 0; // counts the sounds started, for their track ids
 };
 
-// The controls of the main window that the media controls press.
-constexpr int PlayButtonId = 103;
-constexpr int StopButtonId = 108;
-constexpr int FileListId = 101;
-
 class MediaControl
 {
 public:
