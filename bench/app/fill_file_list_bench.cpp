@@ -6,6 +6,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/mmsystem/testing.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 #include <benchmark/benchmark.h>
