@@ -1,5 +1,6 @@
 #include "app/player_window.h"
 
+#include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
@@ -29,6 +30,8 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnChild(IdStop, &TPlayerWindow::Stop);
     OnChild(IdAutoPlay, &TPlayerWindow::AutoPlay);
     OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
+    OnChild(IdChangeDir, &TPlayerWindow::ChangeDirectory);
+    OnCommand(CmPlayList, &TPlayerWindow::PlayListCommand);
 }
 
 void TPlayerWindow::SetUp()
@@ -93,6 +96,8 @@ void TPlayerWindow::SetUp()
         GetPrivateProfileString(IniSection, "Play List", "", PlayListFile, sizeof PlayListFile,
                                 IniFile);
         PlayingList = PlayListFile[0] != '\0';
+        if (PlayingList)
+            LoadPlayList();
     }
 
     if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1) {
@@ -122,6 +127,9 @@ void TPlayerWindow::TearDown()
 
 void TPlayerWindow::DefWndProc(TMessage &msg)
 {
+    // The Help button of the Change Directory dialog.
+    if (HelpMsgId != 0 && msg.Message == HelpMsgId)
+        WinHelp(HWindow, HelpFile, HELP_CONTEXT, 914);
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

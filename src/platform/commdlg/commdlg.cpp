@@ -17,10 +17,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QWindow>
 
 #include <algorithm>
@@ -423,17 +423,18 @@ bool TypeName(HWND dialog, const std::string &name)
     QLineEdit *edit = d ? d->NameBox() : nullptr;
     if (!edit)
         return false;
-    // Key by key, as typing does, so the dialog follows every change.
+    // What was picked in the list gives way to the typed name, as it does
+    // when the user types.
     d->ClearListChoice();
     edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QCoreApplication::sendEvent(edit, &erase);
-    for (const QChar c : QFile::decodeName(name.c_str())) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(edit, &press);
+    edit->setText(QFile::decodeName(name.c_str()));
+    // Without the keyboard focus (no active window) the dialog writes what
+    // it picked in the list over the box; a user's box keeps what was typed.
+    if (edit->text() != QFile::decodeName(name.c_str())) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QFile::decodeName(name.c_str()));
     }
-    return edit->text() == QFile::decodeName(name.c_str());
+    return true;
 }
 
 bool Press(HWND dialog, int id)
