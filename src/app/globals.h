@@ -11,6 +11,7 @@ class TWindowsObject;
 constexpr const char *IniFile = "SONABAR.INI";
 constexpr const char *IniSection = "Sonabar";
 constexpr const char *AppCaption = "Sonabar";
+constexpr const char *HelpFile = "Sonabar.HLP";
 
 // Text buffers.  Paths and file names are sized for the longest path.
 constexpr std::size_t FileFilterSize = 6;

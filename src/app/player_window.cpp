@@ -35,6 +35,8 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnCommand(CmChooseRecorder, &TPlayerWindow::ChooseRecorder);
     OnCommand(CmHelpContents, &TPlayerWindow::ShowHelpContents);
     OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
+    OnChild(IdChangeDir, &TPlayerWindow::ChangeDirectory);
+    OnCommand(CmPlayList, &TPlayerWindow::PlayListCommand);
 }
 
 void TPlayerWindow::SetUp()
@@ -97,6 +99,8 @@ void TPlayerWindow::SetUp()
         GetPrivateProfileString(IniSection, "Play List", "", PlayListFile, sizeof PlayListFile,
                                 IniFile);
         PlayingList = PlayListFile[0] != '\0';
+        if (PlayingList)
+            LoadPlayList();
     }
 
     if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1) {
@@ -127,8 +131,8 @@ void TPlayerWindow::TearDown()
 void TPlayerWindow::DefWndProc(TMessage &msg)
 {
     // The Help button of the Change Directory dialog.
-    if (msg.Message == HelpMsgId && HelpMsgId != 0)
-        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpChangeDir);
+    if (HelpMsgId != 0 && msg.Message == HelpMsgId)
+        WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpChangeDir);
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

@@ -53,6 +53,14 @@ public:
     void AutoPlayWave();
     void DropFiles(TMessage &msg);
 
+    // Play lists
+    void LoadPlayList();
+    void PlayListCommand();
+    void ChangeDirectory();
+    // Makes the Audio Type item of FileFilter ("*.WAV" or "*.MID") the only
+    // checked one; any other type changes no item.
+    void MarkAudioType();
+
     // Options
     void ToggleShow();
     void ToggleAutoStart();

@@ -30,6 +30,8 @@ void TPlayerWindow::ToggleRandom()
 {
     ToggleOption(CmRandom, "Random");
     // A play list is reshuffled by its own loader.
-    if (!PlayingList)
+    if (PlayingList)
+        LoadPlayList();
+    else
         FillFileList();
 }

@@ -5,5 +5,5 @@
 
 void TPlayerWindow::ShowHelpContents()
 {
-    WinHelp(HWindow, "Sonabar.HLP", HELP_INDEX, 0);
+    WinHelp(HWindow, HelpFile, HELP_INDEX, 0);
 }

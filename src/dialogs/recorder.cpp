@@ -74,7 +74,7 @@ void TRecorderDialog::Browse()
 
 void TRecorderDialog::Help()
 {
-    WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpChooseRecorder);
+    WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpChooseRecorder);
 }
 
 void TRecorderDialog::Ok(TMessage &msg)
@@ -88,6 +88,6 @@ void TRecorderDialog::DefWndProc(TMessage &msg)
 {
     // The Browse dialog's Help button.
     if (msg.Message == HelpMsgId && HelpMsgId != 0)
-        WinHelp(HWindow, "Sonabar.HLP", HELP_CONTEXT, HelpBrowseRecorder);
+        WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpBrowseRecorder);
     TDialog::DefWndProc(msg);
 }

@@ -121,11 +121,14 @@ TEST_F(MainWindowTest, ClosingInDirectoryModeKeepsTheOldPlayList)
 
 TEST_F(MainWindowTest, PlayListModeIsSavedAgain)
 {
-    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=/lists/my list.lst\n");
+    // The list is loaded at start, so it has to exist.
+    const std::string list = dir.file("my list.lst");
+    testsupport::WriteFile(list, "/lists/one.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
     Start();
     EXPECT_TRUE(PlayingList);
     Close();
-    EXPECT_EQ(Setting("Play List"), "/lists/my list.lst");
+    EXPECT_EQ(Setting("Play List"), list);
     EXPECT_EQ(Setting("Playing List"), "1");
 }
 

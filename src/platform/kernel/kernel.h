@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -45,6 +46,16 @@ BOOL SetCurrentDir(LPCSTR path);
 // Pseudo-random generator: seeded from the time of day; Random(n) in 0..n-1.
 void Randomize();
 int Random(int n);
+
+// Plain files, as the run time's text files use them.
+// True when name is a regular file that can be opened for reading.
+bool IsReadableFile(LPCSTR name);
+// Replaces the file's bytes: written to a temporary file beside it, flushed
+// and renamed over it; an old file keeps its permission bits, and a link is
+// followed to the file it names.  A file the user may not write is not
+// replaced.  False on failure, with errno telling why; the old file is then
+// left whole.
+bool ReplaceFileBytes(LPCSTR path, std::string_view bytes);
 
 // ---------------------------------------------------------------------------
 // Instances

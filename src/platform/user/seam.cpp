@@ -8,6 +8,9 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+
 namespace user
 {
 
@@ -63,6 +66,70 @@ LRESULT AdoptedWindowProc(const RecordPtr &window, UINT msg, WPARAM wParam, LPAR
         return 0;
     }
     return TextMessage(window, msg, wParam, lParam);
+}
+
+HWND AdoptToolkitDialog(HWND owner, LPCSTR className, WNDPROC proc)
+{
+    auto rec = std::make_shared<WindowRecord>();
+    rec->kind = WindowKind::Dialog;
+    rec->className = className ? className : "#32770";
+    rec->parent = owner;
+    rec->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    rec->proc = std::move(proc);
+    // No widget is bound to the handle, so the input router leaves the
+    // window's keys to the toolkit.
+    return AddRecord(rec);
+}
+
+HWND AddTextChild(HWND window, int id, std::function<std::string()> text)
+{
+    RecordPtr parent = Record(window);
+    if (!parent)
+        return 0;
+    auto rec = std::make_shared<WindowRecord>();
+    rec->kind = WindowKind::Static;
+    rec->className = "ComboBox";
+    rec->parent = window;
+    rec->id = id;
+    rec->proc = [text = std::move(text)](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_GETTEXTLENGTH)
+            return static_cast<LRESULT>(text().size());
+        if (msg != WM_GETTEXT)
+            return 0;
+        auto *buffer = reinterpret_cast<char *>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        const std::string t = text();
+        const std::size_t n = std::min<std::size_t>(t.size(), wParam - 1);
+        std::memcpy(buffer, t.data(), n);
+        buffer[n] = '\0';
+        return static_cast<LRESULT>(n);
+    };
+    const HWND child = AddRecord(rec);
+    if (child)
+        parent->controls.push_back(child);
+    return child;
+}
+
+bool ModalEnded(HWND window, int *result)
+{
+    RecordPtr rec = Record(window);
+    if (!rec || !rec->modalEnded)
+        return false;
+    if (result)
+        *result = rec->modalResult;
+    return true;
+}
+
+void NoteModalShown(HWND window, const std::string &title)
+{
+    if (RecordPtr rec = Record(window))
+        NotifyModalShown(rec, title, title, rec->style);
+}
+
+void ReactivateOwner(HWND owner)
+{
+    ActivateOwner(owner);
 }
 
 QWidget *WidgetOfWindow(HWND window)

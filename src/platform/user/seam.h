@@ -6,6 +6,8 @@
 
 #include "platform/user/user.h"
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -29,6 +31,22 @@ QWidget *WidgetOfWindow(HWND window);
 // result is returned) or the window is destroyed (IDCANCEL).  The window is
 // shown first; it stays made afterwards.
 int RunModal(HWND window, HWND owner);
+
+// A handle for a modal window that the toolkit makes and runs itself, such
+// as its own file dialog: messages sent or posted to the handle go to proc,
+// and the window's keyboard stays with the toolkit (no widget is bound to
+// the handle).  DestroyWindow frees the handle, never the toolkit's window.
+HWND AdoptToolkitDialog(HWND owner, LPCSTR className, WNDPROC proc);
+// A child of such a window, with the control id `id`, that answers
+// WM_GETTEXT and WM_GETTEXTLENGTH with text(); GetDlgItem finds it.
+HWND AddTextChild(HWND window, int id, std::function<std::string()> text);
+// True once EndDialog was called for the window; its result in *result.
+bool ModalEnded(HWND window, int *result);
+// Tells the layer's modal observers (the tests' hook) that the window is
+// shown with this title.
+void NoteModalShown(HWND window, const std::string &title);
+// Gives an owner that was disabled for a modal run the focus back.
+void ReactivateOwner(HWND owner);
 
 // A drop of files, as WM_DROPFILES hands it over: the names, each ending in
 // a NUL, then one more NUL.  A drop with no names is the lone final NUL.
