@@ -132,7 +132,17 @@ TEST_F(FileDialogTest, FiltersMatchWithoutRegardToCaseAndTakeSeveralPatterns)
         ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 3));
         EXPECT_EQ(ControlText(e.hwnd, cmb1), "CD Audio");
         EXPECT_EQ(ct::ListedNames(e.hwnd), (std::vector<std::string>{"sub"}));
-        EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+        // Patterns typed and confirmed choose what is listed; the dialog stays.
+        ASSERT_TRUE(ct::TypeName(e.hwnd, "*.txt;*.Rmi"));
+        ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        poked = [&] {
+            EXPECT_TRUE(ct::IsFileDialog(dialog));
+            EXPECT_EQ(ct::ListedNames(dialog),
+                      (std::vector<std::string>{"notes.txt", "sub", "tune.rmi"}));
+            EXPECT_EQ(ControlText(dialog, cmb1), "CD Audio");
+            EXPECT_TRUE(ct::Press(dialog, IDCANCEL));
+        };
+        PostMessage(owner, WmPoke, 0, 0);
     }});
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);

@@ -184,9 +184,14 @@ public:
         const QString typed = edit ? edit->text().trimmed() : QString();
         if (typed.isEmpty())
             return;
-        // Wildcards are not names; the list's types choose what is shown.
-        if (typed.contains('*') || typed.contains('?'))
+        // Patterns typed into the box choose what the list shows, until the
+        // next type is picked.
+        if (typed.contains('*') || typed.contains('?')) {
+            auto *model = findChild<QFileSystemModel *>();
+            if (model && !typed.contains('/'))
+                model->setNameFilters(typed.split(';', Qt::SkipEmptyParts));
             return;
+        }
         QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
         path = QDir::cleanPath(path);
         const QFileInfo info(path);
