@@ -87,6 +87,11 @@ protected:
         steps.assign(planned.begin(), planned.end());
     }
 
+    static std::function<void(const ModalEvent &)> PressCancel()
+    {
+        return [](const ModalEvent &e) { EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL)); };
+    }
+
     static std::string ControlText(HWND dialog, int id)
     {
         char text[64];
@@ -295,6 +300,32 @@ TEST_F(FileDialogTest, HelpSendsTheRegisteredMessageToTheOwnerAndTheDialogStaysO
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(helpCalls.size(), 1u);
     EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(FileDialogTest, TheOwnersControlGetsTheFocusBack)
+{
+    static const DialogTemplate withButtons{
+        "BUTTONS",
+        "Buttons",
+        nullptr,
+        nullptr,
+        0,
+        0,
+        100,
+        40,
+        WS_POPUP | WS_CAPTION,
+        {{10, ControlKind::Button, "One", 4, 4, 40, 14, WS_VISIBLE | WS_TABSTOP},
+         {11, ControlKind::Button, "Two", 50, 4, 40, 14, WS_VISIBLE | WS_TABSTOP}}};
+    const HWND buttons = CreateDialogIndirect(
+        &withButtons, 0, [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); });
+    ShowWindow(buttons, SW_SHOWNORMAL);
+    SetFocus(GetDlgItem(buttons, 11));
+    ASSERT_EQ(GetFocus(), GetDlgItem(buttons, 11));
+    ofn.hwndOwner = buttons;
+    Plan({PressCancel()});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(GetFocus(), GetDlgItem(buttons, 11));
+    DestroyWindow(buttons);
 }
 
 TEST_F(FileDialogTest, WithoutShowHelpThereIsNoHelpButton)

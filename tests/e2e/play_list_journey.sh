@@ -54,9 +54,8 @@ wait_for_titled "$pid" "^Play List - \\[$list\\]\$" >/dev/null ||
   { xdotool search --all --pid "$pid" --name . getwindowname %@ >&2 || true; fail "the editor does not name the saved list"; }
 [ "$(cat "$list")" = "$(printf '%s\r\n%s\r' "$work/music/a.wav" "$work/music/b.wav")" ] ||
   fail "list written wrong: $(od -c "$list" | head)"
-# Enter on a list (the focus is back on one after the dialog) is the
-# default button, OK.
-keys Return
+# The focus is back on Save As; the next stop is OK.
+keys Tab Return
 wait_for_titled "$pid" '^Sonabar$' >/dev/null || {
   xdotool search --all --pid "$pid" --onlyvisible --name '' getwindowname %@ >&2 || true
   fail "the editor did not end"; }

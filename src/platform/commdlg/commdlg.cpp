@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
@@ -323,12 +324,16 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     commdlg_detail::AddTextControl(handle, cmb1, [&dialog] { return dialog.ChosenDescription(); });
     openDialogs[handle] = &dialog;
 
-    if (QWidget *ownerWidget = commdlg_detail::WindowWidget(owner)) {
+    QWidget *ownerWidget = commdlg_detail::WindowWidget(owner);
+    if (ownerWidget) {
         dialog.winId();
         ownerWidget->winId();
         if (dialog.windowHandle() && ownerWidget->windowHandle())
             dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
     }
+    // Disabling the owner takes the focus from its control; it comes back
+    // to the same control afterwards.
+    const QPointer<QWidget> ownerFocus = ownerWidget ? ownerWidget->focusWidget() : nullptr;
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
@@ -360,6 +365,8 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         commdlg_detail::ReactivateOwner(owner);
+        if (ownerFocus && ownerFocus->isEnabled())
+            ownerFocus->setFocus(Qt::OtherFocusReason);
     }
     return dialog.Accepted ? TRUE : FALSE;
 }
