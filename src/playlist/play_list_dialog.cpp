@@ -92,12 +92,8 @@ void TPlayListDialog::ShowListName()
 
 void TPlayListDialog::ReadPlayList()
 {
-    if (!PlayListExists(PlayListFile)) {
-        PlayingList = false;
-        PlayListFile[0] = '\0';
-        BeepMessage(HWindow, "Play List File does not exist.", AppCaption, MB_ICONEXCLAMATION);
+    if (!FindPlayList(HWindow))
         return;
-    }
     ShowListName();
     Modified = false;
     PlayBox->ClearList();

@@ -1,6 +1,8 @@
 #include "playlist/play_list_file.h"
 
+#include "app/globals.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
 
 #include <cstdio>
 
@@ -14,6 +16,16 @@ constexpr int CtrlZ = 0x1A;
 bool PlayListExists(const char *fileName)
 {
     return IsReadableFile(fileName);
+}
+
+bool FindPlayList(HWND owner)
+{
+    if (PlayListExists(PlayListFile))
+        return true;
+    PlayingList = false;
+    PlayListFile[0] = '\0';
+    BeepMessage(owner, "Play List File does not exist.", AppCaption, MB_ICONEXCLAMATION);
+    return false;
 }
 
 bool ReadPlayListFile(const char *fileName, const std::function<void(const char *)> &add)

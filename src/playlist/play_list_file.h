@@ -1,6 +1,8 @@
 // The .LST play list file: one entry per line, nothing else.
 #pragma once
 
+#include "platform/wintypes.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +10,10 @@
 // True when the name is not empty and names a regular file that can be
 // opened for reading.  Nothing is read.
 bool PlayListExists(const char *fileName);
+
+// True when PlayListFile names a play list.  Otherwise play-list mode is
+// left, PlayListFile emptied and the user told so in a box owned by owner.
+bool FindPlayList(HWND owner);
 
 // Reads the play list, handing each entry to add in file order.  A line ends
 // at CR, CR LF or a lone LF; the data ends at the end of the file or at the

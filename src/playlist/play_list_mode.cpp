@@ -28,12 +28,8 @@ void TPlayerWindow::MarkAudioType()
 
 void TPlayerWindow::LoadPlayList()
 {
-    if (!PlayListExists(PlayListFile)) {
-        PlayingList = false;
-        PlayListFile[0] = '\0';
-        BeepMessage(HWindow, "Play List File does not exist.", AppCaption, MB_ICONEXCLAMATION);
+    if (!FindPlayList(HWindow))
         return;
-    }
 
     if (IsMenuChecked(MenuHandle, CmRandom)) {
         FileList->ClearList();

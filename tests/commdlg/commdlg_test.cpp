@@ -87,6 +87,11 @@ protected:
         steps.assign(planned.begin(), planned.end());
     }
 
+    static std::function<void(const ModalEvent &)> PressCancel()
+    {
+        return [](const ModalEvent &e) { EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL)); };
+    }
+
     static std::string ControlText(HWND dialog, int id)
     {
         char text[64];
@@ -132,7 +137,17 @@ TEST_F(FileDialogTest, FiltersMatchWithoutRegardToCaseAndTakeSeveralPatterns)
         ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 3));
         EXPECT_EQ(ControlText(e.hwnd, cmb1), "CD Audio");
         EXPECT_EQ(ct::ListedNames(e.hwnd), (std::vector<std::string>{"sub"}));
-        EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+        // Patterns typed and confirmed choose what is listed; the dialog stays.
+        ASSERT_TRUE(ct::TypeName(e.hwnd, "*.txt;*.Rmi"));
+        ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        poked = [&] {
+            EXPECT_TRUE(ct::IsFileDialog(dialog));
+            EXPECT_EQ(ct::ListedNames(dialog),
+                      (std::vector<std::string>{"notes.txt", "sub", "tune.rmi"}));
+            EXPECT_EQ(ControlText(dialog, cmb1), "CD Audio");
+            EXPECT_TRUE(ct::Press(dialog, IDCANCEL));
+        };
+        PostMessage(owner, WmPoke, 0, 0);
     }});
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -285,6 +300,32 @@ TEST_F(FileDialogTest, HelpSendsTheRegisteredMessageToTheOwnerAndTheDialogStaysO
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(helpCalls.size(), 1u);
     EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(FileDialogTest, TheOwnersControlGetsTheFocusBack)
+{
+    static const DialogTemplate withButtons{
+        "BUTTONS",
+        "Buttons",
+        nullptr,
+        nullptr,
+        0,
+        0,
+        100,
+        40,
+        WS_POPUP | WS_CAPTION,
+        {{10, ControlKind::Button, "One", 4, 4, 40, 14, WS_VISIBLE | WS_TABSTOP},
+         {11, ControlKind::Button, "Two", 50, 4, 40, 14, WS_VISIBLE | WS_TABSTOP}}};
+    const HWND buttons = CreateDialogIndirect(
+        &withButtons, 0, [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); });
+    ShowWindow(buttons, SW_SHOWNORMAL);
+    SetFocus(GetDlgItem(buttons, 11));
+    ASSERT_EQ(GetFocus(), GetDlgItem(buttons, 11));
+    ofn.hwndOwner = buttons;
+    Plan({PressCancel()});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(GetFocus(), GetDlgItem(buttons, 11));
+    DestroyWindow(buttons);
 }
 
 TEST_F(FileDialogTest, WithoutShowHelpThereIsNoHelpButton)

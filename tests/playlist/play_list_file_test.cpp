@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+using testsupport::InChild;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -130,17 +131,6 @@ TEST(PlayListFile, ALinkIsFollowedToTheFileItNames)
     ASSERT_TRUE(WritePlayListFile(link.c_str(), {"new.wav"}));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFile(target), "new.wav\r\n");
-}
-
-// Runs body in a child process; its return value is the child's exit code.
-template <typename Body> int InChild(Body body)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(PlayListFile, FailedWritesLeaveTheOldFileWholeAndSayWhy)

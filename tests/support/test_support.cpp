@@ -15,6 +15,8 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport
 {
@@ -50,6 +52,16 @@ std::string ReadFile(const std::string &path)
 bool FileExists(const std::string &path)
 {
     return std::filesystem::exists(path);
+}
+
+int InChild(const std::function<int()> &body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string ConfigHome()

@@ -1,6 +1,7 @@
 // Shared helpers of the tests: temporary folders, files, the window system.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ private:
 void WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
 bool FileExists(const std::string &path);
+
+// Runs body in a child process; its return value is the child's exit code
+// (-1 when the child did not exit normally).
+int InChild(const std::function<int()> &body);
 
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
@@ -184,9 +185,14 @@ public:
         const QString typed = edit ? edit->text().trimmed() : QString();
         if (typed.isEmpty())
             return;
-        // Wildcards are not names; the list's types choose what is shown.
-        if (typed.contains('*') || typed.contains('?'))
+        // Patterns typed into the box choose what the list shows, until the
+        // next type is picked.
+        if (typed.contains('*') || typed.contains('?')) {
+            auto *model = findChild<QFileSystemModel *>();
+            if (model && !typed.contains('/'))
+                model->setNameFilters(typed.split(';', Qt::SkipEmptyParts));
             return;
+        }
         QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
         path = QDir::cleanPath(path);
         const QFileInfo info(path);
@@ -318,12 +324,16 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     user::AddTextChild(handle, cmb1, [&dialog] { return dialog.ChosenDescription(); });
     openDialogs[handle] = &dialog;
 
-    if (QWidget *ownerWidget = user::WidgetOfWindow(owner)) {
+    QWidget *ownerWidget = user::WidgetOfWindow(owner);
+    if (ownerWidget) {
         dialog.winId();
         ownerWidget->winId();
         if (dialog.windowHandle() && ownerWidget->windowHandle())
             dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
     }
+    // Disabling the owner takes the focus from its control; it comes back
+    // to the same control afterwards.
+    const QPointer<QWidget> ownerFocus = ownerWidget ? ownerWidget->focusWidget() : nullptr;
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
@@ -355,6 +365,8 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         user::ReactivateOwner(owner);
+        if (ownerFocus && ownerFocus->isEnabled())
+            ownerFocus->setFocus(Qt::OtherFocusReason);
     }
     return dialog.Accepted ? TRUE : FALSE;
 }
