@@ -3,9 +3,12 @@
 #include "dialogs/recorder.h"
 
 #include "app/player_window.h"
+#include "platform/commdlg/commdlg.h"
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "resources/ids.h"
+
+#include <string>
 
 namespace
 {
@@ -21,13 +24,20 @@ void ReadRecorder(char (&buffer)[PATHBUFSIZE])
 // user may run whatever its name, no default extension, the file must
 // exist, a Help button (context HelpBrowseRecorder) and no read-only box.
 // It starts from path and leaves the chosen program's full path there; true
-// when the user chose one.  The common file dialog is not part of this build
-// yet, so for now this is the dialog's Cancel.
+// when the user chose one.
 bool BrowseForProgram(HWND owner, char (&path)[PATHBUFSIZE])
 {
-    (void)owner;
-    (void)path;
-    return false;
+    const std::string filter = std::string("Programs") + '\0' + PROGRAMS_PATTERN + '\0';
+    OPENFILENAME ofn;
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 0;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = "Browse";
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = path;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_SHOWHELP | OFN_HIDEREADONLY;
+    return GetOpenFileName(&ofn) != 0;
 }
 
 } // namespace

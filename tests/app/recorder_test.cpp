@@ -2,7 +2,10 @@
 #include "app_fixture.h"
 
 #include "dialogs/recorder.h"
+#include "platform/commdlg/testing.h"
 #include "platform/help/testing.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -88,10 +91,15 @@ protected:
     }
     // Opens Choose Recorder and lets act work the dialog; gives back the
     // text the edit field showed at first.
+    // Its Browse dialog is worked by browse (by default: Cancel).
     std::string Choose(const std::function<void(HWND)> &act)
     {
         std::string shown;
         SetModalHook([&](const ModalEvent &e) {
+            if (commdlg_testing::IsFileDialog(e.hwnd)) {
+                browse(e.hwnd);
+                return;
+            }
             EXPECT_EQ(e.text, "Choose Recorder");
             shown = Text(GetDlgItem(e.hwnd, IdRecorderEdit));
             act(e.hwnd);
@@ -99,6 +107,9 @@ protected:
         AppTest::Choose(CmChooseRecorder);
         return shown;
     }
+    std::function<void(HWND)> browse = [](HWND dialog) {
+        EXPECT_TRUE(commdlg_testing::Press(dialog, IDCANCEL));
+    };
     std::vector<WinHelpCall> helpCalls;
 };
 
@@ -147,6 +158,46 @@ TEST_F(ChooseRecorderTest, OkCancelAndBrowseAfterTyping)
         Close();
     }
     EXPECT_TRUE(helpCalls.empty());
+}
+
+// Browse starts from the command read at set-up, not from the typed text,
+// offers the programs of a folder (every file the user may run, whatever its
+// name), and the program chosen replaces the typed text.
+TEST_F(ChooseRecorderTest, BrowseOffersProgramsAndTheChoiceReplacesTheText)
+{
+    testsupport::TempDir tools;
+    const std::string program = tools.file("record-it");
+    testsupport::WriteFile(program, "#!/bin/sh\n");
+    chmod(program.c_str(), 0755);
+    testsupport::WriteFile(tools.file("notes.txt"), "not a program");
+    testsupport::WriteFile(tools.file("song.wav"), "not a program either");
+    mkdir(tools.file("more tools").c_str(), 0755);
+    WriteSettings("[Sonabar]\nRECORDER=" + tools.file("old-recorder") + "\n");
+    Start();
+    commdlg_testing::FileDialogView view;
+    std::vector<std::string> listed;
+    HWND chooser = 0;
+    browse = [&](HWND dialog) {
+        view = commdlg_testing::Inspect(dialog);
+        listed = commdlg_testing::ListedNames(dialog);
+        ASSERT_TRUE(commdlg_testing::TypeName(dialog, "record-it"));
+        ASSERT_TRUE(commdlg_testing::Press(dialog, IDOK));
+        // Queued behind the Browse dialog's OK, so it comes once Browse is over
+        // (the dialog's own button is disabled while Browse runs).
+        PostMessage(chooser, WM_COMMAND, IDOK, 0);
+    };
+    Choose([&](HWND dialog) {
+        chooser = dialog;
+        SetWindowText(GetDlgItem(dialog, IdRecorderEdit), "typed -x");
+        PressButton(dialog, IdBrowse);
+    });
+    EXPECT_EQ(view.title, "Browse");
+    EXPECT_EQ(view.filters, std::vector<std::string>{"Programs"});
+    EXPECT_TRUE(view.help);
+    EXPECT_EQ(view.directory, tools.path());
+    EXPECT_EQ(view.name, "old-recorder");
+    EXPECT_EQ(listed, (std::vector<std::string>{"more tools", "record-it"}));
+    EXPECT_EQ(Setting("RECORDER"), program);
 }
 
 TEST_F(ChooseRecorderTest, HelpButtonAndBrowseHelp)

@@ -22,10 +22,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QSortFilterProxyModel>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -62,6 +64,8 @@ std::vector<FilterPair> ParseFilters(LPCSTR table)
 // them: so the list shows our description as it stands.
 QString ToolkitFilter(const FilterPair &pair)
 {
+    if (pair.patterns == PROGRAMS_PATTERN) // the names are judged by ProgramsOnly
+        return QString::fromLocal8Bit(pair.description.c_str()) + " (*)";
     QStringList patterns;
     for (const QString &p :
          QString::fromLocal8Bit(pair.patterns.c_str()).split(';', Qt::SkipEmptyParts)) {
@@ -76,6 +80,31 @@ QString ToolkitFilter(const FilterPair &pair)
 
 class FileDialog;
 std::map<HWND, FileDialog *> openDialogs;
+
+// Leaves out the files the user may not run while `active` says so; folders
+// always stay, to browse through.
+class ProgramsOnly : public QSortFilterProxyModel
+{
+public:
+    explicit ProgramsOnly(std::function<bool()> active, QObject *parent)
+        : QSortFilterProxyModel(parent), active_(std::move(active))
+    {
+    }
+
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (!files || !active_())
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+
+    void Refilter() { invalidateFilter(); }
+
+private:
+    std::function<bool()> active_;
+};
 
 class FileDialog : public QFileDialog
 {
@@ -96,6 +125,19 @@ public:
         if (auto *model = findChild<QFileSystemModel *>())
             QObject::connect(model, &QFileSystemModel::directoryLoaded,
                              [this](const QString &path) { Loaded.insert(path); });
+        if (std::any_of(Pairs.begin(), Pairs.end(),
+                        [](const FilterPair &p) { return p.patterns == PROGRAMS_PATTERN; })) {
+            Programs = new ProgramsOnly(
+                [this] {
+                    return !Pairs.empty() &&
+                           Pairs[static_cast<std::size_t>(ChosenIndex())].patterns ==
+                               PROGRAMS_PATTERN;
+                },
+                this);
+            setProxyModel(Programs);
+            QObject::connect(this, &QFileDialog::filterSelected, Programs,
+                             [this] { Programs->Refilter(); });
+        }
     }
 
     // The button presses become commands of the dialog's handle.
@@ -257,6 +299,7 @@ public:
     std::vector<FilterPair> Pairs;
     QStringList Filters;
     QPushButton *HelpButton = nullptr;
+    ProgramsOnly *Programs = nullptr; // with a "Programs" pair only
     QSet<QString> Loaded;
     QString ChosenDir;
     bool Done = false;
@@ -484,8 +527,13 @@ std::vector<std::string> ListedNames(HWND dialog)
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     const QModelIndex root = model->index(dir);
-    for (int i = 0; i < model->rowCount(root); ++i)
-        names.push_back(QFile::encodeName(model->fileName(model->index(i, 0, root))).toStdString());
+    for (int i = 0; i < model->rowCount(root); ++i) {
+        const QModelIndex entry = model->index(i, 0, root);
+        // What the proxy leaves out is not listed.
+        if (d->Programs && !d->Programs->mapFromSource(entry).isValid())
+            continue;
+        names.push_back(QFile::encodeName(model->fileName(entry)).toStdString());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

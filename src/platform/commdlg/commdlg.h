@@ -54,6 +54,10 @@ constexpr DWORD OFN_SHAREAWARE = 0x00004000;
 constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
 constexpr DWORD OFN_NOTESTFILECREATE = 0x00010000;
 
+// A pattern of our own for a filter pair: every file the user may run,
+// whatever its name.  Programs here carry no extension to match them by.
+constexpr const char *PROGRAMS_PATTERN = "<programs>";
+
 // Control ids of the dialog
 constexpr int cmb1 = 1136; // the file-type list: its text is the chosen pair's description
 constexpr int pshHelp = 1038;
