@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sonabar needs that are missing, with apt-get
-# (through sudo when not root).  Usage: tools/install-deps.sh [build|test|bench]
+# (through sudo when not root).  Usage: tools/install-deps.sh [build|package|test|bench]
+#   build    what building and running needs
+#   package  that, and what `cpack -G DEB` needs
+#   test     all of that, and what the tests need
+#   bench    what the tests need, and what the benchmarks compare against
 set -euo pipefail
 
 build_packages=(
@@ -10,10 +14,14 @@ build_packages=(
   libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev
   timgm6mb-soundfont
 )
+package_packages=(
+  dpkg-dev
+)
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db dbus-daemon dbus-bin
 )
 # Only for running the benchmarks: the MIDI figure is measured against the
 # synthesizer's own command-line program.
@@ -23,8 +31,11 @@ bench_packages=(
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
-  test) wanted+=("${test_packages[@]}") ;;
-  bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  build) ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  bench) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [build|package|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 // Multimedia layer: time to the first sample of a Wave sound, CPU per minute
 // of Wave playback, MIDI rendering against FluidSynth alone.
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 #include "sample_writers.h"
 
 #include <benchmark/benchmark.h>

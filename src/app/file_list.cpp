@@ -1,9 +1,11 @@
 // The main list for the current audio type: the directory's Wave or MIDI
 // files, or the tracks of the audio CD, in order or shuffled.
-#include "app/player_window.h"
+#include "app/file_list.h"
 
+#include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "resources/ids.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -73,8 +75,10 @@ void TPlayerWindow::FillFileList()
             }
             char line[TrackLineSize];
             wsprintf(line, sizeof line, "%s%ld = %s", track < 10 ? "0" : "", track, MciReply);
+            // The line's own track number: files named "*.CD" sort among
+            // the lines, so positions do not tell tracks.
             const int p = HiddenList->AddString(line);
-            HiddenList->SetItemData(p, p + 1);
+            HiddenList->SetItemData(p, track);
         }
         LastMciError = mciSendString("status cdaudio length", MciReply, sizeof MciReply, 0);
         if (LastMciError != 0) {
@@ -124,9 +128,6 @@ void TPlayerWindow::FillFileList()
                       entries[static_cast<std::size_t>(left - 1)]);
         }
         HiddenList->ClearList();
-    } else {
-        for (int i = 0; i < count; ++i)
-            entries[static_cast<std::size_t>(i)].second = i + 1;
     }
     if (IsCdType()) {
         for (const auto &[text, data] : entries) {

@@ -4,7 +4,6 @@
 #include "platform/user/user.h"
 
 #include <cstring>
-#include <strings.h>
 
 char FileFilter[FileFilterSize] = "*.WAV";
 char SavedPath[PATHBUFSIZE] = "";
@@ -78,7 +77,7 @@ bool IsMidiName(const char *path)
 
 bool SameText(const char *a, const char *b)
 {
-    return strcasecmp(a ? a : "", b ? b : "") == 0;
+    return lstrcmpi(a ? a : "", b ? b : "") == 0;
 }
 
 void ShowHourglass()

@@ -7,35 +7,11 @@
 
 class TWindowsObject;
 
-// Control ids of the main window
-constexpr int IdDirLabel = 100;
-constexpr int IdFileList = 101;
-constexpr int IdChangeDir = 102;
-constexpr int IdPlay = 103;
-constexpr int IdAutoPlay = 104;
-constexpr int IdCountLabel = 105;
-constexpr int IdDeleteFile = 106;
-constexpr int IdRecorder = 107;
-constexpr int IdStop = 108;
-constexpr int IdHiddenList = 200;
-
-// Menu commands
-constexpr int CmShow = 201;
-constexpr int CmChooseRecorder = 202;
-constexpr int CmLoop = 203;
-constexpr int CmRandom = 204;
-constexpr int CmAutoStart = 205;
-constexpr int CmWave = 301;
-constexpr int CmMidi = 302;
-constexpr int CmCd = 303;
-constexpr int CmPlayList = 401;
-constexpr int CmHelpContents = 911;
-constexpr int CmAbout = 999;
-
 // The settings file and its section
 constexpr const char *IniFile = "SONABAR.INI";
 constexpr const char *IniSection = "Sonabar";
 constexpr const char *AppCaption = "Sonabar";
+constexpr const char *HelpFile = "Sonabar.HLP";
 
 // Text buffers.  Paths and file names are sized for the longest path.
 constexpr std::size_t FileFilterSize = 6;

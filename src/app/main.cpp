@@ -3,9 +3,51 @@
 #include "platform/user/user.h"
 #include "resources/resources.h"
 
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+constexpr const char *UsageText =
+    "Usage: sonabar [FILE]\n"
+    "       sonabar --help | --version\n"
+    "\n"
+    "Plays the Wave and MIDI files of a folder, or the tracks of an audio CD.\n"
+    "FILE, a .WAV, .MID or .RMI file, is played at start.\n"
+    "\n"
+    "  --help     print this text and end\n"
+    "  --version  print the version and end\n"
+    "\n"
+    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/sonabar/SONABAR.INI\n"
+    "Environment: SONABAR_SOUNDFONT, SONABAR_CDROM, SDL_AUDIODRIVER\n"
+    "See sonabar(1) for more.\n";
+
+// Answers --help and --version given as the only argument; false for any
+// other command line, whose argument is a file.
+bool AnswerInfoOption(int &exitCode)
+{
+    if (ParamCount() != 1)
+        return false;
+    const std::string option = ParamStr(1);
+    if (option == "--help")
+        std::fputs(UsageText, stdout);
+    else if (option == "--version")
+        std::fputs("sonabar " SONABAR_VERSION "\n", stdout);
+    else
+        return false;
+    // A text that could not be written is no success.
+    exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     SetCommandLine(argc, argv);
+    if (int exitCode = 0; AnswerInfoOption(exitCode))
+        return exitCode;
     if (!StartWindowSystem(argc, argv))
         return 1;
     RegisterResources(&ProgramResources());

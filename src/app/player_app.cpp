@@ -4,6 +4,7 @@
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "playback/player.h"
 
 #include <string>
 

@@ -1,8 +1,10 @@
 #include "app/player_window.h"
 
+#include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
+#include "resources/ids.h"
 
 TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)
@@ -28,7 +30,13 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnChild(IdPlay, &TPlayerWindow::Play);
     OnChild(IdStop, &TPlayerWindow::Stop);
     OnChild(IdAutoPlay, &TPlayerWindow::AutoPlay);
+    OnChild(IdDeleteFile, &TPlayerWindow::DeleteSelectedFile);
+    OnChild(IdRecorder, &TPlayerWindow::LaunchRecorder);
+    OnCommand(CmChooseRecorder, &TPlayerWindow::ChooseRecorder);
+    OnCommand(CmHelpContents, &TPlayerWindow::ShowHelpContents);
     OnMessage(WM_DROPFILES, &TPlayerWindow::DropFiles);
+    OnChild(IdChangeDir, &TPlayerWindow::ChangeDirectory);
+    OnCommand(CmPlayList, &TPlayerWindow::PlayListCommand);
 }
 
 void TPlayerWindow::SetUp()
@@ -91,6 +99,8 @@ void TPlayerWindow::SetUp()
         GetPrivateProfileString(IniSection, "Play List", "", PlayListFile, sizeof PlayListFile,
                                 IniFile);
         PlayingList = PlayListFile[0] != '\0';
+        if (PlayingList)
+            LoadPlayList();
     }
 
     if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1) {
@@ -120,6 +130,9 @@ void TPlayerWindow::TearDown()
 
 void TPlayerWindow::DefWndProc(TMessage &msg)
 {
+    // The Help button of the Change Directory dialog.
+    if (HelpMsgId != 0 && msg.Message == HelpMsgId)
+        WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpChangeDir);
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

@@ -6,19 +6,6 @@
 
 class TStatusDialog;
 
-// The current audio type, from FileFilter.
-bool IsWaveType();
-bool IsMidiType();
-bool IsCdType();
-
-// Closes the CD device and forgets its id.
-void CloseCdDevice();
-// Opens a file on the sequencer under the alias "song" and sends the play
-// command; returns the MCI error (also kept in LastMciError), or 0.
-DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback);
-// The text of LastMciError in a plain box (no beep, no icon).
-void ShowMciError(HWND owner);
-
 class TPlayerWindow : public TDialog
 {
 public:
@@ -47,7 +34,7 @@ public:
 
     // Player engine
     void PlayMidi(const char *fileName);
-    DWORD PlayCdTrack(HWND callbackWindow, BYTE position);
+    DWORD PlayCdTrack(HWND callbackWindow, int position);
 
     // File list and audio types
     void FillFileList();
@@ -66,11 +53,25 @@ public:
     void AutoPlayWave();
     void DropFiles(TMessage &msg);
 
+    // Play lists
+    void LoadPlayList();
+    void PlayListCommand();
+    void ChangeDirectory();
+    // Makes the Audio Type item of FileFilter ("*.WAV" or "*.MID") the only
+    // checked one; any other type changes no item.
+    void MarkAudioType();
+
     // Options
     void ToggleShow();
     void ToggleAutoStart();
     void ToggleLoop();
     void ToggleRandom();
+
+    // Recorder, Delete File and help
+    void LaunchRecorder();
+    void ChooseRecorder();
+    void DeleteSelectedFile();
+    void ShowHelpContents();
 
     // About
     void ShowAbout();

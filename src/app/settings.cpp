@@ -2,6 +2,7 @@
 #include "app/player_window.h"
 
 #include "platform/kernel/kernel.h"
+#include "resources/ids.h"
 
 void TPlayerWindow::ToggleOption(UINT command, const char *key)
 {
@@ -29,6 +30,8 @@ void TPlayerWindow::ToggleRandom()
 {
     ToggleOption(CmRandom, "Random");
     // A play list is reshuffled by its own loader.
-    if (!PlayingList)
+    if (PlayingList)
+        LoadPlayList();
+    else
         FillFileList();
 }

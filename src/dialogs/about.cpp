@@ -2,15 +2,16 @@
 
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
+#include "resources/ids.h"
 
 #include <algorithm>
 
 TAboutDialog::TAboutDialog(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)
 {
-    ModeText = new TStatic(this, 901, 20);
-    MemoryText = new TStatic(this, 902, 20);
-    ResourcesText = new TStatic(this, 903, 20);
+    ModeText = new TStatic(this, IdModeText, 20);
+    MemoryText = new TStatic(this, IdMemoryText, 20);
+    ResourcesText = new TStatic(this, IdResourcesText, 20);
 }
 
 void TAboutDialog::SetupWindow()

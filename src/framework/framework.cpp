@@ -1,4 +1,7 @@
 #include "framework/framework.h"
+#include "platform/mpris/mpris.h"
+
+#include "platform/user/signals.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +193,11 @@ LRESULT TWindowsObject::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         BindChildren();
         SetupWindow();
+        // From now on a request to end the program (a logout) closes the main
+        // window the ordinary way, so its clean-up runs.  Before, there is
+        // nothing of the user's to save and the program just ends.
+        if (!WindowGone && Application() && Application()->MainWindow == this)
+            SetTerminationWindow(HWindow);
         msg.Result = TRUE;
         break;
     case WM_COMMAND:
@@ -221,8 +229,10 @@ LRESULT TWindowsObject::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         TApplication *app = Application();
         if (app && app->KBHandlerWnd == HWindow)
             app->KBHandlerWnd = 0;
-        if (app && app->MainWindow == this)
+        if (app && app->MainWindow == this) {
+            SetTerminationWindow(0);
             PostQuitMessage(0);
+        }
         break;
     }
     case WM_ACTIVATE:
@@ -454,6 +464,7 @@ TApplication::TApplication(const char *name) : Name(name ? name : "")
 
 TApplication::~TApplication()
 {
+    RevokeMediaPlayer();
     if (TWindowsObject *w = MainWindow) {
         // A window still open is closed the ordinary way, so its clean-up runs.
         if (!w->IsWindowGone())
@@ -479,8 +490,11 @@ void TApplication::StartInstance()
     if (!MainWindow)
         return;
     MainWindow = MakeWindow(MainWindow);
-    if (MainWindow && MainWindow->HWindow)
+    if (MainWindow && MainWindow->HWindow) {
         ShowWindow(MainWindow->HWindow, nCmdShow);
+        // The desktop's media keys reach the main window while it exists.
+        RegisterMediaPlayer(MainWindow->HWindow, Name.c_str());
+    }
 }
 
 BOOL TApplication::PreFilterMessage(MSG *msg)
@@ -495,6 +509,8 @@ int TApplication::Run()
     StartInstance();
     if (MainWindow && Status == 0)
         MessageLoop();
+    // The main window is gone: the desktop's media controls have nothing left.
+    RevokeMediaPlayer();
     return Status;
 }
 

@@ -2,8 +2,10 @@
 // songs and CD tracks as chains moved on by their ends of play.
 #include "app/player_window.h"
 
+#include "app/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "playback/status_dialog.h"
+#include "resources/ids.h"
 
 bool TPlayerWindow::MakeStatusDialog()
 {
@@ -33,15 +35,20 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
         FileList->SetSelIndex(0);
     StopButton->SetText("&Stop");
     StopArmed = true;
+    // The type is the one current at the press: an Audio Type command inside
+    // the Wave loop's pumps must not start a chain nobody asked for.
+    const bool wave = IsWaveType();
+    const bool cd = IsCdType();
+    const bool midi = IsMidiType();
 
-    if (IsWaveType()) {
+    if (wave) {
         if (MakeStatusDialog())
             AutoPlayWave();
         if (IsWindowGone())
             return; // closed inside the loop
     }
 
-    if (IsCdType()) {
+    if (cd) {
         if (CdChainActive) {
             // Taken for the end of the running track: it moves the chain on
             // to the selected entry.
@@ -55,11 +62,11 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
             CdChainIndex = selection < 0 ? 0 : selection;
             FileList->SetSelIndex(CdChainIndex);
             CdChainActive = true;
-            PlayCdTrack(HWindow, static_cast<BYTE>(CdChainIndex + 1));
+            PlayCdTrack(HWindow, CdChainIndex + 1);
         }
     }
 
-    if (IsMidiType()) {
+    if (midi) {
         if (MidiChainActive) {
             MidiChainIndex = FileList->GetSelIndex() - 1;
             msg.WParam = MCI_NOTIFY_SUCCESSFUL;
@@ -75,7 +82,7 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
         }
     }
 
-    if (!IsCdType()) {
+    if (!cd) {
         msg.SetLParamHi(LBN_SELCHANGE);
         FileListNotify(msg);
     }
@@ -83,9 +90,9 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
 
 void TPlayerWindow::AutoPlayWave()
 {
-    const short count = static_cast<short>(FileList->GetCount());
+    const int count = FileList->GetCount();
     const int selection = FileList->GetSelIndex();
-    short i = static_cast<short>(selection < 0 ? 0 : selection);
+    int i = selection < 0 ? 0 : selection;
     StatusDlg->StartStatus("Auto Playing...");
     // The window may close inside any pump: the loop then ends there.
     while (StatusDlg->IsRunning()) {

@@ -4,6 +4,7 @@
 
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
+#include "playback/player.h"
 #include "playback/status_dialog.h"
 
 void TPlayerWindow::DropFiles(TMessage &msg)
@@ -18,8 +19,8 @@ void TPlayerWindow::DropFiles(TMessage &msg)
         else if (IsMidiName(name))
             PlayMidi(name);
     } else if (MakeStatusDialog()) {
-        const short count = static_cast<short>(n);
-        short i = 0;
+        const int count = static_cast<int>(n);
+        int i = 0;
         StatusDlg->StartStatus("Auto Playing...");
         while (StatusDlg->IsRunning()) {
             if (i < count) {

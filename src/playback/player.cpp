@@ -1,7 +1,8 @@
 // The player engine: a MIDI song on the sequencer under the alias "song", a
 // track of the audio CD on the "cdaudio" device.
-#include "app/player_window.h"
+#include "playback/player.h"
 
+#include "app/player_window.h"
 #include "platform/mmsystem/mmsystem.h"
 
 void ShowMciError(HWND owner)
@@ -42,7 +43,7 @@ void TPlayerWindow::PlayMidi(const char *fileName)
     StopButton->Enable(true);
 }
 
-DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, BYTE position)
+DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, int position)
 {
     MCI_OPEN_PARMS open;
     open.lpstrDeviceType = "cdaudio";
@@ -59,8 +60,7 @@ DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, BYTE position)
         return result;
     }
 
-    const WORD index = static_cast<WORD>(position - 1);
-    const BYTE track = LOBYTE(static_cast<WORD>(FileList->GetItemData(index)));
+    const BYTE track = LOBYTE(static_cast<WORD>(FileList->GetItemData(position - 1)));
 
     MCI_PLAY_PARMS play;
     play.dwFrom = MCI_MAKE_TMSF(track, 0, 0, 0);
@@ -75,6 +75,12 @@ DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, BYTE position)
     }
     if (result != 0) {
         CloseCdDevice();
+        // The disc's other failures stay silent, but a data track would
+        // otherwise just not play, with nothing to tell the user why.
+        if (result == MCIERR_CDA_DATA_TRACK) {
+            LastMciError = result;
+            ShowMciError(HWindow);
+        }
         return result;
     }
     StopButton->Enable(true);

@@ -1,8 +1,6 @@
 #include "playback/status_dialog.h"
 
-constexpr int IdTitleLine = 3;
-constexpr int IdFileLine = 4;
-constexpr int IdCountLine = 5;
+#include "resources/ids.h"
 
 TStatusDialog::TStatusDialog(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)

@@ -1,7 +1,10 @@
 // Play, Stop / Pause / Resume, the list's notifications and the ends of play.
 #include "app/player_window.h"
 
+#include "app/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "playback/player.h"
+#include "resources/ids.h"
 
 #include <algorithm>
 #include <string>
@@ -24,7 +27,7 @@ void TPlayerWindow::Play()
     if (IsCdType()) {
         // A track that plays is closed first, so Play starts the selected one.
         CloseCdDevice();
-        PlayCdTrack(HWindow, static_cast<BYTE>(selection + 1));
+        PlayCdTrack(HWindow, selection + 1);
     }
     if (IsWaveType()) {
         StopButton->Enable(true);
@@ -52,7 +55,7 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
         }
         if (IsCdType()) {
             CloseCdDevice();
-            PlayCdTrack(HWindow, static_cast<BYTE>(selection + 1));
+            PlayCdTrack(HWindow, selection + 1);
         }
         if (IsMidiType())
             PlayMidi(CurrentFile);
@@ -99,6 +102,9 @@ void TPlayerWindow::Stop()
         wsprintf(MciReply, sizeof MciReply, "play cdAudio to %ld notify",
                  static_cast<long>(CdToTrack));
         LastMciError = mciSendString(MciReply, nullptr, 0, HWindow);
+        // The last track has no track after it: play on to the end of the disc.
+        if (LastMciError != 0)
+            LastMciError = mciSendString("play cdAudio notify", nullptr, 0, HWindow);
     }
     StopButton->SetText("&Stop");
     StopArmed = true;
@@ -139,9 +145,9 @@ void TPlayerWindow::AdvanceChain(bool &active, LONG &index, bool cd)
     if (!active)
         return;
     ++index;
-    FileList->SetSelIndex(static_cast<WORD>(index));
+    FileList->SetSelIndex(index);
     if (cd) {
-        PlayCdTrack(HWindow, static_cast<BYTE>(index + 1));
+        PlayCdTrack(HWindow, index + 1);
     } else {
         FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
         PlayMidi(CurrentFile);

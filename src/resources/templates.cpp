@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 
 #include "resources/embedded_icons.h"
+#include "resources/ids.h"
 
 #include <cstring>
 
@@ -25,16 +26,17 @@ const DialogTemplate MainTemplate{
     144,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
     {
-        {101, K::ListBox, "", 8, 20, 77, 112, Visible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
-        {100, K::Static, "Directory", 8, 8, 159, 8, StaticGroup | SS_LEFT},
-        {102, K::Button, "&Change Directory...", 93, 20, 73, 14, Tab},
-        {103, K::Button, ">&Play    ", 93, 36, 73, 14, Tab},
-        {104, K::Button, ">&Auto Play>", 93, 52, 73, 14, Tab},
-        {105, K::Static, "X .WAV Files", 94, 120, 73, 8, StaticGroup | SS_CENTER},
-        {106, K::Button, "&Delete File", 93, 84, 73, 14, Tab},
-        {107, K::Button, "&Recorder", 93, 100, 73, 14, Tab},
-        {108, K::Button, "&Stop", 93, 68, 73, 14, Tab},
-        {200, K::ListBox, "", 95, 132, 49, 8, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT},
+        {IdFileList, K::ListBox, "", 8, 20, 77, 112, Visible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
+        {IdDirLabel, K::Static, "Directory", 8, 8, 159, 8, StaticGroup | SS_LEFT},
+        {IdChangeDir, K::Button, "&Change Directory...", 93, 20, 73, 14, Tab},
+        {IdPlay, K::Button, ">&Play    ", 93, 36, 73, 14, Tab},
+        {IdAutoPlay, K::Button, ">&Auto Play>", 93, 52, 73, 14, Tab},
+        {IdCountLabel, K::Static, "X .WAV Files", 94, 120, 73, 8, StaticGroup | SS_CENTER},
+        {IdDeleteFile, K::Button, "&Delete File", 93, 84, 73, 14, Tab},
+        {IdRecorder, K::Button, "&Recorder", 93, 100, 73, 14, Tab},
+        {IdStop, K::Button, "&Stop", 93, 68, 73, 14, Tab},
+        {IdHiddenList, K::ListBox, "", 95, 132, 49, 8,
+         WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT},
     }};
 
 const DialogTemplate AboutTemplate{
@@ -52,33 +54,34 @@ const DialogTemplate AboutTemplate{
         {-1, K::Static, "Version 2.5", 41, 16, 84, 8, StaticGroup | SS_LEFT},
         {-1, K::Static, "Plays Wave, MIDI and audio CD on Linux.", 41, 26, 147, 8,
          StaticGroup | SS_LEFT},
-        {1, K::Button, "&Ok", 161, 8, 24, 14, Tab | BS_PUSHBUTTON},
+        {IDOK, K::Button, "&Ok", 161, 8, 24, 14, Tab | BS_PUSHBUTTON},
         {-1, K::Static, "Sonabar", 8, 8, 16, 16, Visible | SS_ICON},
-        {901, K::Static, "Mode", 41, 60, 122, 8, StaticGroup | SS_LEFT},
+        {IdModeText, K::Static, "Mode", 41, 60, 122, 8, StaticGroup | SS_LEFT},
         {-1, K::Static, "Memory:", 41, 70, 61, 8, StaticGroup | SS_LEFT},
         {-1, K::Static, "System Resources:", 41, 80, 67, 8, StaticGroup | SS_LEFT},
-        {902, K::Static, "Text", 112, 70, 70, 8, StaticGroup | SS_LEFT},
-        {903, K::Static, "Text", 112, 80, 73, 8, StaticGroup | SS_LEFT},
+        {IdMemoryText, K::Static, "Text", 112, 70, 70, 8, StaticGroup | SS_LEFT},
+        {IdResourcesText, K::Static, "Text", 112, 80, 73, 8, StaticGroup | SS_LEFT},
         {-1, K::Static, "", 41, 51, 144, 1, Visible | SS_BLACKRECT},
         {-1, K::Static, "Note", 8, 39, 16, 16, Visible | SS_ICON},
         {-1, K::Static, "Disc", 8, 70, 16, 16, Visible | SS_ICON},
     }};
 
-const DialogTemplate StatusTemplate{"STATUS",
-                                    "STATUS",
-                                    nullptr,
-                                    nullptr,
-                                    55,
-                                    51,
-                                    190,
-                                    93,
-                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                                    {
-                                        {3, K::Static, "", 3, 7, 183, 13, Visible | SS_CENTER},
-                                        {4, K::Static, "", 3, 24, 183, 13, Visible | SS_CENTER},
-                                        {5, K::Static, "", 3, 41, 183, 13, Visible | SS_CENTER},
-                                        {2, K::Button, "&Cancel", 75, 65, 35, 14, Tab},
-                                    }};
+const DialogTemplate StatusTemplate{
+    "STATUS",
+    "STATUS",
+    nullptr,
+    nullptr,
+    55,
+    51,
+    190,
+    93,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+    {
+        {IdTitleLine, K::Static, "", 3, 7, 183, 13, Visible | SS_CENTER},
+        {IdFileLine, K::Static, "", 3, 24, 183, 13, Visible | SS_CENTER},
+        {IdCountLine, K::Static, "", 3, 41, 183, 13, Visible | SS_CENTER},
+        {IDCANCEL, K::Button, "&Cancel", 75, 65, 35, 14, Tab},
+    }};
 
 const DialogTemplate ChooseTemplate{
     "CHOOSE",
@@ -92,11 +95,11 @@ const DialogTemplate ChooseTemplate{
     ModalDialog,
     {
         {-1, K::Static, "&Recorder:", 6, 8, 32, 8, StaticGroup | SS_LEFT},
-        {101, K::Edit, "", 41, 6, 142, 12, Tab | WS_BORDER | ES_AUTOHSCROLL},
-        {1, K::Button, "&Ok", 6, 26, 42, 14, Tab | BS_PUSHBUTTON},
-        {2, K::Button, "&Cancel", 51, 26, 42, 14, Tab},
-        {102, K::Button, "&Browse...", 96, 26, 42, 14, Tab},
-        {911, K::Button, "&Help", 141, 26, 42, 14, Tab},
+        {IdRecorderEdit, K::Edit, "", 41, 6, 142, 12, Tab | WS_BORDER | ES_AUTOHSCROLL},
+        {IDOK, K::Button, "&Ok", 6, 26, 42, 14, Tab | BS_PUSHBUTTON},
+        {IDCANCEL, K::Button, "&Cancel", 51, 26, 42, 14, Tab},
+        {IdBrowse, K::Button, "&Browse...", 96, 26, 42, 14, Tab},
+        {IdHelp, K::Button, "&Help", 141, 26, 42, 14, Tab},
     }};
 
 const DialogTemplate PlayListTemplate{
@@ -112,55 +115,55 @@ const DialogTemplate PlayListTemplate{
     {
         {-1, K::Static, "Files to Choose From", 6, 6, 76, 8, Visible | SS_LEFT},
         {-1, K::Static, "Play List", 140, 6, 80, 8, Visible | SS_LEFT},
-        {301, K::Static, "C:/Windows/MIDI/*.MID", 6, 15, 129, 8, Visible | SS_LEFT},
-        {101, K::ListBox, "", 6, 25, 68, 102,
+        {IdFilesLabel, K::Static, "C:/Windows/MIDI/*.MID", 6, 15, 129, 8, Visible | SS_LEFT},
+        {IdFilesBox, K::ListBox, "", 6, 25, 68, 102,
          Tab | LBS_SORT | LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL},
-        {102, K::Button, "Change &Directory...", 6, 125, 68, 14, Tab},
-        {201, K::Button, "Add to &List", 77, 25, 60, 14, Tab},
-        {206, K::Button, "Add All", 77, 40, 60, 14, Tab},
-        {203, K::Button, "&Clear List", 77, 55, 60, 14, Tab},
-        {202, K::Button, "&Remove From", 77, 70, 60, 14, Tab},
-        {204, K::Button, "&Play", 77, 92, 60, 14, Tab},
-        {205, K::Button, "S&top", 77, 107, 60, 14, Tab},
-        {300, K::Static, "", 140, 15, 124, 8, Visible | SS_CENTER},
-        {103, K::ListBox, "", 140, 25, 124, 102,
+        {IdListChangeDir, K::Button, "Change &Directory...", 6, 125, 68, 14, Tab},
+        {IdAddToList, K::Button, "Add to &List", 77, 25, 60, 14, Tab},
+        {IdAddAll, K::Button, "Add All", 77, 40, 60, 14, Tab},
+        {IdClearList, K::Button, "&Clear List", 77, 55, 60, 14, Tab},
+        {IdRemoveFrom, K::Button, "&Remove From", 77, 70, 60, 14, Tab},
+        {IdListPlay, K::Button, "&Play", 77, 92, 60, 14, Tab},
+        {IdListStop, K::Button, "S&top", 77, 107, 60, 14, Tab},
+        {IdEntryLabel, K::Static, "", 140, 15, 124, 8, Visible | SS_CENTER},
+        {IdPlayBox, K::ListBox, "", 140, 25, 124, 102,
          Tab | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_HSCROLL},
-        {104, K::Button, "&Open...", 140, 125, 38, 14, Tab},
-        {105, K::Button, "&Save", 183, 125, 38, 14, Tab | WS_DISABLED},
-        {106, K::Button, "Save &As...", 226, 125, 38, 14, Tab},
-        {1, K::Button, "OK", 88, 145, 38, 14, Tab | BS_DEFPUSHBUTTON},
-        {911, K::Button, "&Help", 145, 145, 38, 14, Tab},
+        {IdOpenList, K::Button, "&Open...", 140, 125, 38, 14, Tab},
+        {IdSaveList, K::Button, "&Save", 183, 125, 38, 14, Tab | WS_DISABLED},
+        {IdSaveListAs, K::Button, "Save &As...", 226, 125, 38, 14, Tab},
+        {IDOK, K::Button, "OK", 88, 145, 38, 14, Tab | BS_DEFPUSHBUTTON},
+        {IdHelp, K::Button, "&Help", 145, 145, 38, 14, Tab},
     }};
 
 const MenuTemplate MainMenu{"SONABAR",
                             {
                                 {"&Options",
                                  {
-                                     {"&Show", 201, MF_CHECKED},
-                                     {"&Auto Play on Startup", 205, 0},
+                                     {"&Show", CmShow, MF_CHECKED},
+                                     {"&Auto Play on Startup", CmAutoStart, 0},
                                      {nullptr, 0, MF_SEPARATOR},
-                                     {"&Loop", 203, 0},
-                                     {"&Random", 204, 0},
+                                     {"&Loop", CmLoop, 0},
+                                     {"&Random", CmRandom, 0},
                                      {nullptr, 0, MF_SEPARATOR},
-                                     {"&Choose Recorder...", 202, 0},
+                                     {"&Choose Recorder...", CmChooseRecorder, 0},
                                  }},
                                 {"&Audio Type",
                                  {
-                                     {"&Wave", 301, 0},
-                                     {"&MIDI", 302, 0},
-                                     {"&CD", 303, 0},
+                                     {"&Wave", CmWave, 0},
+                                     {"&MIDI", CmMidi, 0},
+                                     {"&CD", CmCd, 0},
                                      {nullptr, 0, MF_SEPARATOR},
-                                     {"&Play List...", 401, 0},
+                                     {"&Play List...", CmPlayList, 0},
                                  }},
                                 {"&Help",
                                  {
-                                     {"&Contents", 911, 0},
+                                     {"&Contents", CmHelpContents, 0},
                                      {nullptr, 0, MF_SEPARATOR},
-                                     {"&About Sonabar...", 999, 0},
+                                     {"&About Sonabar...", CmAbout, 0},
                                  }},
                             }};
 
-const AcceleratorTemplate MainAccelerators{"SONABAR", {{FVIRTKEY, VK_F1, 911}}};
+const AcceleratorTemplate MainAccelerators{"SONABAR", {{FVIRTKEY, VK_F1, CmHelpContents}}};
 
 // Icons are the embedded pictures whose file names start with the icon's
 // name in lower case ("sonabar-16", "sonabar-32", ...).

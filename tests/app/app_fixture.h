@@ -9,6 +9,8 @@
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "sample_writers.h"
 

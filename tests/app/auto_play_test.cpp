@@ -5,6 +5,7 @@
 #include "playback/status_dialog.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -216,6 +217,20 @@ TEST_F(AutoPlayTest, OneDroppedWavePlaysToItsEndBeforeAnythingElse)
     EXPECT_EQ(window->StatusDlg, nullptr);
 }
 
+// A drop with no names, and a stray WM_DROPFILES whose handle names no drop,
+// play nothing and show nothing (an unexpected box fails the test).
+TEST_F(AutoPlayTest, DropWithNoNamesDoesNothing)
+{
+    Waves(1);
+    Start();
+    TakeLog();
+    Drop({});
+    PostMessage(window->HWindow, WM_DROPFILES, 0x7FFF, 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{});
+    EXPECT_EQ(window->StatusDlg, nullptr);
+}
+
 TEST_F(AutoPlayTest, OneDroppedMidiPlaysWithNotification)
 {
     const std::string song = MidiFile("tune.rmi", 4, true);
@@ -300,5 +315,140 @@ TEST_F(AutoPlayTest, ShortenedListEndsTheWaveLoop)
     Press(IdAutoPlay);
     EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
 }
+
+TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
+{
+    const std::string wave = WaveFile("first.wav", 500);
+    const std::string song = MidiFile("long.mid", 40); // 20 s
+    const std::string after = WaveFile("after.wav", 500);
+    Start();
+    TakeLog();
+    onEvent = [](const std::string &e) {
+        if (e.rfind("midi-play", 0) == 0)
+            raise(SIGTERM);
+    };
+    const std::uint64_t start = TestClockNow();
+    Drop({wave, song, after});
+    onEvent = nullptr;
+    EXPECT_LT(TestClockNow() - start, 5000u); // the song did not play to its end
+    EXPECT_EQ(Started(), (std::vector<std::string>{"first.wav"}));
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_EQ(Setting("Playing List"), "0");
+}
+
+// Lists far longer than a 16-bit count: every count and index stays whole.
+class LongListTest : public AutoPlayTest
+{
+protected:
+    static constexpr int Long = 70000;
+
+    // Fills the visible list with `count` copies of one name, as a listing
+    // of a huge folder would, without making the files.
+    void FillWith(const std::string &name, int count)
+    {
+        window->FileList->ClearList();
+        window->FileList->AddStrings(
+            std::vector<std::string>(static_cast<std::size_t>(count), name));
+    }
+
+    // The count line at the start of each sound.
+    std::vector<std::string> countLines;
+    void WatchCountLine()
+    {
+        onEvent = [this](const std::string &e) {
+            if (e.rfind("wave-start", 0) == 0)
+                countLines.push_back(StatusLine(5));
+        };
+    }
+};
+
+TEST_F(LongListTest, WaveAutoPlayFromEntryNearTheEnd)
+{
+    WaveFile("chime.wav", 200);
+    Start();
+    FillWith("chime.wav", Long);
+    window->FileList->SetSelIndex(Long - 2);
+    TakeLog();
+    WatchCountLine();
+    Press(IdAutoPlay);
+    EXPECT_EQ(countLines,
+              (std::vector<std::string>{"69999 of 70000 Files", "70000 of 70000 Files"}));
+    EXPECT_EQ(window->FileList->GetSelIndex(), Long - 1);
+    EXPECT_EQ(Text(IdCountLabel), "chime.wav");
+}
+
+TEST_F(LongListTest, DropOfManyNamesCountsThemAll)
+{
+    const auto waves = Waves(2);
+    Start();
+    std::vector<std::string> names(Long, dir.file("notes.txt"));
+    names[0] = waves[0];
+    names[1] = waves[1];
+    WatchCountLine();
+    onEvent = [this, watch = onEvent](const std::string &e) {
+        watch(e);
+        if (e == "wave-start chime0.wav")
+            CancelStatus(); // the next pass still plays its name
+    };
+    Drop(names);
+    EXPECT_EQ(countLines, (std::vector<std::string>{"1 of 70000 Files", "2 of 70000 Files"}));
+}
+
+TEST_F(LongListTest, MidiChainMovesToTheLastEntry)
+{
+    MidiFile("song.mid");
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    FillWith("song.mid", Long);
+    window->FileList->SetSelIndex(Long - 2);
+    Press(IdAutoPlay);
+    EXPECT_EQ(MidiChainIndex, Long - 2);
+    Advance(2100);
+    EXPECT_TRUE(MidiChainActive);
+    EXPECT_EQ(MidiChainIndex, Long - 1);
+    EXPECT_EQ(window->FileList->GetSelIndex(), Long - 1);
+    Advance(2100); // the last entry ends the chain
+    EXPECT_FALSE(MidiChainActive);
+}
+
+// Choosing another audio type inside the Wave loop's pumps ends the loop and
+// starts nothing of that type.
+struct TypeSwitch {
+    const char *name;
+    UINT command;
+    const char *mustNotStart;
+};
+
+void PrintTo(const TypeSwitch &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TypeSwitchDuringWaveLoop : public AutoPlayTest,
+                                 public ::testing::WithParamInterface<TypeSwitch>
+{
+};
+
+TEST_P(TypeSwitchDuringWaveLoop, StartsNoChain)
+{
+    Waves(3);
+    MidiFile("song.mid");
+    Disc(2);
+    Start();
+    TakeLog();
+    onEvent = [this](const std::string &e) {
+        if (e == "wave-start chime0.wav")
+            PostMessage(window->HWindow, WM_COMMAND, GetParam().command, 0);
+    };
+    Press(IdAutoPlay);
+    EXPECT_EQ(Started(GetParam().mustNotStart), std::vector<std::string>{});
+    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(CdChainActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TypeSwitchDuringWaveLoop,
+                         ::testing::Values(TypeSwitch{"Midi", CmMidi, "midi-open "},
+                                           TypeSwitch{"Cd", CmCd, "cd-play "}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <set>
 
@@ -166,5 +167,69 @@ TEST_F(FileListTest, NoDiscGivesOneErrorBoxAndNoTracks)
     EXPECT_EQ(Text(IdDirLabel).rfind("Audio Compact Disc Length = ", 0), 0u);
     EXPECT_GT(Text(IdDirLabel).size(), std::string("Audio Compact Disc Length = ").size());
 }
+
+// Files named "*.CD" are listed with the track lines and sort among them; each
+// track line still carries, and plays, its own track number.
+struct CdListCase {
+    const char *name;
+    std::vector<std::string> files;
+    bool random;
+};
+
+void PrintTo(const CdListCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CdTrackNumbers : public FileListTest, public ::testing::WithParamInterface<CdListCase>
+{
+};
+
+std::vector<std::string> ManyFilesBeforeTheTracks()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "00%03d.CD", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+TEST_P(CdTrackNumbers, EachTrackLinePlaysItsOwnTrack)
+{
+    for (const std::string &name : GetParam().files)
+        testsupport::WriteFile(dir.file(name), "x");
+    Disc(3);
+    WriteSettings(std::string("[Sonabar]\nFile Filter=*.CD\nRandom=") +
+                  (GetParam().random ? "1" : "0") + "\n");
+    Start();
+    const auto lines = Entries();
+    ASSERT_EQ(lines.size(), GetParam().files.size() + 3);
+    const std::regex trackLine("[0-9][0-9] = .*");
+    int tracks = 0;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        if (!std::regex_match(lines[static_cast<std::size_t>(i)], trackLine))
+            continue;
+        ++tracks;
+        const int track = LineTrack(lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(window->FileList->GetItemData(i), track) << lines[static_cast<std::size_t>(i)];
+        TakeLog();
+        UserDoubleClickListEntry(window->FileList->HWindow, i);
+        DispatchPendingMessages();
+        const auto events = TakeLog();
+        EXPECT_NE(std::find(events.begin(), events.end(), "cd-play track " + std::to_string(track)),
+                  events.end())
+            << lines[static_cast<std::size_t>(i)] << " at " << i;
+    }
+    EXPECT_EQ(tracks, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CdTrackNumbers,
+    ::testing::Values(CdListCase{"FilesAmongTheLines", {"00.CD", "015.CD", "zz.cd"}, false},
+                      CdListCase{"FilesAmongTheLinesShuffled", {"00.CD", "015.CD", "zz.cd"}, true},
+                      CdListCase{"TracksPastEntry256", ManyFilesBeforeTheTracks(), false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "app/player_app.h"
 #include "app/player_window.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -119,11 +121,14 @@ TEST_F(MainWindowTest, ClosingInDirectoryModeKeepsTheOldPlayList)
 
 TEST_F(MainWindowTest, PlayListModeIsSavedAgain)
 {
-    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=/lists/my list.lst\n");
+    // The list is loaded at start, so it has to exist.
+    const std::string list = dir.file("my list.lst");
+    testsupport::WriteFile(list, "/lists/one.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
     Start();
     EXPECT_TRUE(PlayingList);
     Close();
-    EXPECT_EQ(Setting("Play List"), "/lists/my list.lst");
+    EXPECT_EQ(Setting("Play List"), list);
     EXPECT_EQ(Setting("Playing List"), "1");
 }
 
@@ -229,11 +234,11 @@ TEST_P(AboutTest, ShowsTheThreeFigures)
     bool shown = false;
     SetModalHook([&](const ModalEvent &e) {
         char text[64];
-        GetWindowText(GetDlgItem(e.hwnd, 901), text, sizeof text);
+        GetWindowText(GetDlgItem(e.hwnd, IdModeText), text, sizeof text);
         mode = text;
-        GetWindowText(GetDlgItem(e.hwnd, 902), text, sizeof text);
+        GetWindowText(GetDlgItem(e.hwnd, IdMemoryText), text, sizeof text);
         memory = text;
-        GetWindowText(GetDlgItem(e.hwnd, 903), text, sizeof text);
+        GetWindowText(GetDlgItem(e.hwnd, IdResourcesText), text, sizeof text);
         resources = text;
         GetWindowText(e.hwnd, text, sizeof text);
         EXPECT_STREQ(text, "About Sonabar");
@@ -277,5 +282,51 @@ INSTANTIATE_TEST_SUITE_P(
                                 Figures(WF_ENHANCED, 0x0A03, 50, std::uint64_t(24) << 30),
                                 "Enhanced Mode", "25165824 KB Free", "50% Free"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A request to end the program from outside (a logout, a service stop) closes
+// the main window the way the user does: the settings are written.
+struct EndSignal {
+    const char *name;
+    int number;
+};
+
+void PrintTo(const EndSignal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EndSignalTest : public AppTest, public ::testing::WithParamInterface<EndSignal>
+{
+};
+
+TEST_P(EndSignalTest, ClosesTheWindowAsTheUserWould)
+{
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    ASSERT_EQ(raise(GetParam().number), 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_TRUE(IsQuitRequested());
+    EXPECT_EQ(Setting("Playing List"), "0");
+    EXPECT_EQ(Setting("File Filter"), "*.MID");
+}
+
+TEST_P(EndSignalTest, ClosesTheWindowFromInsideAModalDialog)
+{
+    Start();
+    bool shown = false;
+    SetModalHook([&](const ModalEvent &) {
+        shown = true;
+        raise(GetParam().number); // nobody answers the dialog
+    });
+    Choose(CmAbout);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(app->MainWindow, nullptr);
+    EXPECT_EQ(Setting("Playing List"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
+                         ::testing::Values(EndSignal{"Term", SIGTERM}, EndSignal{"Hangup", SIGHUP}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

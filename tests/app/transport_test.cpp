@@ -1,6 +1,7 @@
 // Play, Stop / Pause / Resume, the list's notifications and the chains that
 // ends of play move on.
 #include "app_fixture.h"
+#include "playback/player.h"
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ TEST_F(TransportTest, UnplayableWaveSaysSo)
     EXPECT_EQ(text, "Cannot play this file.");
 }
 
-TEST_F(TransportTest, CdPauseAndResumeOnTheLastTrackFailsQuietly)
+TEST_F(TransportTest, CdResumeOnTheLastTrackPlaysOnToTheEndOfTheDisc)
 {
     Disc(3);
     WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
@@ -133,12 +134,51 @@ TEST_F(TransportTest, CdPauseAndResumeOnTheLastTrackFailsQuietly)
     Advance(1000);
     Press(IdStop); // pause
     EXPECT_EQ(StopCaption(), "Re&sume");
-    Press(IdStop); // "play cdAudio to 4": past the last track, refused quietly
+    TakeLog();
+    // "to 4" lies past the last track and is refused; the resume is tried
+    // again without an end.
+    Press(IdStop);
     EXPECT_EQ(StopCaption(), "&Stop");
-    EXPECT_NE(LastMciError, 0u);
-    Advance(5000);
-    // Still paused: no end of play arrived to close the device.
-    EXPECT_NE(CdDeviceId, 0u);
+    EXPECT_EQ(LastMciError, 0u);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"cd-play track 3"}));
+    Advance(2100);             // the two seconds left of track 3
+    EXPECT_EQ(CdDeviceId, 0u); // its end of play closed the device
+    EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
+}
+
+// A data track plays nothing, and says why with the device's own text; the
+// disc's other failures stay silent.
+TEST_F(TransportTest, PlayOnADataTrackSaysSo)
+{
+    const std::string cue = Disc(3);
+    std::string sheet = testsupport::ReadFile(cue);
+    sheet.replace(sheet.find("TRACK 02 AUDIO"), 14, "TRACK 02 MODE1/2352");
+    testsupport::WriteFile(cue, sheet);
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    char expected[256];
+    mciGetErrorString(MCIERR_CDA_DATA_TRACK, expected, sizeof expected);
+    for (const bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double-click" : "Play");
+        std::vector<std::string> texts;
+        SetModalHook([&](const ModalEvent &e) {
+            texts.push_back(e.text);
+            PressButton(e.hwnd, IDOK);
+        });
+        window->FileList->SetSelIndex(1);
+        if (doubleClick)
+            DoubleClick(1);
+        else
+            Press(IdPlay);
+        EXPECT_EQ(texts, (std::vector<std::string>{expected}));
+        EXPECT_EQ(CdDeviceId, 0u);
+        // An audio track still plays without a word.
+        texts.clear();
+        DoubleClick(2);
+        EXPECT_TRUE(texts.empty());
+        EXPECT_NE(CdDeviceId, 0u);
+        CloseCdDevice();
+    }
 }
 
 TEST_F(TransportTest, CdTrackPlaysToItsEndAndClosesTheDevice)

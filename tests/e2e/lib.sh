@@ -7,6 +7,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/music"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
+# Never the desktop's session bus: only a test's own (mpris.sh) is kept.
+[ "${SONABAR_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER=dummy
 
 exec 3<> "$work/display"
@@ -32,8 +34,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # a key that closes the window leaves nothing for a release to go to, and
 # xdotool's complaint about a window that is gone says nothing about the
 # program.  The tests judge the program by its exit code, files and windows.
+# When the window has the focus, xdotool presses the key on the X server
+# itself: the key is let go there again, or held it would repeat into the
+# next window.
 press_key() {
   xdotool keydown --window "$1" "$2" 2>/dev/null || true
+  xdotool keyup "$2" 2>/dev/null || true
 }
 
 # wait_for_window PID: prints the id of the top-level window of class and
@@ -62,4 +68,17 @@ wait_exit() {
     fi
     sleep 0.1
   done
+}
+
+# wait_for_title TITLE: prints the id of a top-level window whose title is
+# exactly TITLE, whichever process made it.
+wait_for_title() {
+  local title="$1"
+  for _ in $(seq 1 300); do
+    local id
+    id="$(xdotool search --all --name "^${title}\$" 2>/dev/null | head -n1 || true)"
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
 }

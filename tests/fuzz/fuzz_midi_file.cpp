@@ -13,6 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap(); // the data chunk must lie inside the file
     mmsys::MidiSong song;
     if (mmsys::ReadMidiSong(data, size, song) == mmsys::MidiLoad::Ok) {
+        // What is taken must be playable to its end: ticks a beat, time
+        // moving on under every tempo.
+        if ((song.division & 0x8000) || song.division == 0)
+            __builtin_trap();
+        for (const auto &t : song.tempos)
+            if (t.microsPerQuarter == 0)
+                __builtin_trap();
         const std::uint64_t length = song.LengthMicros();
         song.TickAt(length);
         song.TickAt(length / 2);

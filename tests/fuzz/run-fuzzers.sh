@@ -27,8 +27,12 @@ for target in "${targets[@]}"; do
     case $name in
     fuzz_mci_parse) seeds=("$here/corpus/mci") ;;
     fuzz_midi_file)
+        seeds=("$here/corpus/midi")
         # The generated sample songs, when the samples were built.
         for f in "$build"/samples/*.MID "$build"/samples/*.RMI; do cp "$f" "$corpus/"; done ;;
+    fuzz_wave)
+        seeds=("$here/corpus/wave")
+        for f in "$build"/samples/*.WAV; do cp "$f" "$corpus/"; done ;;
     esac
     echo "run-fuzzers: $name for ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -1,15 +1,13 @@
 // Starting programs without a shell, and OpenFile's questions about files.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,7 +41,7 @@ TEST(SplitCommandLine, BlanksSplitAndQuotesGroup)
         {"$HOME * ~ 'a b' a\\\"b", {"$HOME", "*", "~", "'a", "b'", "a\\b"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kernel_detail::SplitCommandLine(c.line), c.words) << c.line;
+        EXPECT_EQ(kernel::SplitCommandLine(c.line), c.words) << c.line;
 }
 
 // A folder holding a script that writes each argument it gets on a line of
@@ -62,7 +60,7 @@ protected:
     // Starts the command line and waits for its program to end.
     int RunToEnd(const std::string &commandLine)
     {
-        const pid_t pid = kernel_detail::SpawnCommandLine(commandLine.c_str());
+        const pid_t pid = kernel::SpawnCommandLine(commandLine.c_str());
         if (pid < 0)
             return -1;
         int status = 0;
@@ -90,28 +88,56 @@ TEST_F(ProgramFolder, ProgramIsLookedUpOnPath)
 
 TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
 {
-    std::mutex mutex;
-    std::condition_variable reaped;
-    std::vector<pid_t> children;
-    kernel_detail::SetChildReapedHookForTest([&](pid_t pid, int) {
-        std::lock_guard<std::mutex> lock(mutex);
-        children.push_back(pid);
-        reaped.notify_all();
-    });
-
+    testsupport::ReapedChildren reaped;
     EXPECT_EQ(WinExec(("\"" + script + "\" " + out + " one \"and two\"").c_str(), 1), 33u);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        // The bound only guards against a hang; the wait ends when the child does.
-        EXPECT_TRUE(
-            reaped.wait_for(lock, std::chrono::seconds(60), [&] { return !children.empty(); }));
-    }
-    kernel_detail::SetChildReapedHookForTest(nullptr);
-    ASSERT_EQ(children.size(), 1u);
+    const int child = reaped.WaitForOne();
     EXPECT_EQ(ReadFile(out), "[one]\n[and two]\n");
     // Reaped already: no zombie is left for anyone to wait for.
-    EXPECT_EQ(waitpid(children.front(), nullptr, WNOHANG), -1);
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+class ReapedProgram : public ProgramFolder
+{
+protected:
+    testsupport::ReapedChildren reaped;
+};
+
+TEST_F(ReapedProgram, ArgumentIsOneWordWhateverItHolds)
+{
+    const std::string command = "\"" + script + "\" " + out + " -x";
+    const struct {
+        const char *argument;
+        const char *expected;
+    } cases[] = {
+        {"plain.wav", "[-x]\n[plain.wav]\n"},
+        {"two  words \"quoted\".wav", "[-x]\n[two  words \"quoted\".wav]\n"},
+        {"/music/lists/a b.wav;rm -rf $(pwd) `id` *",
+         "[-x]\n[/music/lists/a b.wav;rm -rf $(pwd) `id` *]\n"},
+        {"--help", "[-x]\n[--help]\n"},
+        {"", "[-x]\n[]\n"},
+        {nullptr, "[-x]\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(WinExecWithArgument(command.c_str(), c.argument, 1), 33u);
+        reaped.WaitForOne();
+        EXPECT_EQ(ReadFile(out), c.expected) << (c.argument ? c.argument : "(none)");
+    }
+    EXPECT_EQ(WinExecWithArgument("", "x.wav", 1), 2u); // the entry is never the program
+    EXPECT_EQ(WinExecWithArgument(nullptr, "x.wav", 1), 2u);
+}
+
+TEST_F(ReapedProgram, DetachedProgramGetsASessionOfItsOwn)
+{
+    const std::string session = temp.file("with blank/session");
+    WriteFile(session, "#!/bin/sh\nread -r _ _ _ _ _ sid _ < /proc/$$/stat\n"
+                       "[ \"$sid\" = \"$$\" ] && echo own > \"$1\"\n");
+    ASSERT_EQ(chmod(session.c_str(), 0700), 0);
+    EXPECT_TRUE(StartDetachedProgram({session, out}));
+    reaped.WaitForOne();
+    EXPECT_EQ(ReadFile(out), "own\n");
+    EXPECT_FALSE(StartDetachedProgram({}));
+    EXPECT_FALSE(StartDetachedProgram({temp.file("missing")}));
 }
 
 TEST_F(ProgramFolder, WinExecRefusesWhatCannotStart)
@@ -180,6 +206,38 @@ TEST_F(OpenFileTest, DeleteRemovesOrReportsWhyNot)
     EXPECT_NE(record.nErrCode, 0);
     EXPECT_TRUE(FileExists(temp.path()));
     EXPECT_EQ(OpenFile(missing.c_str(), nullptr, OF_DELETE), -1);
+}
+
+TEST_F(OpenFileTest, DeleteTakesOnlyWritableRegularFiles)
+{
+    const std::string target = temp.file("target.wav");
+    WriteFile(target, "keep");
+    const std::string link = temp.file("link.wav");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const std::string dangling = temp.file("dangling.wav");
+    ASSERT_EQ(symlink(missing.c_str(), dangling.c_str()), 0);
+    const std::string folder = temp.file("folder.wav");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string readOnly = temp.file("read-only.wav");
+    WriteFile(readOnly, "keep");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string ownerOnly = temp.file("owner-only.wav");
+    WriteFile(ownerOnly, "x");
+    ASSERT_EQ(chmod(ownerOnly.c_str(), 0200), 0);
+    const std::string fifo = temp.file("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const std::string &name : {link, dangling, folder, folder + "/", readOnly, fifo}) {
+        EXPECT_EQ(OpenFile(name.c_str(), &record, OF_DELETE), -1) << name;
+        EXPECT_NE(record.nErrCode, 0) << name;
+        struct stat st {
+        };
+        EXPECT_EQ(lstat(name.c_str(), &st), 0) << name << " must stay";
+    }
+    EXPECT_EQ(ReadFile(target), "keep");
+    // Any one write bit makes the file deletable.
+    EXPECT_EQ(OpenFile(ownerOnly.c_str(), &record, OF_DELETE), 1);
+    EXPECT_FALSE(FileExists(ownerOnly));
 }
 
 TEST_F(OpenFileTest, LongNamesAreNeverCut)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dirent.h>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -107,37 +108,53 @@ TEST_F(RuntimeDirectory, StrictUmaskStillGivesAUsableFolder)
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
-TEST_F(RuntimeDirectory, UnsafeFoldersAreNeverUsed)
+TEST_F(RuntimeDirectory, UnsafeFoldersAreNeverUsedOurOwnStandsIn)
 {
+    const std::string own = GetWindowsDirectory() + "/run";
     const std::string safe = runtime.file("elsewhere");
     ASSERT_EQ(mkdir(safe.c_str(), 0700), 0);
 
     ASSERT_EQ(symlink(safe.c_str(), dir.c_str()), 0);
-    EXPECT_EQ(GetRuntimeDirectory(), "") << "symlink";
+    EXPECT_EQ(GetRuntimeDirectory(), own) << "symlink";
     ASSERT_EQ(unlink(dir.c_str()), 0);
 
     testsupport::WriteFile(dir, "not a folder");
-    EXPECT_EQ(GetRuntimeDirectory(), "") << "file";
+    EXPECT_EQ(GetRuntimeDirectory(), own) << "file";
     ASSERT_EQ(unlink(dir.c_str()), 0);
 
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     for (const mode_t mode : {0755, 0750, 0705, 0710, 0701}) {
         ASSERT_EQ(chmod(dir.c_str(), mode), 0);
-        EXPECT_EQ(GetRuntimeDirectory(), "") << std::oct << mode;
+        EXPECT_EQ(GetRuntimeDirectory(), own) << std::oct << mode;
     }
     ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
     EXPECT_EQ(GetRuntimeDirectory(), dir);
 
     if (geteuid() == 0) {
         ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-        EXPECT_EQ(GetRuntimeDirectory(), "") << "other owner";
+        EXPECT_EQ(GetRuntimeDirectory(), own) << "other owner";
     }
+    struct stat st {
+    };
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
-TEST_F(RuntimeDirectory, MissingRuntimeFolderGivesNothing)
+TEST_F(RuntimeDirectory, MissingRuntimeFolderGivesOurOwn)
 {
     ScopedEnv missing("XDG_RUNTIME_DIR", runtime.file("absent"));
+    EXPECT_EQ(GetRuntimeDirectory(), GetWindowsDirectory() + "/run");
+}
+
+TEST_F(RuntimeDirectory, UnsafeStandInGivesNothing)
+{
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string own = GetWindowsDirectory() + "/run";
+    mkdir(GetWindowsDirectory().c_str(), 0700);
+    mkdir(own.c_str(), 0700);
+    ASSERT_EQ(chmod(own.c_str(), 0755), 0);
     EXPECT_EQ(GetRuntimeDirectory(), "");
+    chmod(own.c_str(), 0700);
 }
 
 TEST(RuntimeDirectoryFallback, UsesTmpWithoutXdgRuntimeDir)
@@ -155,6 +172,19 @@ TEST(RuntimeDirectoryFallback, UsesTmpWithoutXdgRuntimeDir)
 }
 
 // --- One copy at a time ----------------------------------------------------
+
+bool IsEmptyFolder(const std::string &path)
+{
+    DIR *d = opendir(path.c_str());
+    if (!d)
+        return false;
+    int entries = 0;
+    while (const dirent *e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            ++entries;
+    closedir(d);
+    return entries == 0;
+}
 
 // A separate process that answers the instance questions on request, so the
 // test can order what each copy sees.
@@ -248,7 +278,9 @@ TEST(Instance, SecondCopySeesTheFirstUntilItEnds)
     EXPECT_EQ(fourth.Ask('r'), 1);
 }
 
-TEST(Instance, UnsafeRuntimeFolderMeansNoLock)
+// The usual folder is someone else's, or open to others: our own stands in,
+// and the second copy still sees the first.
+TEST(Instance, UnsafeRuntimeFolderStillKeepsOneCopy)
 {
     TempDir runtime;
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
@@ -259,8 +291,25 @@ TEST(Instance, UnsafeRuntimeFolderMeansNoLock)
     Copy first;
     Copy second;
     EXPECT_EQ(first.Ask('r'), 0);
-    EXPECT_EQ(second.Ask('r'), 0);
-    EXPECT_FALSE(testsupport::FileExists(dir + "/instance.lock"));
+    EXPECT_EQ(second.Ask('r'), 1);
+    EXPECT_TRUE(IsEmptyFolder(dir)); // nothing of ours in it
+}
+
+// Whatever lies in the folder where a lock file or the window's socket would
+// be, the lock holds.
+TEST(Instance, NothingInsideTheFolderDefeatsTheLock)
+{
+    TempDir runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+    const std::string dir = runtime.path() + "/sonabar";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    for (const char *name : {"/instance.lock", "/Sonabar.window"})
+        ASSERT_EQ(mkdir((dir + name).c_str(), 0700), 0);
+
+    Copy first;
+    Copy second;
+    EXPECT_EQ(first.Ask('r'), 0);
+    EXPECT_EQ(second.Ask('r'), 1);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 using testsupport::FileExists;
+using testsupport::InChild;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -48,17 +49,6 @@ std::set<std::string> FolderEntries(const std::string &dir)
         closedir(d);
     }
     return names;
-}
-
-// Runs body in a child process; its return value is the child's exit code.
-template <typename Body> int InChild(Body body)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // --- Reading ---------------------------------------------------------------

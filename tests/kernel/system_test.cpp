@@ -1,6 +1,7 @@
 // System figures: the fixed answers, the ones read from the machine, and the
 // test's own figures.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 namespace
 {
 
-using kernel_detail::ParseMemAvailable;
+using kernel::ParseMemAvailable;
 
 TEST(SystemFigures, FixedAnswers)
 {

@@ -2,7 +2,9 @@
 // never cutting the Wave sound and never blocking.
 #include "mm_test_support.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 using Events = std::vector<std::string>;
@@ -87,6 +89,30 @@ TEST_F(BeepTest, MixesOverTheWaveSoundWithoutCuttingIt)
     AdvanceTestClock(1000);
     EXPECT_EQ(log.Take(), (Events{"wave-start " + wave, "beep tone", "wave-end " + wave}));
     EXPECT_GT(loudest, 0.1f);
+}
+
+// The sound output, opened by the first beep or sound, leaves the process's
+// signals as they were: SIGTERM and SIGHUP keep ending the program, and
+// SIGINT stays for a blocking play to watch.
+TEST_F(BeepTest, TheFirstSoundLeavesTheSignalsAlone)
+{
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction before[std::size(signals)]{};
+    for (std::size_t i = 0; i < std::size(signals); ++i)
+        ASSERT_EQ(sigaction(signals[i], nullptr, &before[i]), 0);
+    UseTestClock(false); // the real output, on SDL's silent driver
+    MessageBeep(0x30);
+    const auto path = Wave("real.wav", 8000, 100);
+    EXPECT_TRUE(sndPlaySound(path.c_str(), SND_ASYNC));
+    sndPlaySound(nullptr, SND_SYNC);
+    UseTestClock(true);
+    for (std::size_t i = 0; i < std::size(signals); ++i) {
+        SCOPED_TRACE(strsignal(signals[i]));
+        struct sigaction after {
+        };
+        ASSERT_EQ(sigaction(signals[i], nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler);
+    }
 }
 
 } // namespace

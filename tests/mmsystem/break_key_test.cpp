@@ -1,6 +1,6 @@
 // What breaks off a blocking wait when no test check stands in: Ctrl+Break in
 // a window of the program, SIGINT while it has no window.
-#include "fake_user_queue.h"
+#include "posted_messages.h"
 #include "mm_test_support.h"
 
 #include "platform/user/user.h"

@@ -1,10 +1,12 @@
 // The "cdaudio" device over a disc image the tests make: three audio tracks
 // of 4 s, 188 frames (2.51 s) and 6 s.
-#include "fake_user_queue.h"
+#include "posted_messages.h"
 #include "mm_test_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using Events = std::vector<std::string>;
 
@@ -223,6 +225,29 @@ TEST_F(CdAudioTest, NoDiscOrABadImageGivesAClearError)
     testsupport::WriteFile(emptyCue, "");
     const std::string garbageCue = dir.file("garbage.cue");
     testsupport::WriteFile(garbageCue, std::string(4000, '\x7f'));
+    // Sheets whose .bin is not a file of sound; and FIFOs that nobody ever
+    // writes to, which must be refused without waiting on them.
+    auto sheetWithBin = [&](const std::string &base, auto makeBin) {
+        const std::string cue = samples::WriteCdImage(dir.path(), base, {75});
+        const std::string bin = dir.file(base + ".bin");
+        std::remove(bin.c_str());
+        makeBin(bin);
+        return cue;
+    };
+    const std::string binFolder =
+        sheetWithBin("folder", [](const std::string &bin) { mkdir(bin.c_str(), 0700); });
+    const std::string binFifo =
+        sheetWithBin("fifo", [](const std::string &bin) { mkfifo(bin.c_str(), 0600); });
+    const std::string binEmpty =
+        sheetWithBin("empty", [](const std::string &bin) { testsupport::WriteFile(bin, ""); });
+    const std::string cueFifo = dir.file("sheet.cue");
+    mkfifo(cueFifo.c_str(), 0600);
+    const std::string tocFifo = dir.file("sheet.toc");
+    mkfifo(tocFifo.c_str(), 0600);
+    const std::string tocFifoData = dir.file("fifodata.toc");
+    testsupport::WriteFile(tocFifoData, "CD_DA\nTRACK AUDIO\nFILE \"fifo.bin\" 0 00:01:00\n");
+    const std::string plainFifo = dir.file("drive");
+    mkfifo(plainFifo.c_str(), 0600);
     const struct {
         const char *what;
         std::string source;
@@ -234,12 +259,21 @@ TEST_F(CdAudioTest, NoDiscOrABadImageGivesAClearError)
         {"garbage cue sheet", garbageCue, MCIERR_CDA_NO_DISC},
         {"no such drive", "/dev/sonabar-no-such-drive", MCIERR_HARDWARE},
         {"a folder", dir.path(), MCIERR_CDA_NO_DISC},
+        {"the .bin is a folder", binFolder, MCIERR_CDA_NO_DISC},
+        {"the .bin is a FIFO", binFifo, MCIERR_CDA_NO_DISC},
+        {"the .bin is empty", binEmpty, MCIERR_CDA_NO_DISC},
+        {"the .cue is a FIFO", cueFifo, MCIERR_CDA_NO_DISC},
+        {"the .toc is a FIFO", tocFifo, MCIERR_CDA_NO_DISC},
+        {"the .toc names a FIFO", tocFifoData, MCIERR_CDA_NO_DISC},
+        {"a FIFO for a drive", plainFifo, MCIERR_CDA_NO_DISC},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         setenv("SONABAR_CDROM", c.source.c_str(), 1);
         MCIDEVICEID id = 0;
         EXPECT_EQ(OpenCd(id), c.error);
+        if (id)
+            mciSendCommand(id, MCI_CLOSE, 0, nullptr);
         EXPECT_EQ(Send("status cdaudio number of tracks"), c.error);
         EXPECT_EQ(reply, "");
         char text[513];
@@ -247,21 +281,55 @@ TEST_F(CdAudioTest, NoDiscOrABadImageGivesAClearError)
     }
 }
 
+// Wherever a data track lies, a play of it is refused with the error that
+// says so, also when retried without an end, as the player retries.
 TEST_F(CdAudioTest, ADataTrackIsNotPlayed)
 {
+    const struct {
+        const char *what;
+        std::vector<std::uint32_t> frames;
+        std::vector<int> dataTracks;
+    } cases[] = {
+        {"data after the audio", {300, 150}, {2}},
+        {"data before the audio", {150, 300}, {1}},
+        {"data only", {150}, {1}},
+        {"data between audio", {300, 150, 300}, {2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = samples::WriteCdImage(dir.path(), "mixed", c.frames);
+        std::string sheet = testsupport::ReadFile(data);
+        for (int t : c.dataTracks) {
+            const std::string audio = "TRACK 0" + std::to_string(t) + " AUDIO";
+            sheet.replace(sheet.find(audio), audio.size(),
+                          "TRACK 0" + std::to_string(t) + " MODE1/2352");
+        }
+        testsupport::WriteFile(data, sheet);
+        setenv("SONABAR_CDROM", data.c_str(), 1);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(OpenCd(id), 0u);
+        for (int t : c.dataTracks) {
+            MCIERROR e = PlayTrack(id, BYTE(t), true);
+            if (e)
+                e = PlayTrack(id, BYTE(t), false);
+            EXPECT_EQ(e, MCIERR_CDA_DATA_TRACK) << "track " << t;
+        }
+        EXPECT_TRUE(Posted().empty());
+        mciSendCommand(id, MCI_CLOSE, 0, nullptr);
+    }
+    // A play of the audio track before the data ends where the data begins.
     const std::string data = samples::WriteCdImage(dir.path(), "mixed", {300, 150});
     {
         std::string sheet = testsupport::ReadFile(data);
         sheet.replace(sheet.find("TRACK 02 AUDIO"), 14, "TRACK 02 MODE1/2352");
         testsupport::WriteFile(data, sheet);
     }
-    setenv("SONABAR_CDROM", data.c_str(), 1);
     MCIDEVICEID id = 0;
     ASSERT_EQ(OpenCd(id), 0u);
-    EXPECT_EQ(PlayTrack(id, 2, false), MCIERR_CDA_DATA_TRACK);
-    // A play of the audio track before it ends where the data begins.
     ASSERT_EQ(PlayTrack(id, 1, false), 0u);
-    AdvanceTestClock(4000);
+    AdvanceTestClock(3999);
+    EXPECT_TRUE(Posted().empty());
+    AdvanceTestClock(1);
     EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_SUCCESSFUL, WORD(id)}}));
 }
 

@@ -1,6 +1,6 @@
 // A command string and the command message it stands for do the same: the
 // same result, the same notifications, the same state after.
-#include "fake_user_queue.h"
+#include "posted_messages.h"
 #include "mm_test_support.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 #include "sample_writers.h"
 #include "support/test_support.h"
 

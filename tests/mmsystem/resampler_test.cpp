@@ -43,4 +43,59 @@ TEST(ResamplerTest, KeepsLengthAndWaveformAtEveryRate)
     }
 }
 
+// Any ratio at all, fed the way the Wave player feeds it: blocks of 1024
+// frames until a block of output can be had.  A steady level comes out at
+// the same level, for exactly as long as it went in.
+TEST(ResamplerTest, CopesWithAnyRatio)
+{
+    const struct {
+        int in, out;
+        std::size_t inFrames;
+    } cases[] = {
+        {1, 48000, 20},
+        {7, 48000, 30},
+        {48000, 1, 100000},
+        {816000, 48000, 200000},
+        {5000000, 48000, 700000},
+        {100000000, 48000, 3000000},
+        {0x7FFFFFFF, 48000, 5000000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.in) + " -> " + std::to_string(c.out));
+        mmsys::Resampler r(c.in, c.out);
+        const std::vector<float> block(2 * 1024, 0.25f);
+        std::vector<float> out(2 * 480);
+        std::size_t fed = 0, made = 0;
+        double worst = 0;
+        auto take = [&] {
+            const std::size_t got = r.Get(out.data(), 480);
+            for (std::size_t i = 0; i < got; ++i) {
+                // Away from the silence before the start and after the end.
+                const double at = double(made + i) * c.in / c.out;
+                if (at >= 8 && at + 8 <= double(c.inFrames))
+                    worst = std::max({worst, std::fabs(double(out[2 * i]) - 0.25),
+                                      std::fabs(double(out[2 * i + 1]) - 0.25)});
+            }
+            made += got;
+            return got;
+        };
+        while (fed < c.inFrames) {
+            while (fed < c.inFrames && r.Available() < 480) {
+                const std::size_t n = std::min<std::size_t>(1024, c.inFrames - fed);
+                r.Put(block.data(), n);
+                fed += n;
+            }
+            take();
+        }
+        r.Finish();
+        while (take() > 0) {
+        }
+        const std::uint64_t expected =
+            (std::uint64_t(c.inFrames) * std::uint64_t(c.out) + std::uint64_t(c.in) - 1) /
+            std::uint64_t(c.in);
+        EXPECT_EQ(made, expected);
+        EXPECT_LT(worst, 0.01);
+    }
+}
+
 } // namespace

@@ -1,12 +1,13 @@
 // The "sequencer" device through command strings: the notification of every
 // sequence the program runs, positions kept across stop, damaged songs.
-#include "fake_user_queue.h"
+#include "posted_messages.h"
 #include "mm_test_support.h"
 #include "platform/mmsystem/mm_internal.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using Events = std::vector<std::string>;
 
@@ -32,6 +33,15 @@ protected:
         song = dir.file("song.mid");
         ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
         TakePostedMessages();
+    }
+
+    // Renders what plays, adding up its energy.
+    static void CaptureEnergy(double &energy)
+    {
+        SetMixerCaptureForTest([&energy](const float *s, std::size_t n, int channels) {
+            for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+                energy += double(s[i]) * s[i];
+        });
     }
 
     MCIERROR Send(const std::string &command, HWND callback = 0)
@@ -228,6 +238,8 @@ TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
     const std::string cut = dir.file("cut.mid");
     testsupport::WriteFile(cut, SongBytes().substr(0, 30));
     const std::string wave = Wave("sound.wav", 8000, 100);
+    const std::string fifo = dir.file("fifo.mid");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         const char *what;
         std::string command;
@@ -241,6 +253,7 @@ TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
         {"cut short", "open sequencer!\"" + cut + "\" alias song", MCIERR_INVALID_FILE},
         {"a Wave file", "open sequencer!\"" + wave + "\" alias song", MCIERR_INVALID_FILE},
         {"a folder", "open sequencer!\"" + dir.path() + "\" alias song", MCIERR_FILE_NOT_FOUND},
+        {"a FIFO", "open sequencer!\"" + fifo + "\" alias song", MCIERR_FILE_NOT_FOUND},
         {"empty name", "open sequencer! alias song", MCIERR_FILENAME_REQUIRED},
         {"empty quoted name", "open sequencer!\"\" alias song", MCIERR_FILENAME_REQUIRED},
         {"name with a quote", "open sequencer!\"" + dir.file("a\"b.mid") + "\" alias song",
@@ -275,10 +288,7 @@ TEST_F(SequencerTest, NoSoundFontSaysSo)
 TEST_F(SequencerTest, FluidSynthRendersTheSongAndItsTicksEndIt)
 {
     double energy = 0;
-    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
-        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
-            energy += double(s[i]) * s[i];
-    });
+    CaptureEnergy(energy);
     ASSERT_EQ(OpenSong(song), 0u);
     Send("play song notify", kWindow);
     AdvanceTestClock(600);
@@ -298,6 +308,144 @@ TEST_F(SequencerTest, FluidSynthRendersTheSongAndItsTicksEndIt)
     EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_NEAR(double(TestClockNow() - start), 1500.0 - stoppedAt, 20.0);
     EXPECT_GT(energy, 1.0);
+}
+
+// Byte surgery on SongBytes(): its one track's length sits at 18, and its
+// events begin at 22 with the Set Tempo of tick 0.
+std::string WithTrackLength(std::string smf)
+{
+    const std::uint32_t length = std::uint32_t(smf.size() - 22);
+    for (int i = 0; i < 4; ++i)
+        smf[18 + std::size_t(i)] = char((length >> (8 * (3 - i))) & 0xFF);
+    return smf;
+}
+
+// Songs FluidSynth's player would take and then never play to their end
+// (it would not advance, or not load them at all): refused at the open,
+// with an error that says the file cannot be played.
+TEST_F(SequencerTest, SongsThePlayerCannotPlayAreRefused)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+    };
+    const auto notes = std::vector<samples::Note>{{0, 96, 60, 100}, {96, 96, 64, 100}};
+    std::vector<Case> cases = {
+        {"a tempo of 0 at the start", samples::MakeMidi(96, {{0, 0}}, notes)},
+        {"a tempo of 0 in mid-song", samples::MakeMidi(96, {{0, 500000}, {96, 0}}, notes)},
+    };
+    {
+        std::string s = SongBytes();
+        s.replace(22, 7, std::string("\0\xFF\x51\x02\x07\xA1", 6));
+        cases.push_back({"a Set Tempo of two bytes", WithTrackLength(s)});
+    }
+    {
+        std::string s = SongBytes();
+        s.insert(22, std::string("\0\xFF\x58\x03\x04\x02\x18", 7));
+        cases.push_back({"a Time Signature of three bytes", WithTrackLength(s)});
+    }
+    {
+        std::string s = SongBytes();
+        s.insert(22, std::string("\0\xFF\x59\x01\x00", 5));
+        cases.push_back({"a Key Signature of one byte", WithTrackLength(s)});
+    }
+    {
+        std::string s = SongBytes();
+        s.insert(22, std::string("\0\xFF\x54\x02\x00\x00", 6));
+        cases.push_back({"an SMPTE Offset of two bytes", WithTrackLength(s)});
+    }
+    {
+        std::string s = SongBytes();
+        s.replace(s.size() - 1, 1, std::string("\x01\x00", 2)); // End of Track with a byte
+        cases.push_back({"an End of Track with data", WithTrackLength(s)});
+    }
+    {
+        std::string s = SongBytes();
+        s[12] = '\xE7'; // 25 frames a second, 40 ticks a frame
+        s[13] = '\x28';
+        cases.push_back({"SMPTE time", s});
+    }
+    for (unsigned tracks : {129u, 65535u}) {
+        std::string s = SongBytes();
+        s[10] = char(tracks >> 8);
+        s[11] = char(tracks & 0xFF);
+        s[9] = 1; // format 1
+        for (unsigned t = 1; t < tracks; ++t)
+            s += std::string("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
+        cases.push_back({tracks == 129 ? "129 tracks" : "65,535 tracks", s});
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("unplayable.mid");
+        ASSERT_TRUE(samples::WriteBytes(path, c.bytes));
+        EXPECT_EQ(OpenSong(path), MCIERR_INVALID_FILE);
+        EXPECT_EQ(Send("status song mode"), MCIERR_INVALID_DEVICE_NAME);
+        Send("close song");
+    }
+    // What the player does take: a tempo as slow as a file can say, 128 tracks.
+    {
+        std::string s = SongBytes();
+        s.replace(22, 7, std::string("\0\xFF\x51\x03\xFF\xFF\xFF", 7));
+        ASSERT_TRUE(samples::WriteBytes(dir.file("slow.mid"), s));
+        EXPECT_EQ(OpenSong(dir.file("slow.mid")), 0u);
+        Send("close song");
+    }
+    {
+        std::string s = SongBytes();
+        s[9] = 1;
+        s[11] = char(128);
+        for (unsigned t = 1; t < 128; ++t)
+            s += std::string("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
+        ASSERT_TRUE(samples::WriteBytes(dir.file("many.mid"), s));
+        EXPECT_EQ(OpenSong(dir.file("many.mid")), 0u);
+        Send("close song");
+    }
+}
+
+// A song that the player gives up on although our reader takes it (here a
+// header longer than six bytes, which FluidSynth does not load) still ends,
+// so that whatever waits for its end goes on.
+TEST_F(SequencerTest, ASongThePlayerGivesUpOnStillEnds)
+{
+    SetMixerCaptureForTest([](const float *, std::size_t, int) {});
+    std::string s = SongBytes();
+    s[7] = 8;
+    s.insert(14, std::string(2, '\0'));
+    const std::string path = dir.file("longheader.mid");
+    ASSERT_TRUE(samples::WriteBytes(path, s));
+    ASSERT_EQ(OpenSong(path), 0u);
+    Send("play song notify", kWindow);
+    std::vector<WPARAM> flags;
+    for (int i = 0; i < 300 && flags.empty(); ++i) {
+        AdvanceTestClock(10);
+        flags = Flags();
+    }
+    EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    // And a play that waits comes back.
+    ASSERT_EQ(Send("play song wait"), 0u);
+}
+
+// Played to its end and played again without a close, the song plays once
+// more from its start, through FluidSynth as the first time.
+TEST_F(SequencerTest, ASongPlayedToItsEndPlaysAgain)
+{
+    double energy = 0;
+    CaptureEnergy(energy);
+    ASSERT_EQ(OpenSong(song), 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        energy = 0;
+        Send("play song notify", kWindow);
+        const auto start = TestClockNow();
+        std::vector<WPARAM> flags;
+        for (int i = 0; i < 300 && flags.empty(); ++i) {
+            AdvanceTestClock(10);
+            flags = Flags();
+        }
+        EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+        EXPECT_NEAR(double(TestClockNow() - start), 1500.0, 20.0);
+        EXPECT_GT(energy, 1.0);
+    }
 }
 
 } // namespace

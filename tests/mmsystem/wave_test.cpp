@@ -4,6 +4,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
 
 using mmtest::MmTest;
 using Events = std::vector<std::string>;
@@ -13,6 +15,22 @@ namespace
 
 class WaveTest : public MmTest
 {
+protected:
+    // A Wave file whose header claims another sample rate than it was
+    // written with (libsndfile keeps to sane rates when writing).
+    std::string WaveAtRate(const std::string &name, std::uint32_t rate, int ms)
+    {
+        const std::string path = Wave(name, 8000, ms);
+        std::string bytes = testsupport::ReadFile(path);
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
+        };
+        put32(24, rate);     // samples per second
+        put32(28, rate * 2); // bytes per second, mono 16-bit
+        testsupport::WriteFile(path, bytes);
+        return path;
+    }
 };
 
 TEST_F(WaveTest, AsyncReturnsAtOnceAndEndsAfterTheFilesLength)
@@ -78,10 +96,14 @@ TEST_F(WaveTest, BadFilesGiveFalseAndDoNotCutNothingElse)
         const char *what;
         std::string name;
     };
-    const Case cases[] = {{"missing", missing},    {"garbage named .wav", garbage},
-                          {"empty file", empty},   {"header cut short", headerOnly},
-                          {"no samples", noData},  {"empty name", ""},
-                          {"a folder", dir.path()}};
+    // Nothing ever writes to it: opening it to read must not wait.
+    const std::string fifo = dir.file("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Case cases[] = {{"missing", missing},     {"garbage named .wav", garbage},
+                          {"empty file", empty},    {"header cut short", headerOnly},
+                          {"no samples", noData},   {"empty name", ""},
+                          {"a folder", dir.path()}, {"a FIFO", fifo},
+                          {"a device", "/dev/zero"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(sndPlaySound(c.name.c_str(), SND_ASYNC));
@@ -216,6 +238,86 @@ TEST_F(WaveTest, LoopPlaysOnUntilStopped)
     EXPECT_GT(loud, std::size_t(MixerSampleRate()) / 4);
     sndPlaySound(nullptr, SND_SYNC);
     EXPECT_EQ(log.Take(), Events{"wave-stop " + path});
+}
+
+} // namespace
+
+namespace
+{
+
+// The mixer converts rates from 1 Hz to 768 kHz; a header beyond that is
+// refused before anything plays, where the converter once broke.
+TEST_F(WaveTest, SampleRatesOutsideTheMixersRangeAreRefused)
+{
+    const struct {
+        std::uint32_t rate;
+        bool plays;
+    } cases[] = {{1, true},       {7, true},        {16000, true},       {768000, true},
+                 {768001, false}, {5000000, false}, {0x7FFFFFFF, false}, {0xFFFFFFFF, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        // 800 frames: 100 ms as written, longer or shorter at the claimed rate.
+        const std::string path = WaveAtRate("rate.wav", c.rate, 100);
+        // Someone listens: the samples go through the rate converter.
+        SetMixerCaptureForTest([](const float *, std::size_t, int) {});
+        const auto start = TestClockNow();
+        const bool played = c.rate < 100 ? sndPlaySound(path.c_str(), SND_ASYNC)
+                                         : sndPlaySound(path.c_str(), SND_SYNC);
+        EXPECT_EQ(bool(played), c.plays);
+        if (c.rate >= 100 && c.plays) { // the clock moves in steps of 10 ms
+            EXPECT_EQ(TestClockNow() - start, (std::uint64_t(800) * 1000 / c.rate + 9) / 10 * 10);
+        }
+        AdvanceTestClock(50);
+        sndPlaySound(nullptr, SND_SYNC);
+        SetMixerCaptureForTest({});
+    }
+}
+
+// A path is never cut, however long: here close to the system's limit.
+TEST_F(WaveTest, AVeryLongAbsolutePathPlays)
+{
+    std::string folder = dir.path();
+    while (folder.size() < 3800) {
+        folder += "/" + std::string(200, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder.size();
+    }
+    const std::string path = folder + "/" + std::string(150, 'w') + ".wav";
+    ASSERT_GT(path.size(), 3900u);
+    // Made under a short name: libsndfile could not write it under the long one.
+    ASSERT_EQ(std::rename(Wave("short.wav", 8000, 250).c_str(), path.c_str()), 0);
+    const auto start = TestClockNow();
+    ASSERT_TRUE(sndPlaySound(path.c_str(), SND_SYNC));
+    EXPECT_EQ(TestClockNow() - start, 250u);
+    EXPECT_EQ(log.Take(), (Events{"wave-start " + path, "wave-end " + path}));
+}
+
+TEST_F(WaveTest, ListenersHearWhatTheObserverHearsUntilRemoved)
+{
+    const auto a = Wave("a.wav", 8000, 100);
+    std::vector<std::string> first, second;
+    const int one = AddPlayListener([&first](const char *event, const char *name) {
+        first.push_back(std::string(event) + " " + name);
+    });
+    const int two =
+        AddPlayListener([&second](const char *event, const char *) { second.push_back(event); });
+    EXPECT_NE(one, two);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+    RemovePlayListener(one);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+    RemovePlayListener(two);
+    // Without the test's own observer the listeners still hear everything.
+    SetPlayObserver({});
+    const int three = AddPlayListener([&second](const char *event, const char *) {
+        second.push_back(std::string("3 ") + event);
+    });
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+    RemovePlayListener(three);
+    ASSERT_TRUE(sndPlaySound(a.c_str(), SND_SYNC));
+
+    EXPECT_EQ(first, (Events{"wave-start " + a, "wave-end " + a}));
+    EXPECT_EQ(second, (Events{"wave-start", "wave-end", "wave-start", "wave-end", "3 wave-start",
+                              "3 wave-end"}));
+    EXPECT_EQ(AddPlayListener({}), 0);
 }
 
 } // namespace

@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     unsetenv("XDG_CURRENT_DESKTOP");
     unsetenv("SONABAR_CDROM");
+    // No session bus: a test's main window never shows on the desktop's.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;

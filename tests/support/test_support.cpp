@@ -1,14 +1,22 @@
 #include "test_support.h"
 
+#include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/testing.h"
 #include "platform/user/user.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport
 {
@@ -46,6 +54,16 @@ bool FileExists(const std::string &path)
     return std::filesystem::exists(path);
 }
 
+int InChild(const std::function<int()> &body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string ConfigHome()
 {
     const char *v = std::getenv("XDG_CONFIG_HOME");
@@ -79,6 +97,39 @@ void UnexpectedModal(const ModalEvent &event)
         if (PressButton(event.hwnd, id))
             return;
     EndDialog(event.hwnd, IDCANCEL);
+}
+
+struct ReapedChildren::State {
+    std::mutex mutex;
+    std::condition_variable reaped;
+    std::deque<int> children;
+};
+
+ReapedChildren::ReapedChildren() : state(std::make_shared<State>())
+{
+    kernel::SetChildReapedHookForTest([s = state](pid_t pid, int) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->children.push_back(pid);
+        s->reaped.notify_all();
+    });
+}
+
+ReapedChildren::~ReapedChildren()
+{
+    kernel::SetChildReapedHookForTest(nullptr);
+}
+
+int ReapedChildren::WaitForOne()
+{
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->reaped.wait_for(lock, std::chrono::seconds(60),
+                                [this] { return !state->children.empty(); })) {
+        ADD_FAILURE() << "no child was reaped";
+        return -1;
+    }
+    const int pid = state->children.front();
+    state->children.pop_front();
+    return pid;
 }
 
 } // namespace testsupport

@@ -1,9 +1,11 @@
 // Shared helpers of the tests: temporary folders, files, the window system.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
-struct ModalEvent;
+#include "platform/user/testing.h"
 
 namespace testsupport
 {
@@ -27,6 +29,10 @@ void WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
 bool FileExists(const std::string &path);
 
+// Runs body in a child process; its return value is the child's exit code
+// (-1 when the child did not exit normally).
+int InChild(const std::function<int()> &body);
+
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();
 // The settings file of the program, as this test process sees it.
@@ -39,5 +45,23 @@ void StartWindows();
 // The hook in place when a test sets none: fails the test, then dismisses
 // the box so that nothing hangs.
 void UnexpectedModal(const ::ModalEvent &event);
+
+// Hears of each child the layer's reaper takes (WinExec and its kin), so a
+// test waits for a program it started to end instead of for a time.
+class ReapedChildren
+{
+public:
+    ReapedChildren();
+    ~ReapedChildren();
+    ReapedChildren(const ReapedChildren &) = delete;
+    ReapedChildren &operator=(const ReapedChildren &) = delete;
+    // The next child reaped, once it has been; -1 (and a failure) when none
+    // comes in a minute, which only guards against a hang.
+    int WaitForOne();
+
+private:
+    struct State;
+    std::shared_ptr<State> state; // shared with a reaper that may still be calling
+};
 
 } // namespace testsupport

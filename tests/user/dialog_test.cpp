@@ -2,8 +2,8 @@
 // boxes and menus.
 #include "test_support.h"
 
+#include "platform/user/internal.h"
 #include "platform/user/user.h"
-#include "platform/user/window_system.h"
 
 #include <gtest/gtest.h>
 
@@ -208,10 +208,10 @@ TEST_F(DialogTest, ControlsAreNamedForScreenReadersByTheirText)
 {
     Recorder rec;
     HWND dlg = Make("PLAIN", rec);
-    EXPECT_EQ(layer::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "One");
+    EXPECT_EQ(user::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "One");
     SetWindowText(GetDlgItem(dlg, 11), "Re&sume");
-    EXPECT_EQ(layer::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
-    EXPECT_EQ(layer::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
+    EXPECT_EQ(user::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
+    EXPECT_EQ(user::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
 }
 
 TEST_F(DialogTest, TemplateWindowsAreNotResizable)
@@ -219,7 +219,7 @@ TEST_F(DialogTest, TemplateWindowsAreNotResizable)
     Recorder rec;
     HWND dlg = Make("PLAIN", rec);
     ShowWindow(dlg, SW_SHOWNORMAL);
-    QWidget *frame = layer::WidgetOf(dlg);
+    QWidget *frame = user::WidgetOf(dlg);
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
 }
 
@@ -401,6 +401,23 @@ TEST(FormatTest, WideNumbersDoNotWrap)
     EXPECT_STREQ(text, "85% Free");
     EXPECT_EQ(wsprintf(text, 6, "%s", "longer than six"), 5);
     EXPECT_STREQ(text, "longe");
+}
+
+// ASCII letters only fold, whatever the locale: a name in another script
+// never matches by accident.
+TEST(FormatTest, CompareNoCaseFoldsAsciiOnly)
+{
+    struct Case {
+        const char *a;
+        const char *b;
+        int sign;
+    } cases[] = {{"song.MID", "SONG.mid", 0}, {"abc", "ABD", -1}, {"b", "A", 1},
+                 {"ab", "AB.", -1},           {nullptr, "", 0},   {"\xC4\xB0", "i", 1},
+                 {"\xC3\x89", "\xC3\xA9", -1}};
+    for (const Case &c : cases) {
+        const int got = lstrcmpi(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << (c.a ? c.a : "(null)") << " " << c.b;
+    }
 }
 
 } // namespace

@@ -3,13 +3,14 @@
 #include "test_support.h"
 
 #include "platform/shell/shell.h"
+#include "platform/user/seam.h"
 #include "platform/user/user.h"
-#include "platform/user/window_system.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,22 @@ protected:
 
     void DropUrls(const QList<QUrl> &urls)
     {
-        QWidget *frame = layer::WidgetOf(window);
         auto *mime = new QMimeData;
         mime->setUrls(urls);
+        Drop(mime);
+    }
+
+    // A drop of the file manager's own bytes.
+    void DropUriList(const QByteArray &list)
+    {
+        auto *mime = new QMimeData;
+        mime->setData("text/uri-list", list);
+        Drop(mime);
+    }
+
+    void Drop(QMimeData *mime)
+    {
+        QWidget *frame = user::WidgetOfWindow(window);
         const QPointF at(10, 10);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(frame, &enter);
@@ -79,6 +93,32 @@ TEST_F(DropTest, LocalFilesArriveAsPathsOthersAreSkipped)
               QUrl::fromLocalFile("/music/caf\u00e9 song.mid")});
     EXPECT_EQ(got.drops, 1);
     EXPECT_EQ(got.names, (std::vector<std::string>{"/music/a chime.wav", "/music/café song.mid"}));
+}
+
+TEST_F(DropTest, EscapedBytesArriveAsTheyAreEvenWhenNotUtf8)
+{
+    DragAcceptFiles(window, TRUE);
+    DropUriList("# from a file manager\r\n"
+                "file:///music/caf%E9.wav\r\n"
+                "file://localhost/music/a%20b%2Fc.mid\r\n"
+                "file:/music/short%form.wav\r\n"
+                "file://elsewhere.invalid/music/remote.wav\r\n"
+                "file:///music/nul%00.wav\r\n"
+                "FILE:///music/last.wav");
+    EXPECT_EQ(got.drops, 1);
+    EXPECT_EQ(got.names, (std::vector<std::string>{"/music/caf\xE9.wav", "/music/a b/c.mid",
+                                                   "/music/short%form.wav", "/music/last.wav"}));
+}
+
+TEST_F(DropTest, AcceptingIsTheWindowsExtendedStyle)
+{
+    DragAcceptFiles(window, TRUE);
+    EXPECT_TRUE(GetWindowLong(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    DragAcceptFiles(window, FALSE);
+    EXPECT_FALSE(GetWindowLong(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    SetWindowLong(window, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
+    DropUrls({QUrl::fromLocalFile("/music/a.wav")});
+    EXPECT_EQ(got.names, (std::vector<std::string>{"/music/a.wav"}));
 }
 
 TEST_F(DropTest, NothingArrivesUnlessAccepted)
@@ -103,6 +143,33 @@ TEST(DropHandleTest, NamesAreCutToTheBufferAndReleased)
     EXPECT_EQ(DragQueryFile(drop, 5, small, sizeof small), 0u);
     DragFinish(drop);
     EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 0u);
+}
+
+// Whatever the handle or index, the caller's buffer holds a text afterwards,
+// so a drop with no names, or a stray handle, reads as no name at all.
+TEST(DropHandleTest, NoNameLeavesAnEmptyBuffer)
+{
+    const HDROP empty = MakeDropHandle(nullptr, 0);
+    const char *one[] = {"/a.wav"};
+    const HDROP single = MakeDropHandle(one, 1);
+    struct Case {
+        const char *what;
+        HDROP drop;
+        UINT index;
+        UINT count;
+    } cases[] = {{"no names", empty, 0, 0},
+                 {"unknown handle", 0x7FFF, 0, 0},
+                 {"handle 0", 0, 0, 0},
+                 {"past the last name", single, 1, 1}};
+    for (const Case &c : cases) {
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(DragQueryFile(c.drop, 0xFFFF, nullptr, 0), c.count) << c.what;
+        EXPECT_EQ(DragQueryFile(c.drop, c.index, buffer, sizeof buffer), 0u) << c.what;
+        EXPECT_STREQ(buffer, "") << c.what;
+    }
+    DragFinish(empty);
+    DragFinish(single);
 }
 
 } // namespace

@@ -1,1 +1,541 @@
+// The common Open and Save As dialogs over the toolkit's own (non-native)
+// file dialog.  The dialog's own buttons only post commands to its handle;
+// the hook, the checks of the name and the questions run from our message
+// loop, which also dispatches every other window's messages meanwhile.
 #include "platform/commdlg/commdlg.h"
+
+#include "platform/commdlg/testing.h"
+#include "platform/user/seam.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QSortFilterProxyModel>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+namespace
+{
+
+DWORD lastError = 0;
+
+struct FilterPair {
+    std::string description;
+    std::string patterns; // ";" between them
+};
+
+std::vector<FilterPair> ParseFilters(LPCSTR table)
+{
+    std::vector<FilterPair> pairs;
+    if (!table)
+        return pairs;
+    for (const char *p = table; *p;) {
+        FilterPair pair;
+        pair.description = p;
+        p += std::strlen(p) + 1;
+        pair.patterns = p;
+        pairs.push_back(std::move(pair));
+        if (!*p)
+            break;
+        p += std::strlen(p) + 1;
+    }
+    return pairs;
+}
+
+// The toolkit takes a filter's patterns from its last parentheses, blank
+// separated, and with HideNameFilterDetails shows only what comes before
+// them: so the list shows our description as it stands.
+QString ToolkitFilter(const FilterPair &pair)
+{
+    if (pair.patterns == PROGRAMS_PATTERN) // the names are judged by ProgramsOnly
+        return QString::fromLocal8Bit(pair.description.c_str()) + " (*)";
+    QStringList patterns;
+    for (const QString &p :
+         QString::fromLocal8Bit(pair.patterns.c_str()).split(';', Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            patterns << t;
+    }
+    if (patterns.isEmpty())
+        patterns << "*";
+    return QString::fromLocal8Bit(pair.description.c_str()) + " (" + patterns.join(' ') + ")";
+}
+
+class FileDialog;
+std::map<HWND, FileDialog *> openDialogs;
+
+// Leaves out the files the user may not run while `active` says so; folders
+// always stay, to browse through.
+class ProgramsOnly : public QSortFilterProxyModel
+{
+public:
+    explicit ProgramsOnly(std::function<bool()> active, QObject *parent)
+        : QSortFilterProxyModel(parent), active_(std::move(active))
+    {
+    }
+
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (!files || !active_())
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+
+    void Refilter() { invalidateFilter(); }
+
+private:
+    std::function<bool()> active_;
+};
+
+class FileDialog : public QFileDialog
+{
+public:
+    FileDialog(OPENFILENAME *ofn, bool save) : QFileDialog(nullptr), Ofn(ofn), Save(save)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::HideNameFilterDetails, true);
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+        setFileMode(QFileDialog::AnyFile);
+        setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        Pairs = ParseFilters(ofn->lpstrFilter);
+        for (const FilterPair &pair : Pairs)
+            Filters << ToolkitFilter(pair);
+        if (!Filters.isEmpty())
+            setNameFilters(Filters);
+        if (auto *model = findChild<QFileSystemModel *>())
+            QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                             [this](const QString &path) { Loaded.insert(path); });
+        if (std::any_of(Pairs.begin(), Pairs.end(),
+                        [](const FilterPair &p) { return p.patterns == PROGRAMS_PATTERN; })) {
+            Programs = new ProgramsOnly(
+                [this] {
+                    return !Pairs.empty() &&
+                           Pairs[static_cast<std::size_t>(ChosenIndex())].patterns ==
+                               PROGRAMS_PATTERN;
+                },
+                this);
+            setProxyModel(Programs);
+            QObject::connect(this, &QFileDialog::filterSelected, Programs,
+                             [this] { Programs->Refilter(); });
+        }
+    }
+
+    // The button presses become commands of the dialog's handle.
+    void accept() override { PostMessage(Handle, WM_COMMAND, IDOK, 0); }
+    void reject() override { PostMessage(Handle, WM_COMMAND, IDCANCEL, 0); }
+
+    void AddHelpButton()
+    {
+        auto *box = findChild<QDialogButtonBox *>("buttonBox");
+        if (!box)
+            return;
+        HelpButton = box->addButton(QDialogButtonBox::Help);
+        QObject::connect(HelpButton, &QPushButton::clicked,
+                         [this] { PostMessage(Handle, WM_COMMAND, pshHelp, 0); });
+    }
+
+    // 0-based index of the chosen pair.
+    int ChosenIndex() const
+    {
+        if (auto *combo = findChild<QComboBox *>("fileTypeCombo"))
+            if (combo->currentIndex() >= 0 && combo->currentIndex() < int(Pairs.size()))
+                return combo->currentIndex();
+        const int i = static_cast<int>(Filters.indexOf(selectedNameFilter()));
+        return i < 0 ? 0 : i;
+    }
+
+    std::string ChosenDescription() const
+    {
+        if (Pairs.empty())
+            return "";
+        return Pairs[static_cast<std::size_t>(ChosenIndex())].description;
+    }
+
+    QLineEdit *NameBox() const { return findChild<QLineEdit *>("fileNameEdit"); }
+
+    // Forgets what is picked in the list, so the name box alone names the file.
+    void ClearListChoice()
+    {
+        for (auto *view : findChildren<QAbstractItemView *>())
+            if (view->selectionModel())
+                view->selectionModel()->clear();
+    }
+
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        const bool hooked = (Ofn->Flags & OFN_ENABLEHOOK) && Ofn->lpfnHook;
+        if (msg != WM_COMMAND)
+            return hooked ? Ofn->lpfnHook(Handle, msg, wParam, lParam) : 0;
+        const int id = LOWORD(wParam);
+        LRESULT consumed = 0;
+        if (hooked && (id == IDOK || id == IDCANCEL || id == pshHelp))
+            consumed = Ofn->lpfnHook(Handle, msg, wParam, lParam);
+        if (Done || user::ModalEnded(Handle, nullptr))
+            return 0;
+        if (consumed)
+            return 0;
+        switch (id) {
+        case IDOK:
+            TryAccept();
+            break;
+        case IDCANCEL:
+            Done = true;
+            break;
+        case pshHelp:
+            SendMessage(Ofn->hwndOwner, RegisterWindowMessage(HELPMSGSTRING), Handle,
+                        reinterpret_cast<LPARAM>(Ofn));
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+
+    int Ask(const QString &text, UINT style)
+    {
+        const QByteArray bytes = text.toUtf8();
+        setEnabled(false);
+        const int answer =
+            MessageBox(Handle, bytes.constData(), windowTitle().toUtf8().constData(), style);
+        setEnabled(true);
+        return answer;
+    }
+
+    void TryAccept()
+    {
+        QLineEdit *edit = NameBox();
+        const QString typed = edit ? edit->text().trimmed() : QString();
+        if (typed.isEmpty())
+            return;
+        // Patterns typed into the box choose what the list shows, until the
+        // next type is picked.
+        if (typed.contains('*') || typed.contains('?')) {
+            auto *model = findChild<QFileSystemModel *>();
+            if (model && !typed.contains('/'))
+                model->setNameFilters(typed.split(';', Qt::SkipEmptyParts));
+            return;
+        }
+        QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
+        path = QDir::cleanPath(path);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            if (edit)
+                edit->clear();
+            ClearListChoice();
+            return;
+        }
+        if (Ofn->lpstrDefExt && *Ofn->lpstrDefExt && !info.fileName().contains('.'))
+            path += "." + QString::fromLocal8Bit(Ofn->lpstrDefExt);
+        const QFileInfo chosen(path);
+        if ((Ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) &&
+            !QFileInfo(chosen.absolutePath()).isDir()) {
+            Ask(path + "\nThis folder does not exist.\nCheck the name and try again.",
+                MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((Ofn->Flags & OFN_FILEMUSTEXIST) && !chosen.exists()) {
+            Ask(path + "\nThis file does not exist.\nCheck the name and try again.",
+                MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (Save && (Ofn->Flags & OFN_OVERWRITEPROMPT) && chosen.exists() &&
+            Ask(path + " already exists.\nDo you want to replace it?",
+                MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return;
+        const QByteArray bytes = QFile::encodeName(path);
+        if (static_cast<DWORD>(bytes.size()) + 1 > Ofn->nMaxFile) {
+            // The size the name needs, as the caller's buffer can take it.
+            if (Ofn->nMaxFile >= 2) {
+                const auto need = static_cast<WORD>(std::min<qsizetype>(bytes.size() + 1, 0xFFFF));
+                std::memcpy(Ofn->lpstrFile, &need, sizeof need);
+            }
+            Error = FNERR_BUFFERTOOSMALL;
+            Done = true;
+            return;
+        }
+        std::memcpy(Ofn->lpstrFile, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        Ofn->lpstrFile[bytes.size()] = '\0';
+        const QByteArray dir = QFile::encodeName(chosen.absolutePath());
+        const qsizetype slash = bytes.lastIndexOf('/');
+        Ofn->nFileOffset = static_cast<WORD>(slash + 1);
+        const qsizetype dot = bytes.lastIndexOf('.');
+        Ofn->nFileExtension = static_cast<WORD>(dot > slash ? dot + 1 : bytes.size());
+        if (Ofn->lpstrFileTitle && Ofn->nMaxFileTitle > 0) {
+            const QByteArray title = bytes.mid(slash + 1);
+            const auto n = std::min<std::size_t>(static_cast<std::size_t>(title.size()),
+                                                 Ofn->nMaxFileTitle - 1);
+            std::memcpy(Ofn->lpstrFileTitle, title.constData(), n);
+            Ofn->lpstrFileTitle[n] = '\0';
+        }
+        ChosenDir = chosen.absolutePath();
+        Accepted = true;
+        Done = true;
+    }
+
+    OPENFILENAME *Ofn;
+    bool Save;
+    HWND Handle = 0;
+    std::vector<FilterPair> Pairs;
+    QStringList Filters;
+    QPushButton *HelpButton = nullptr;
+    ProgramsOnly *Programs = nullptr; // with a "Programs" pair only
+    QSet<QString> Loaded;
+    QString ChosenDir;
+    bool Done = false;
+    bool Accepted = false;
+    DWORD Error = 0;
+};
+
+BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
+{
+    lastError = 0;
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
+        lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!qApp || !ofn->lpstrFile || ofn->nMaxFile == 0) {
+        lastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if ((ofn->Flags & OFN_ENABLEHOOK) && !ofn->lpfnHook) {
+        lastError = CDERR_NOHOOK;
+        return FALSE;
+    }
+    if (ofn->Flags & (OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) {
+        lastError = CDERR_NOTEMPLATE;
+        return FALSE;
+    }
+
+    FileDialog dialog(ofn, save);
+    const QString title = ofn->lpstrTitle && *ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle)
+                                                              : QString(save ? "Save As" : "Open");
+    dialog.setWindowTitle(title);
+    QString initialDir = ofn->lpstrInitialDir && *ofn->lpstrInitialDir
+                             ? QFile::decodeName(ofn->lpstrInitialDir)
+                             : QDir::currentPath();
+    // The name box may hold a path; its folder then comes first.
+    QString name = QFile::decodeName(ofn->lpstrFile);
+    if (name.contains('/')) {
+        const QFileInfo given(QDir(initialDir).filePath(name));
+        initialDir = given.absolutePath();
+        name = given.fileName();
+    }
+    dialog.setDirectory(initialDir);
+    if (!dialog.Filters.isEmpty()) {
+        const DWORD index =
+            ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= static_cast<DWORD>(dialog.Filters.size())
+                ? ofn->nFilterIndex
+                : 1;
+        dialog.selectNameFilter(dialog.Filters[static_cast<qsizetype>(index - 1)]);
+    }
+    if (QLineEdit *edit = dialog.NameBox())
+        edit->setText(name);
+    if (ofn->Flags & OFN_SHOWHELP)
+        dialog.AddHelpButton();
+
+    const HWND owner = ofn->hwndOwner;
+    const HWND handle = user::AdoptToolkitDialog(
+        owner, "#32770", [&dialog](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            return dialog.Proc(msg, wParam, lParam);
+        });
+    if (!handle) {
+        lastError = CDERR_DIALOGFAILURE;
+        return FALSE;
+    }
+    dialog.Handle = handle;
+    user::AddTextChild(handle, cmb1, [&dialog] { return dialog.ChosenDescription(); });
+    openDialogs[handle] = &dialog;
+
+    QWidget *ownerWidget = user::WidgetOfWindow(owner);
+    if (ownerWidget) {
+        dialog.winId();
+        ownerWidget->winId();
+        if (dialog.windowHandle() && ownerWidget->windowHandle())
+            dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
+    }
+    // Disabling the owner takes the focus from its control; it comes back
+    // to the same control afterwards.
+    const QPointer<QWidget> ownerFocus = ownerWidget ? ownerWidget->focusWidget() : nullptr;
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+
+    if (ofn->Flags & OFN_ENABLEHOOK)
+        SendMessage(handle, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
+    dialog.show();
+    dialog.activateWindow();
+    user::NoteModalShown(handle, title.toStdString());
+    while (!dialog.Done && !user::ModalEnded(handle, nullptr)) {
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0))
+            break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    dialog.hide();
+
+    if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
+        const QString dir = dialog.Accepted ? dialog.ChosenDir : dialog.directory().absolutePath();
+        [[maybe_unused]] const int ignored = chdir(QFile::encodeName(dir).constData());
+    }
+    if (dialog.Accepted)
+        ofn->nFilterIndex = static_cast<DWORD>(dialog.ChosenIndex() + 1);
+    lastError = dialog.Error;
+
+    openDialogs.erase(handle);
+    DestroyWindow(handle);
+    if (ownerWasEnabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        user::ReactivateOwner(owner);
+        if (ownerFocus && ownerFocus->isEnabled())
+            ownerFocus->setFocus(Qt::OtherFocusReason);
+    }
+    return dialog.Accepted ? TRUE : FALSE;
+}
+
+FileDialog *Find(HWND dialog)
+{
+    auto it = openDialogs.find(dialog);
+    return it == openDialogs.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+BOOL GetOpenFileName(OPENFILENAME *ofn)
+{
+    return RunFileDialog(ofn, false);
+}
+
+BOOL GetSaveFileName(OPENFILENAME *ofn)
+{
+    return RunFileDialog(ofn, true);
+}
+
+DWORD CommDlgExtendedError()
+{
+    return lastError;
+}
+
+namespace commdlg_testing
+{
+
+bool IsFileDialog(HWND dialog)
+{
+    return Find(dialog) != nullptr;
+}
+
+FileDialogView Inspect(HWND dialog)
+{
+    FileDialogView view;
+    FileDialog *d = Find(dialog);
+    if (!d)
+        return view;
+    view.title = d->windowTitle().toStdString();
+    view.directory = QFile::encodeName(d->directory().absolutePath()).toStdString();
+    if (QLineEdit *edit = d->NameBox())
+        view.name = QFile::encodeName(edit->text()).toStdString();
+    for (const FilterPair &pair : d->Pairs)
+        view.filters.push_back(pair.description);
+    view.filterIndex = d->Pairs.empty() ? 0 : d->ChosenIndex() + 1;
+    view.save = d->Save;
+    view.help = d->HelpButton && d->HelpButton->isVisible();
+    return view;
+}
+
+bool ChooseFilter(HWND dialog, int index)
+{
+    FileDialog *d = Find(dialog);
+    if (!d || index < 1 || index > d->Filters.size())
+        return false;
+    d->selectNameFilter(d->Filters[index - 1]);
+    return true;
+}
+
+bool TypeName(HWND dialog, const std::string &name)
+{
+    FileDialog *d = Find(dialog);
+    QLineEdit *edit = d ? d->NameBox() : nullptr;
+    if (!edit)
+        return false;
+    // What was picked in the list gives way to the typed name, as it does
+    // when the user types.
+    d->ClearListChoice();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setText(QFile::decodeName(name.c_str()));
+    // Without the keyboard focus (no active window) the dialog writes what
+    // it picked in the list over the box; a user's box keeps what was typed.
+    if (edit->text() != QFile::decodeName(name.c_str())) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QFile::decodeName(name.c_str()));
+    }
+    return true;
+}
+
+bool Press(HWND dialog, int id)
+{
+    FileDialog *d = Find(dialog);
+    auto *box = d ? d->findChild<QDialogButtonBox *>("buttonBox") : nullptr;
+    if (!box)
+        return false;
+    QAbstractButton *button = nullptr;
+    if (id == IDOK)
+        button = box->button(d->Save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+    else if (id == IDCANCEL)
+        button = box->button(QDialogButtonBox::Cancel);
+    else if (id == pshHelp)
+        button = d->HelpButton;
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+std::vector<std::string> ListedNames(HWND dialog)
+{
+    std::vector<std::string> names;
+    FileDialog *d = Find(dialog);
+    auto *model = d ? d->findChild<QFileSystemModel *>() : nullptr;
+    if (!model)
+        return names;
+    const QString dir = d->directory().absolutePath();
+    // The model reads the folder on a thread of its own; it says when done.
+    QDeadlineTimer deadline(30000);
+    while (!d->Loaded.contains(dir) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A new filter is applied on the model's next turn of the loop.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const QModelIndex root = model->index(dir);
+    for (int i = 0; i < model->rowCount(root); ++i) {
+        const QModelIndex entry = model->index(i, 0, root);
+        // What the proxy leaves out is not listed.
+        if (d->Programs && !d->Programs->mapFromSource(entry).isValid())
+            continue;
+        names.push_back(QFile::encodeName(model->fileName(entry)).toStdString());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace commdlg_testing

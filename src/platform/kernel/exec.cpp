@@ -1,6 +1,7 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 
 #include <cerrno>
@@ -21,7 +22,7 @@ extern char **environ;
 namespace
 {
 
-using kernel_detail::IsBlank;
+using kernel::IsBlank;
 
 constexpr UINT kExecStarted = 33;
 constexpr UINT kExecFileNotFound = 2;
@@ -95,7 +96,7 @@ int FileFailure(OFSTRUCT *record, int error)
 
 } // namespace
 
-namespace kernel_detail
+namespace kernel
 {
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine)
@@ -123,11 +124,8 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
     return words;
 }
 
-pid_t SpawnCommandLine(LPCSTR commandLine)
+pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
 {
-    if (!commandLine)
-        return -1;
-    std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty() || words.front().empty())
         return -1;
     std::vector<char *> argv;
@@ -144,13 +142,25 @@ pid_t SpawnCommandLine(LPCSTR commandLine)
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // A session of its own: a Ctrl+C or a hang-up meant for us does not reach it.
+    if (ownSession)
+        flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     return error == 0 ? pid : -1;
+}
+
+pid_t SpawnCommandLine(LPCSTR commandLine)
+{
+    if (!commandLine)
+        return -1;
+    return SpawnProgram(SplitCommandLine(commandLine), false);
 }
 
 void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook)
@@ -160,16 +170,44 @@ void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook)
     reaper.hook = std::move(hook);
 }
 
-} // namespace kernel_detail
+} // namespace kernel
 
-UINT WinExec(LPCSTR commandLine, UINT)
+namespace
+{
+
+// Starts the program and hands it to the reaper.
+UINT StartAndWatch(std::vector<std::string> words, bool ownSession)
 {
     ReapUnwatchedChildren();
-    const pid_t pid = kernel_detail::SpawnCommandLine(commandLine);
+    const pid_t pid = kernel::SpawnProgram(std::move(words), ownSession);
     if (pid < 0)
         return kExecFileNotFound;
     WatchChild(pid);
     return kExecStarted;
+}
+
+} // namespace
+
+UINT WinExec(LPCSTR commandLine, UINT)
+{
+    if (!commandLine)
+        return kExecFileNotFound;
+    return StartAndWatch(kernel::SplitCommandLine(commandLine), false);
+}
+
+UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT)
+{
+    if (!commandLine)
+        return kExecFileNotFound;
+    std::vector<std::string> words = kernel::SplitCommandLine(commandLine);
+    if (argument)
+        words.emplace_back(argument);
+    return StartAndWatch(std::move(words), false);
+}
+
+BOOL StartDetachedProgram(const std::vector<std::string> &argv)
+{
+    return StartAndWatch(argv, true) == kExecStarted;
 }
 
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
@@ -188,6 +226,19 @@ int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
     }
 
     if (style & OF_DELETE) {
+        // Only a regular file is deleted: a folder or a link (whose target
+        // the user may never have seen) is left alone.  A file with no write
+        // bit at all is read-only and stays, whoever asks.
+        struct stat st {
+        };
+        if (lstat(name, &st) != 0)
+            return FileFailure(record, errno);
+        if (S_ISDIR(st.st_mode))
+            return FileFailure(record, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return FileFailure(record, EPERM);
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return FileFailure(record, EACCES);
         if (unlink(name) != 0)
             return FileFailure(record, errno);
         return 1;

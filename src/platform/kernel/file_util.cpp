@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace file_util
+namespace kernel
 {
 
 std::string DirName(const std::string &path)
@@ -43,6 +43,8 @@ bool WriteAll(int fd, std::string_view bytes)
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -72,23 +74,31 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, const struct s
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes);
+    // The first failure's errno is what the caller is told.
+    int error = 0;
+    auto failed = [&error] {
+        if (error == 0)
+            error = errno != 0 ? errno : EIO;
+        return false;
+    };
+    bool ok = WriteAll(fd, bytes) || failed();
     if (ok && old) {
         if (old->st_uid != geteuid() || old->st_gid != getegid()) {
             // Only root may give the file back to its owner; others keep theirs.
             [[maybe_unused]] const int ignored = fchown(fd, old->st_uid, old->st_gid);
         }
-        ok = fchmod(fd, old->st_mode & 07777) == 0;
+        ok = fchmod(fd, old->st_mode & 07777) == 0 || failed();
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && (fsync(fd) == 0 || failed());
+    ok = (close(fd) == 0 || failed()) && ok;
+    ok = ok && (rename(temp.c_str(), path.c_str()) == 0 || failed());
     if (!ok) {
         unlink(temp.c_str());
+        errno = error;
         return false;
     }
     SyncDirectory(dir);
     return true;
 }
 
-} // namespace file_util
+} // namespace kernel

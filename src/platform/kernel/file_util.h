@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace file_util
+namespace kernel
 {
 
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
@@ -18,7 +18,8 @@ bool MakeDirectories(const std::string &dir, mode_t mode);
 
 // Writes bytes to a temporary file beside path, flushes it and renames it over
 // path.  With old, the file keeps old's permission bits (and owner where we
-// may).  On any failure path is untouched and no temporary file stays.
+// may).  On any failure path is untouched, no temporary file stays and errno
+// tells the first step that failed.
 bool ReplaceFile(const std::string &path, std::string_view bytes, const struct stat *old);
 
-} // namespace file_util
+} // namespace kernel

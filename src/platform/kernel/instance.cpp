@@ -1,5 +1,6 @@
-// Instances: a lock in a folder only this user can enter tells whether
+// Instances: a lock on a folder only this user can enter tells whether
 // another copy of the program runs.
+#include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
 
 #include <cerrno>
@@ -13,14 +14,33 @@
 namespace
 {
 
+// True when dir is, or has just been made, a real folder of ours that no one
+// else may enter.  Someone else's folder, or one others may enter, could
+// hand us their lock or their socket.
+bool IsPrivateFolder(const std::string &dir)
+{
+    if (mkdir(dir.c_str(), 0700) == 0) {
+        // The umask may have taken bits we need; none we give away.
+        if (chmod(dir.c_str(), 0700) != 0)
+            return false;
+    } else if (errno != EEXIST) {
+        return false;
+    }
+    struct stat st {
+    };
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 // The first answer stands: the lock, once taken, is held until the process ends.
 bool TakeInstanceLock()
 {
     const std::string dir = GetRuntimeDirectory();
     if (dir.empty())
         return false;
-    const std::string path = dir + "/instance.lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The folder itself is locked, so nothing put inside it (a folder where a
+    // lock file would be) can keep a second copy from seeing the first.
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -34,28 +54,19 @@ bool TakeInstanceLock()
 
 std::string GetRuntimeDirectory()
 {
-    const uid_t uid = geteuid();
-    std::string dir;
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        dir = std::string(runtime) + "/sonabar";
-    else
-        dir = "/tmp/sonabar-" + std::to_string(uid);
-
-    if (mkdir(dir.c_str(), 0700) == 0) {
-        // The umask may have taken bits we need; none we give away.
-        if (chmod(dir.c_str(), 0700) != 0)
-            return "";
-    } else if (errno != EEXIST) {
-        return "";
-    }
-    // Someone else's folder, or one others may enter, could hand us their lock.
-    struct stat st {
-    };
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
-        (st.st_mode & 077) != 0)
-        return "";
-    return dir;
+    const std::string usual = runtime && runtime[0] == '/'
+                                  ? std::string(runtime) + "/sonabar"
+                                  : "/tmp/sonabar-" + std::to_string(geteuid());
+    if (IsPrivateFolder(usual))
+        return usual;
+    // Where the usual folder cannot be ours, one in our own settings folder
+    // stands in, so one copy per user still holds.
+    const std::string settings = GetWindowsDirectory();
+    const std::string own = settings + "/run";
+    if (kernel::MakeDirectories(settings, 0700) && IsPrivateFolder(own))
+        return own;
+    return "";
 }
 
 bool IsPreviousInstanceRunning()

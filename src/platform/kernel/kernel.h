@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Private settings files (INI).  A file named without a directory lives in
@@ -45,14 +47,26 @@ BOOL SetCurrentDir(LPCSTR path);
 void Randomize();
 int Random(int n);
 
+// Plain files, as the run time's text files use them.
+// True when name is a regular file that can be opened for reading.
+bool IsReadableFile(LPCSTR name);
+// Replaces the file's bytes: written to a temporary file beside it, flushed
+// and renamed over it; an old file keeps its permission bits, and a link is
+// followed to the file it names.  A file the user may not write is not
+// replaced.  False on failure, with errno telling why; the old file is then
+// left whole.
+bool ReplaceFileBytes(LPCSTR path, std::string_view bytes);
+
 // ---------------------------------------------------------------------------
 // Instances
 
 // True when another copy of the program runs for this user (a lock held for
 // the life of the process tells).  The first call takes the lock.
 bool IsPreviousInstanceRunning();
-// Folder only this user can enter: $XDG_RUNTIME_DIR/sonabar, else
-// /tmp/sonabar-<uid> (mode 0700).  Empty when it cannot be made safely.
+// Folder only this user can enter (mode 0700): $XDG_RUNTIME_DIR/sonabar,
+// else /tmp/sonabar-<uid>.  Where that one is another user's, or others may
+// enter it, "run" in the Windows directory stands in.  Empty when neither can
+// be made safely.
 std::string GetRuntimeDirectory();
 HINSTANCE GetInstance();
 HINSTANCE GetPrevInstance();
@@ -80,25 +94,21 @@ UINT GetFreeSystemResources(UINT kind);
 // Free memory in bytes, from the kernel's available memory (64 bits).
 std::uint64_t GetFreeSpace(UINT flags);
 
-// Figures a test puts in place of the machine's: while active, every figure
-// above comes from here (GetHeapSpaces by the USER or GDI handle).
-struct SystemFiguresForTest {
-    bool active = false;
-    DWORD winFlags = 0;
-    DWORD version = 0;
-    DWORD userHeap = 0; // GetHeapSpaces("USER")
-    DWORD gdiHeap = 0;  // GetHeapSpaces("GDI")
-    UINT freeResources = 0;
-    std::uint64_t freeSpace = 0;
-};
-void SetSystemFiguresForTest(const SystemFiguresForTest &figures);
-
 // ---------------------------------------------------------------------------
 // Programs and files
 
 // Starts the program named by the first word of the command line with the
-// rest as its arguments; returns > 31 on success.
+// rest as its arguments; returns > 31 on success.  No shell: blanks split
+// words, double quotes keep blanks together.  The child is reaped when it ends.
 UINT WinExec(LPCSTR commandLine, UINT show);
+// The same, with argument (when not null) as exactly one more word, whatever
+// it holds.
+UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT show);
+// Starts argv[0] with argv, in a session of its own so that it lives on
+// after us; reaped like WinExec's children.  TRUE when it started.
+BOOL StartDetachedProgram(const std::vector<std::string> &argv);
+// The folder of the running program's binary.
+std::string GetModuleDirectory();
 
 struct OFSTRUCT {
     BYTE cBytes = 0;
@@ -109,5 +119,6 @@ struct OFSTRUCT {
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_DELETE = 0x0200;
-// With OF_DELETE deletes the file; > 0 on success.
+// With OF_DELETE deletes the file when it is a regular file with a write bit
+// (a folder, a link or a read-only file stays); > 0 on success.
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style);

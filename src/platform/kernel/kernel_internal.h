@@ -1,6 +1,7 @@
 // KERNEL pieces shared between its own files and its tests.
 #pragma once
 
+#include "platform/kernel/text.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -10,19 +11,18 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace kernel_detail
+namespace kernel
 {
 
 // Words of a command line: split at blanks, double quotes group (and vanish).
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-// Starts the command line's program without a shell and without reaping it.
-// Returns the child's id, or -1 when nothing could be started.
+// Starts the program words[0] (looked up on PATH when it has no "/") with
+// the words as its arguments, without a shell and without reaping it; with
+// ownSession in a session of its own.  Returns the child's id, or -1.
+pid_t SpawnProgram(std::vector<std::string> words, bool ownSession);
+// The same for the words of a command line.
 pid_t SpawnCommandLine(LPCSTR commandLine);
-
-// Called from the reaper with each child WinExec started, once it has been
-// reaped; lets a test wait for the child instead of for a time.
-void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook);
 
 // Bytes of available memory in a /proc/meminfo text; 0 when it has no figure.
 std::uint64_t ParseMemAvailable(std::string_view meminfo);
@@ -30,7 +30,5 @@ std::uint64_t ParseMemAvailable(std::string_view meminfo);
 // Blanks are spaces and tabs.
 bool IsBlank(char c);
 std::string_view TrimBlanks(std::string_view text);
-// ASCII-only, so the locale never changes how names match.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
-} // namespace kernel_detail
+} // namespace kernel

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kernel_detail
+namespace kernel
 {
 
 bool IsBlank(char c)
@@ -34,29 +34,12 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-} // namespace kernel_detail
+} // namespace kernel
 
 namespace
 {
 
-using namespace kernel_detail;
+using namespace kernel;
 
 // A settings file beyond this is taken for damaged: reads give the defaults
 // and writes are refused, so it is never loaded whole nor cut.
@@ -519,8 +502,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (existed && updated == bytes)
         return TRUE;
 
-    const std::string dir = file_util::DirName(path);
-    if (!existed && !file_util::MakeDirectories(dir, 0700))
+    const std::string dir = kernel::DirName(path);
+    if (!existed && !kernel::MakeDirectories(dir, 0700))
         return FALSE;
-    return file_util::ReplaceFile(path, updated, existed ? &info : nullptr) ? TRUE : FALSE;
+    return kernel::ReplaceFile(path, updated, existed ? &info : nullptr) ? TRUE : FALSE;
 }

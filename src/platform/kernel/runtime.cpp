@@ -2,6 +2,7 @@
 #include "platform/kernel/kernel.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <sys/time.h>
@@ -106,4 +107,11 @@ int Random(int n)
     Generator &generator = TheGenerator();
     std::lock_guard<std::mutex> lock(generator.mutex);
     return std::uniform_int_distribution<int>(0, n - 1)(generator.engine);
+}
+
+std::string GetModuleDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : exe.parent_path().string();
 }

@@ -1,6 +1,7 @@
 // System figures: the old resource and memory questions answered from what
 // limits this process today (open files, available memory).
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
 
 #include <cerrno>
@@ -73,7 +74,7 @@ UINT RealFreeResources()
 
 } // namespace
 
-namespace kernel_detail
+namespace kernel
 {
 
 std::uint64_t ParseMemAvailable(std::string_view meminfo)
@@ -104,7 +105,7 @@ std::uint64_t ParseMemAvailable(std::string_view meminfo)
     return 0;
 }
 
-} // namespace kernel_detail
+} // namespace kernel
 
 DWORD GetWinFlags()
 {
@@ -124,9 +125,9 @@ HANDLE GetModuleHandle(LPCSTR moduleName)
 {
     if (!moduleName)
         return 0;
-    if (kernel_detail::EqualsNoCase(moduleName, "USER"))
+    if (kernel::EqualsNoCase(moduleName, "USER"))
         return kUserModule;
-    if (kernel_detail::EqualsNoCase(moduleName, "GDI"))
+    if (kernel::EqualsNoCase(moduleName, "GDI"))
         return kGdiModule;
     return 0;
 }
@@ -155,7 +156,7 @@ std::uint64_t GetFreeSpace(UINT)
     std::ifstream in("/proc/meminfo");
     std::ostringstream text;
     text << in.rdbuf();
-    return kernel_detail::ParseMemAvailable(text.str());
+    return kernel::ParseMemAvailable(text.str());
 }
 
 void SetSystemFiguresForTest(const SystemFiguresForTest &figures)

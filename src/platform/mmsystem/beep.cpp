@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
-#include <sys/stat.h>
 
 namespace mmsys
 {
@@ -30,13 +29,6 @@ const char *EventName(UINT style)
     default:
         return "bell";
     }
-}
-
-bool IsFile(const std::string &path)
-{
-    struct stat st {
-    };
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> SoundDirs()
@@ -68,7 +60,7 @@ std::string FindThemeSound(const char *name)
         for (const char *sub : {"/freedesktop/stereo/", "/freedesktop/"})
             for (const char *ext : kExtensions) {
                 const std::string path = dir + sub + name + ext;
-                if (IsFile(path))
+                if (IsMediaFile(path.c_str()))
                     return path;
             }
     return "";

@@ -42,7 +42,7 @@ bool EndsWith(const std::string &s, const char *ext)
     const std::size_t n = std::strlen(ext);
     if (s.size() < n)
         return false;
-    return EqualNoCase(std::string_view(s).substr(s.size() - n), ext);
+    return kernel::EqualsNoCase(std::string_view(s).substr(s.size() - n), ext);
 }
 
 struct Track {
@@ -72,6 +72,59 @@ struct Disc {
     lsn_t End() const { return tracks.back().start + lsn_t(tracks.back().sectors); }
 };
 
+// A file an image's sectors are read from: a regular file holding one
+// sector at least.  (libcdio takes a folder for an empty disc and waits on a
+// FIFO for good.)
+bool HoldsSectors(const std::string &path)
+{
+    struct stat st {
+    };
+    return IsMediaFile(path.c_str()) && stat(path.c_str(), &st) == 0 &&
+           st.st_size >= CDIO_CD_FRAMESIZE_RAW;
+}
+
+// Whether the files a disc image is read from are there and are files,
+// checked before libcdio is given the image.
+bool ImageDataReadable(const std::string &image)
+{
+    if (EndsWith(image, ".cue")) {
+        // libcdio reads NAME.bin beside NAME.cue (ext in the same case),
+        // whatever the sheet's FILE line says.
+        const std::string ext = image.substr(image.size() - 3);
+        if (ext != "cue" && ext != "CUE")
+            return false;
+        return HoldsSectors(image.substr(0, image.size() - 3) + (ext == "cue" ? "bin" : "BIN"));
+    }
+    if (EndsWith(image, ".toc")) {
+        // Every file the sheet names, taken as given and beside the sheet.
+        std::string text;
+        if (!ReadMediaFile(image.c_str(), text))
+            return false;
+        const std::size_t slash = image.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : image.substr(0, slash + 1);
+        std::size_t at = 0;
+        while ((at = text.find('"', at)) != std::string::npos) {
+            const std::size_t end = text.find('"', at + 1);
+            if (end == std::string::npos)
+                break;
+            const std::size_t line = text.rfind('\n', at);
+            const std::string before = text.substr(line == std::string::npos ? 0 : line + 1,
+                                                   at - (line == std::string::npos ? 0 : line + 1));
+            const std::string name = text.substr(at + 1, end - at - 1);
+            at = end + 1;
+            if (before.find("FILE") == std::string::npos || name.empty())
+                continue;
+            for (const std::string &path : {name, name[0] == '/' ? name : folder + name}) {
+                struct stat st {
+                };
+                if (stat(path.c_str(), &st) == 0 && !HoldsSectors(path))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 MCIERROR OpenDisc(Disc &d)
 {
     InstallCdioLog();
@@ -83,14 +136,16 @@ MCIERROR OpenDisc(Disc &d)
         if (stat(env, &st) != 0)
             return EndsWith(d.source, ".cue") || EndsWith(d.source, ".toc") ? MCIERR_CDA_NO_DISC
                                                                             : MCIERR_HARDWARE;
-        if (EndsWith(d.source, ".cue"))
+        if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))
+            d.cdio = cdio_open(env, DRIVER_DEVICE);
+        else if (!S_ISREG(st.st_mode) || !ImageDataReadable(d.source))
+            return MCIERR_CDA_NO_DISC; // a folder, a FIFO, an image without its data
+        else if (EndsWith(d.source, ".cue"))
             d.cdio = cdio_open_cue(env);
         else if (EndsWith(d.source, ".toc"))
             d.cdio = cdio_open(env, DRIVER_CDRDAO);
         else if (EndsWith(d.source, ".nrg"))
             d.cdio = cdio_open(env, DRIVER_NRG);
-        else if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))
-            d.cdio = cdio_open(env, DRIVER_DEVICE);
         else
             return MCIERR_CDA_NO_DISC;
         if (!d.cdio)

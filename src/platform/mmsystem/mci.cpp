@@ -4,6 +4,8 @@
 #include "platform/mmsystem/mci_device.h"
 #include "platform/user/user.h"
 
+#include "platform/kernel/handle_table.h"
+
 #include <cstring>
 #include <map>
 
@@ -15,7 +17,6 @@ namespace
 
 struct DeviceTable {
     std::map<MCIDEVICEID, std::shared_ptr<MciDevice>> devices;
-    MCIDEVICEID lastId = 0;
     std::uint64_t nextPlay = 1;
 };
 
@@ -28,7 +29,7 @@ DeviceTable &Table()
 std::shared_ptr<MciDevice> FindByName(const std::string &name)
 {
     for (auto &[id, dev] : Table().devices)
-        if (EqualNoCase(dev->name, name))
+        if (kernel::EqualsNoCase(dev->name, name))
             return dev;
     return nullptr;
 }
@@ -44,12 +45,9 @@ bool TypeOpen(const char *type)
 MCIDEVICEID NewId()
 {
     // Ids are not reused soon, so a late notification of a closed device is
-    // never taken for a newer one's.
-    DeviceTable &t = Table();
-    do {
-        t.lastId = MCIDEVICEID(t.lastId % 0xFFFE + 1);
-    } while (t.devices.count(t.lastId));
-    return t.lastId;
+    // never taken for a newer one's; and no id is ever a window handle.
+    static kernel::HandleRange ids(kernel::kMciDeviceIdFirst, kernel::kMciDeviceIdLast);
+    return ids.Issue([](WORD id) { return Table().devices.count(id) != 0; });
 }
 
 // The pending notification of the device ends with this flag.
@@ -75,7 +73,7 @@ MCIERROR TypeOfFile(const std::string &file, std::string &type)
 {
     const std::size_t dot = file.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
-    if (!EqualNoCase(ext, ".mid") && !EqualNoCase(ext, ".rmi"))
+    if (!kernel::EqualsNoCase(ext, ".mid") && !kernel::EqualsNoCase(ext, ".rmi"))
         return MCIERR_INVALID_DEVICE_NAME;
     type = "sequencer";
     return 0;
@@ -95,8 +93,8 @@ MCIERROR Open(DWORD flags, const MCI_OPEN_PARMS &p, MCIDEVICEID &newId)
         if (MCIERROR e = TypeOfFile(element, type))
             return e;
     }
-    const bool sequencer = EqualNoCase(type, "sequencer");
-    const bool cd = EqualNoCase(type, "cdaudio");
+    const bool sequencer = kernel::EqualsNoCase(type, "sequencer");
+    const bool cd = kernel::EqualsNoCase(type, "cdaudio");
     if (!sequencer && !cd)
         return MCIERR_CANNOT_LOAD_DRIVER;
     std::string name = alias;
@@ -303,8 +301,8 @@ MCIERROR OpenParms(const MciRequest &r, StringCommand &out)
     out.type = r.type;
     out.element = r.element;
     if (out.type.empty()) {
-        if (!r.hasElement &&
-            (EqualNoCase(r.device, "cdaudio") || EqualNoCase(r.device, "sequencer")))
+        if (!r.hasElement && (kernel::EqualsNoCase(r.device, "cdaudio") ||
+                              kernel::EqualsNoCase(r.device, "sequencer")))
             out.type = r.device;
         else if (MCIERROR e = TypeOfFile(r.hasElement ? r.element : r.device, out.type))
             return e;
@@ -360,13 +358,13 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         return OpenParms(r, out);
     }
     std::shared_ptr<MciDevice> dev;
-    if (EqualNoCase(r.device, "all")) {
+    if (kernel::EqualsNoCase(r.device, "all")) {
         if (r.verb != MciVerb::Close)
             return MCIERR_CANNOT_USE_ALL;
         c.device = MCI_ALL_DEVICE_ID;
     } else if ((dev = FindByName(r.device))) {
         c.device = dev->id;
-    } else if (r.verb == MciVerb::Status && EqualNoCase(r.device, "cdaudio")) {
+    } else if (r.verb == MciVerb::Status && kernel::EqualsNoCase(r.device, "cdaudio")) {
         answered = true;
         return CdStatusClosed(r, reply);
     } else {

@@ -18,11 +18,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 MCIERROR Tokenize(std::string_view s, std::vector<Token> &tokens)
 {
     std::size_t i = 0;
@@ -58,7 +53,7 @@ MCIERROR Tokenize(std::string_view s, std::vector<Token> &tokens)
 
 bool Is(const Token &t, std::string_view word)
 {
-    return !t.quoted && EqualNoCase(t.text, word);
+    return !t.quoted && kernel::EqualsNoCase(t.text, word);
 }
 
 // The words after the device name, read left to right.
@@ -206,11 +201,11 @@ MCIERROR SetKeyword(Words &w, MciRequest &out)
     std::string name;
     if (MCIERROR e = w.Value(name))
         return e;
-    if (EqualNoCase(name, "tmsf"))
+    if (kernel::EqualsNoCase(name, "tmsf"))
         out.timeFormat = MCI_FORMAT_TMSF;
-    else if (EqualNoCase(name, "msf"))
+    else if (kernel::EqualsNoCase(name, "msf"))
         out.timeFormat = MCI_FORMAT_MSF;
-    else if (EqualNoCase(name, "milliseconds") || EqualNoCase(name, "ms"))
+    else if (kernel::EqualsNoCase(name, "milliseconds") || kernel::EqualsNoCase(name, "ms"))
         out.timeFormat = MCI_FORMAT_MILLISECONDS;
     else
         return MCIERR_BAD_TIME_FORMAT;
@@ -259,16 +254,6 @@ MCIERROR FindVerb(const Token &t, const VerbSyntax *&syntax)
 }
 
 } // namespace
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 MCIERROR ParseMciCommand(std::string_view text, MciRequest &out)
 {

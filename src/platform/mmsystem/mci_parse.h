@@ -2,6 +2,7 @@
 // fuzzers build it alone).
 #pragma once
 
+#include "platform/kernel/text.h"
 #include "platform/mmsystem/mmsystem.h"
 
 #include <optional>
@@ -50,6 +51,5 @@ MCIERROR ParseMciCommand(std::string_view text, MciRequest &out);
 // milliseconds "n".  Gives the packed value (milliseconds as they are).
 MCIERROR ParseMciPosition(std::string_view text, DWORD timeFormat, DWORD &value);
 
-bool EqualNoCase(std::string_view a, std::string_view b);
 
 } // namespace mmsys

@@ -26,6 +26,29 @@ std::uint16_t Be16(const std::uint8_t *p)
 
 // Ticks beyond this are taken for damage (FluidSynth keeps ticks in an int).
 constexpr std::uint64_t kMaxTicks = 0x7FFFFFFF;
+// FluidSynth's player holds no more tracks than this; it fails to load a
+// song with more, and then never reaches its end.
+constexpr unsigned kMaxTracks = 128;
+
+// The meta events whose length FluidSynth checks: a song with another
+// length fails to load there.
+bool MetaLengthPlayable(std::uint8_t type, std::uint32_t len)
+{
+    switch (type) {
+    case 0x2F: // End of Track
+        return len == 0;
+    case 0x51: // Set Tempo
+        return len == 3;
+    case 0x54: // SMPTE Offset
+        return len == 5;
+    case 0x58: // Time Signature
+        return len == 4;
+    case 0x59: // Key Signature
+        return len == 2;
+    default:
+        return true;
+    }
+}
 
 class Reader
 {
@@ -73,7 +96,7 @@ private:
     const std::uint8_t *end_;
 };
 
-bool ReadTrack(const std::uint8_t *data, std::size_t size, MidiSong &song)
+MidiLoad ReadTrack(const std::uint8_t *data, std::size_t size, MidiSong &song)
 {
     Reader r(data, size);
     std::uint64_t tick = 0;
@@ -81,13 +104,13 @@ bool ReadTrack(const std::uint8_t *data, std::size_t size, MidiSong &song)
     while (!r.AtEnd()) {
         std::uint32_t delta;
         if (!r.VarLen(delta))
-            return false;
+            return MidiLoad::Damaged;
         tick += delta;
         if (tick > kMaxTicks)
-            return false;
+            return MidiLoad::Damaged;
         std::uint8_t status;
         if (!r.Peek(status))
-            return false;
+            return MidiLoad::Damaged;
         if (status & 0x80) {
             r.Byte(status);
             if (status < 0xF0)
@@ -96,40 +119,46 @@ bool ReadTrack(const std::uint8_t *data, std::size_t size, MidiSong &song)
                 running = 0;
         } else {
             if (!running)
-                return false;
+                return MidiLoad::Damaged;
             status = running;
         }
         if (status == 0xFF) {
             std::uint8_t type;
             std::uint32_t len;
             if (!r.Byte(type) || !r.VarLen(len))
-                return false;
+                return MidiLoad::Damaged;
             const std::uint8_t *body = r.Here();
             if (!r.Skip(len))
-                return false;
-            if (type == 0x51 && len == 3)
-                song.tempos.push_back(
-                    {std::uint32_t(tick), std::uint32_t(body[0] << 16 | body[1] << 8 | body[2])});
+                return MidiLoad::Damaged;
+            if (!MetaLengthPlayable(type, len))
+                return MidiLoad::Unplayable;
+            if (type == 0x51) {
+                const auto tempo = std::uint32_t(body[0] << 16 | body[1] << 8 | body[2]);
+                // No time between beats: the player's clock would stand still.
+                if (tempo == 0)
+                    return MidiLoad::Unplayable;
+                song.tempos.push_back({std::uint32_t(tick), tempo});
+            }
             if (type == 0x2F)
                 break;
         } else if (status == 0xF0 || status == 0xF7) {
             std::uint32_t len;
             if (!r.VarLen(len) || !r.Skip(len))
-                return false;
+                return MidiLoad::Damaged;
         } else if (status >= 0xF1) {
             const std::uint32_t n = (status == 0xF2)                     ? 2
                                     : (status == 0xF1 || status == 0xF3) ? 1
                                                                          : 0;
             if (!r.Skip(n))
-                return false;
+                return MidiLoad::Damaged;
         } else {
             const std::uint8_t kind = status & 0xF0;
             if (!r.Skip(kind == 0xC0 || kind == 0xD0 ? 1 : 2))
-                return false;
+                return MidiLoad::Damaged;
         }
     }
     song.totalTicks = std::max(song.totalTicks, std::uint32_t(tick));
-    return true;
+    return MidiLoad::Ok;
 }
 
 MidiLoad ReadSmf(const std::uint8_t *data, std::size_t size, MidiSong &song)
@@ -144,8 +173,10 @@ MidiLoad ReadSmf(const std::uint8_t *data, std::size_t size, MidiSong &song)
     song.division = Be16(data + 12);
     if (song.format > 2 || tracks == 0 || song.division == 0)
         return MidiLoad::Damaged;
-    if ((song.division & 0x8000) && ((song.division & 0xFF) == 0 || (song.division >> 8) == 0x80))
-        return MidiLoad::Damaged;
+    // SMPTE time (frames a second, not ticks a beat) is not played by
+    // FluidSynth; nor are more tracks than its player holds.
+    if ((song.division & 0x8000) || tracks > kMaxTracks)
+        return MidiLoad::Unplayable;
     song.tempos.clear();
     song.totalTicks = 0;
     std::size_t p = 8 + headerLen;
@@ -155,8 +186,8 @@ MidiLoad ReadSmf(const std::uint8_t *data, std::size_t size, MidiSong &song)
         if (len > size - p - 8)
             return MidiLoad::Damaged;
         if (std::memcmp(data + p, "MTrk", 4) == 0) {
-            if (!ReadTrack(data + p + 8, len, song))
-                return MidiLoad::Damaged;
+            if (const MidiLoad track = ReadTrack(data + p + 8, len, song); track != MidiLoad::Ok)
+                return track;
             ++found;
         }
         p += 8 + std::size_t(len);
@@ -217,18 +248,11 @@ MidiLoad ReadMidiSong(const std::uint8_t *data, std::size_t size, MidiSong &song
 namespace
 {
 
-// Microseconds of one tick under a tempo, as a fraction num / den.
+// Microseconds of one tick under a tempo, as a fraction num / den (ticks
+// a quarter note: SMPTE time is refused).
 void TickLength(const MidiSong &song, std::uint32_t microsPerQuarter, std::uint64_t &num,
                 std::uint64_t &den)
 {
-    if (song.division & 0x8000) {
-        const int fps = -int(std::int8_t(song.division >> 8));
-        const std::uint64_t perFrame = song.division & 0xFF;
-        // 29 stands for 29.97 drop-frame; close enough for timing a song.
-        num = 1000000;
-        den = std::uint64_t(fps) * perFrame;
-        return;
-    }
     num = microsPerQuarter;
     den = song.division;
 }

@@ -32,7 +32,10 @@ struct MidiSong {
     std::uint64_t LengthMicros() const { return MicrosAt(totalTicks); }
 };
 
-enum class MidiLoad { Ok, NotMidi, Damaged };
+// Unplayable: a song that FluidSynth's player would fail to load or
+// would never play to its end (a tempo of 0, SMPTE time, too many tracks,
+// meta events of lengths it refuses).
+enum class MidiLoad { Ok, NotMidi, Damaged, Unplayable };
 // Reads a Standard MIDI File or an RMID file holding one.
 MidiLoad ReadMidiSong(const std::uint8_t *data, std::size_t size, MidiSong &song);
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace mmsys
 {
@@ -20,11 +22,18 @@ namespace
 
 // Everything here lives for the whole process: the audio thread may still run
 // while static objects are destroyed at exit.
+using PlayObserver = std::function<void(const char *, const char *)>;
+
 struct Hooks {
     std::mutex mutex;
-    std::function<void(const char *, const char *)> observer;
+    PlayObserver observer;
+    std::vector<std::pair<int, PlayObserver>> listeners;
+    int nextListener = 1;
     std::function<bool()> breakCheck;
     std::atomic<bool> hasObserver{false};
+
+    // Under mutex.
+    void NoteObservers() { hasObserver.store(bool(observer) || !listeners.empty()); }
 };
 
 Hooks &TheHooks()
@@ -250,6 +259,9 @@ void Mixer::EnsureOutput()
 bool Mixer::OpenSdl()
 {
     SilenceAlsa();
+    // SDL would take SIGINT and SIGTERM for its own quit event, which
+    // nobody reads here: the program keeps its signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_AudioSpec want{};
     want.freq = kMixRate;
     want.format = AUDIO_F32SYS;
@@ -317,13 +329,19 @@ void Observe(const char *event, const char *name)
     Hooks &h = TheHooks();
     if (!h.hasObserver.load(std::memory_order_relaxed))
         return;
-    std::function<void(const char *, const char *)> observer;
+    PlayObserver observer;
+    std::vector<std::pair<int, PlayObserver>> listeners;
     {
         std::lock_guard lock(h.mutex);
         observer = h.observer;
+        listeners = h.listeners;
     }
+    if (!name)
+        name = "";
     if (observer)
-        observer(event, name ? name : "");
+        observer(event, name);
+    for (const auto &listener : listeners)
+        listener.second(event, name);
 }
 
 bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
@@ -382,8 +400,28 @@ void SetPlayObserver(std::function<void(const char *, const char *)> observer)
 {
     auto &h = mmsys::TheHooks();
     std::lock_guard lock(h.mutex);
-    h.hasObserver.store(bool(observer));
     h.observer = std::move(observer);
+    h.NoteObservers();
+}
+
+int AddPlayListener(std::function<void(const char *, const char *)> listener)
+{
+    if (!listener)
+        return 0;
+    auto &h = mmsys::TheHooks();
+    std::lock_guard lock(h.mutex);
+    const int id = h.nextListener++;
+    h.listeners.emplace_back(id, std::move(listener));
+    h.NoteObservers();
+    return id;
+}
+
+void RemovePlayListener(int id)
+{
+    auto &h = mmsys::TheHooks();
+    std::lock_guard lock(h.mutex);
+    std::erase_if(h.listeners, [id](const auto &listener) { return listener.first == id; });
+    h.NoteObservers();
 }
 
 void SetMixerCaptureForTest(std::function<void(const float *, std::size_t, int)> capture)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace mmsys
@@ -139,8 +141,15 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 // Adds in stereo from a buffer of `channels` interleaved channels.
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels);
 
-// Resets the cached SoundFont so a test can try another search (tests only).
-void ForgetSoundFontForTest();
+// The files the layer plays.  Only a regular file counts (with `devices`,
+// also a block or character device): a FIFO, a folder or a socket is
+// refused at once, without waiting on it.
+bool IsMediaFile(const char *path, bool devices = false);
+// Opens such a file to read (blocking reads, close-on-exec); -1 when it is
+// missing, unreadable or not such a file.
+int OpenMediaFile(const char *path, bool devices = false);
+// Reads a whole regular file.
+bool ReadMediaFile(const char *path, std::string &bytes);
 
 // The MCI device table's end-of-play entry (used by the sequencer and CD).
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id);

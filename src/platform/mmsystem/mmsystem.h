@@ -164,28 +164,12 @@ void SetBreakCheckForTest(std::function<bool()> check);
 // The windowless paths call it before the program exits, so the sound is heard.
 void WaitForSoundsToEnd();
 
-// ---------------------------------------------------------------------------
-// Test clock: while it is on, sounds play against a clock that only the test
-// advances, with no audio output, so a three-minute song ends at once and
-// notifications come in a known order.
-void UseTestClock(bool on);
-// Moves the test clock on; everything due in that time happens (ends of play,
-// notifications posted) before it returns.
-void AdvanceTestClock(std::uint64_t milliseconds);
-std::uint64_t TestClockNow();
-
-// Tells a test what plays, in order: "wave-start", "wave-end", "wave-stop",
-// "beep", "midi-open", "midi-play", "midi-stop", "midi-end", "midi-close",
-// "cd-open", "cd-play", "cd-pause", "cd-stop", "cd-end", "cd-close", with the
-// file or device name ("beep": the theme sound's path or "tone"; "cd-play":
-// "track N").  Called on the thread where the event happens (under the test
-// clock, the caller's); it must neither block nor call back into the layer.
-// An empty function removes it.
-void SetPlayObserver(std::function<void(const char *event, const char *name)> observer);
-
-// Receives every block the mixer hands to the output (interleaved float at the
-// mixer's rate, see MixerSampleRate).  Under the test clock, installing it
-// makes the sounds render real samples.  An empty function removes it.
-void SetMixerCaptureForTest(
-    std::function<void(const float *samples, std::size_t frames, int channels)> capture);
-int MixerSampleRate();
+// For the pieces of the layer that follow what plays (the desktop's media
+// controls): the events the tests' play observer gets ("wave-start",
+// "midi-play", "cd-end", ... with the file or device name), called on the
+// thread where the event happens; a listener must neither block nor call back
+// into the layer.  Returns the listener's id for RemovePlayListener; once that
+// has returned, the listener is called no more, except by a call already under
+// way on another thread.
+int AddPlayListener(std::function<void(const char *event, const char *name)> listener);
+void RemovePlayListener(int id);

@@ -33,8 +33,8 @@ Resampler::Resampler(int inRate, int outRate)
 
 void Resampler::Put(const float *stereo, std::size_t frames)
 {
-    input_.insert(input_.end(), stereo, stereo + frames * 2);
     inTotal_ += frames;
+    Store(stereo, frames);
 }
 
 void Resampler::Finish()
@@ -42,37 +42,47 @@ void Resampler::Finish()
     if (finished_)
         return;
     finished_ = true;
-    input_.insert(input_.end(), std::size_t(kHalf) * 2, 0.0f);
+    const std::vector<float> silence(std::size_t(kHalf) * 2, 0.0f);
+    Store(silence.data(), kHalf);
+}
+
+void Resampler::Store(const float *stereo, std::size_t frames)
+{
+    // Input that the output has already jumped past is never kept.
+    const std::size_t skip = std::size_t(std::min<std::uint64_t>(skip_, frames));
+    skip_ -= skip;
+    input_.insert(input_.end(), stereo + skip * 2, stereo + frames * 2);
 }
 
 std::size_t Resampler::Available() const
 {
-    // Output n sits at input position n * in / out and needs kHalf frames after it.
-    // Frames held, counting the history and what was dropped.
-    const std::uint64_t have = dropped_ + input_.size() / 2;
-    const std::uint64_t total = (inTotal_ * outRate_ + inRate_ - 1) / inRate_;
-    std::uint64_t n = 0;
-    if (have > std::uint64_t(2 * kHalf)) {
-        const std::uint64_t lastWhole = have - 2 * kHalf - 1;
-        n = ((lastWhole + 1) * outRate_ + inRate_ - 1) / inRate_;
+    using Wide = unsigned __int128;
+    const std::uint64_t total = std::uint64_t((Wide(inTotal_) * outRate_ + inRate_ - 1) / inRate_);
+    std::uint64_t n = total;
+    if (!finished_) {
+        // Output k sits at input position k * in / out and needs kHalf
+        // frames after it: count the outputs whose last tap has arrived.
+        n = 0;
+        if (inTotal_ > std::uint64_t(kHalf)) {
+            const std::uint64_t lastWhole = inTotal_ - kHalf - 1;
+            n = std::uint64_t((Wide(lastWhole + 1) * outRate_ + inRate_ - 1) / inRate_);
+        }
+        n = std::min(n, total);
     }
-    if (finished_)
-        n = total;
-    n = std::min(n, total);
-    return n > outDone_ ? std::size_t(n - outDone_) : 0;
+    return n > outDone_ ? std::size_t(std::min<std::uint64_t>(n - outDone_, SIZE_MAX)) : 0;
 }
 
 std::size_t Resampler::Get(float *stereo, std::size_t frames)
 {
     const std::size_t n = std::min(frames, Available());
     for (std::size_t i = 0; i < n; ++i, ++outDone_) {
-        const std::uint64_t num = outDone_ * inRate_;
-        const std::uint64_t whole = num / outRate_; // input frame at or before this output
-        const int phase = int(((num % outRate_) * kPhases) / outRate_);
+        // whole_ is the input frame at or before this output, rem_ / outRate_
+        // the fraction beyond it.
+        const int phase = int((rem_ * kPhases) / outRate_);
         const float *taps = &table_[std::size_t(phase) * 2 * kHalf];
-        // Input frame j is frame j + kHalf of the buffer (history first); the
-        // taps start kHalf - 1 frames before `whole`.
-        const std::size_t first = std::size_t(whole + 1 - dropped_);
+        // Input frame j is frame j + kHalf - dropped_ of the buffer (history
+        // first); the taps start kHalf - 1 frames before whole_.
+        const std::size_t first = std::size_t(whole_ + 1 - dropped_);
         const float *in = &input_[first * 2];
         float l = 0, r = 0;
         for (int k = 0; k < 2 * kHalf; ++k) {
@@ -81,13 +91,19 @@ std::size_t Resampler::Get(float *stereo, std::size_t frames)
         }
         stereo[2 * i] = l;
         stereo[2 * i + 1] = r;
+        rem_ += inRate_;
+        whole_ += rem_ / outRate_;
+        rem_ %= outRate_;
     }
-    // Drop input that no later output reaches.
-    const std::uint64_t nextWhole = (outDone_ * inRate_) / outRate_;
-    if (nextWhole > dropped_ + 4096) {
-        const std::size_t drop = std::size_t(nextWhole - dropped_);
-        input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(drop * 2));
-        dropped_ += drop;
+    // Drop input that no later output reaches.  A steep ratio jumps past the
+    // end of what is held: the rest is skipped as it arrives.
+    if (whole_ > dropped_ + 4096 || whole_ - dropped_ > input_.size() / 2) {
+        const std::uint64_t drop = whole_ - dropped_;
+        const std::size_t held = input_.size() / 2;
+        const std::size_t now = std::size_t(std::min<std::uint64_t>(drop, held));
+        input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(now * 2));
+        skip_ += drop - now;
+        dropped_ = whole_;
     }
     return n;
 }

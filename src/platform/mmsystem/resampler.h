@@ -1,5 +1,7 @@
 // Streaming sample-rate converter for interleaved stereo float: a 16-tap
 // windowed sinc.  (SDL 2.26's audio stream drops frames at 44.1 -> 48 kHz.)
+// Any pair of rates works; what it holds stays bounded however steep the
+// ratio, as long as output is taken while input is put.
 #pragma once
 
 #include <cstddef>
@@ -21,14 +23,19 @@ public:
     std::size_t Get(float *stereo, std::size_t frames);
 
 private:
+    void Store(const float *stereo, std::size_t frames);
+
     static constexpr int kHalf = 8;
     static constexpr int kPhases = 512;
     std::uint64_t inRate_, outRate_;
     std::vector<float> table_;  // kPhases x (2 * kHalf) taps
     std::vector<float> input_;  // frames not yet wholly used, kHalf of history first
     std::uint64_t dropped_ = 0; // input frames removed from the front of input_
+    std::uint64_t skip_ = 0;    // of those, frames not yet put (skipped on arrival)
     std::uint64_t inTotal_ = 0;
     std::uint64_t outDone_ = 0;
+    std::uint64_t whole_ = 0; // outDone_ * in / out, kept without overflow
+    std::uint64_t rem_ = 0;   // outDone_ * in % out
     bool finished_ = false;
 };
 

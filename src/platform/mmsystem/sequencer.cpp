@@ -8,9 +8,6 @@
 #include <fluidsynth.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace mmsys
 {
@@ -29,33 +26,13 @@ struct Synth {
 
 Synth *g_synth = nullptr; // made on the first open, kept
 
-bool IsFile(const std::string &path)
-{
-    struct stat st {
-    };
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool ReadWhole(const std::string &path, std::string &bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return false;
-    bytes = s.str();
-    return true;
-}
-
 std::string FindSoundFont()
 {
     if (const char *env = std::getenv("SONABAR_SOUNDFONT"); env && *env)
-        return IsFile(env) ? env : "";
+        return IsMediaFile(env) ? env : "";
     for (const char *name : {"default-GM.sf2", "FluidR3_GM.sf2", "TimGM6mb.sf2"}) {
         const std::string path = std::string("/usr/share/sounds/sf2/") + name;
-        if (IsFile(path))
+        if (IsMediaFile(path.c_str()))
             return path;
     }
     return "";
@@ -133,7 +110,10 @@ public:
             return r;
         }
         done_ += frames;
-        if (std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_) {
+        // The player also stops where it gave up on the song (one it could
+        // not load): that is the end too, or nothing would ever follow it.
+        if (std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_ ||
+            fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
             r.ended = true;
             Release();
         }
@@ -204,7 +184,7 @@ public:
     {
         path_ = path;
         std::string bytes;
-        if (!IsFile(path) || !ReadWhole(path, bytes))
+        if (!ReadMediaFile(path.c_str(), bytes))
             return MCIERR_FILE_NOT_FOUND;
         if (ReadMidiSong(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
                          song_) != MidiLoad::Ok)

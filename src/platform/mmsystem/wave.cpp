@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 
 namespace mmsys
 {
@@ -12,21 +13,27 @@ SoundFile::~SoundFile()
 {
     if (file_)
         sf_close(file_);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 std::unique_ptr<SoundFile> SoundFile::Open(const char *path, bool loop)
 {
-    if (!path || !*path)
-        return nullptr;
-    SF_INFO info{};
-    SNDFILE *file = sf_open(path, SFM_READ, &info);
-    if (!file)
+    // Opened by us, not by libsndfile: it would wait on a FIFO, and it keeps
+    // the name in a buffer shorter than a path may be.
+    const int fd = OpenMediaFile(path);
+    if (fd < 0)
         return nullptr;
     std::unique_ptr<SoundFile> s(new SoundFile);
-    s->file_ = file;
+    s->fd_ = fd;
+    SF_INFO info{};
+    s->file_ = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!s->file_)
+        return nullptr;
     s->info_ = info;
     s->loop_ = loop;
-    if (info.frames <= 0 || info.channels < 1 || info.samplerate < 1)
+    if (info.frames <= 0 || info.channels < 1 || info.samplerate < kMinSoundRate ||
+        info.samplerate > kMaxSoundRate)
         return nullptr;
     if (info.samplerate != kMixRate)
         s->resampler_ = std::make_unique<Resampler>(info.samplerate, kMixRate);
@@ -83,8 +90,15 @@ MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
             produced += got;
         }
     } else {
+        // Output is taken between reads, so that a steep ratio never piles
+        // up input.
         constexpr std::size_t kReadFrames = 1024;
-        while (!eof_ && resampler_->Available() < frames) {
+        resampled_.resize(frames * kMixChannels);
+        for (;;) {
+            produced +=
+                resampler_->Get(resampled_.data() + produced * kMixChannels, frames - produced);
+            if (produced == frames || eof_)
+                break;
             buffer_.resize(kReadFrames * std::size_t(channels));
             const std::size_t got = ReadFile(buffer_.data(), kReadFrames);
             stereo_.assign(got * kMixChannels, 0.0f);
@@ -93,9 +107,7 @@ MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
             if (eof_)
                 resampler_->Finish();
         }
-        stereo_.resize(frames * kMixChannels);
-        produced = resampler_->Get(stereo_.data(), frames);
-        AddToStereo(out, stereo_.data(), produced, kMixChannels);
+        AddToStereo(out, resampled_.data(), produced, kMixChannels);
     }
     doneFrames_ += produced;
     r.frames = produced;

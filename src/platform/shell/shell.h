@@ -8,10 +8,7 @@
 void DragAcceptFiles(HWND window, BOOL accept);
 // index 0xFFFF gives the number of names; otherwise copies name index into
 // buffer (at most size - 1 characters) and returns its length.  With no
-// buffer it returns the length the name needs.
+// buffer it returns the length the name needs.  A bad handle or index gives 0
+// and an empty text in buffer.
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
 void DragFinish(HDROP drop);
-
-// Makes a drop handle from a list of local paths, as a drop would.  The window
-// layer uses it for real drops; tests use it for synthetic ones.
-HDROP MakeDropHandle(const char *const *paths, unsigned count);

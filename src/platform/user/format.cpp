@@ -1,5 +1,8 @@
-// wvsprintf: the printf conversions the program uses, bounded by the buffer.
+// Text calls: wvsprintf (the printf conversions the program uses, bounded by
+// the buffer) and lstrcmpi.
 #include "platform/user/user.h"
+
+#include "platform/kernel/text.h"
 
 #include <cstdio>
 
@@ -26,4 +29,9 @@ int wsprintf(LPSTR buffer, std::size_t size, LPCSTR format, ...)
     const int n = wvsprintf(buffer, size, format, args);
     va_end(args);
     return n;
+}
+
+int lstrcmpi(LPCSTR a, LPCSTR b)
+{
+    return kernel::CompareNoCase(a ? a : "", b ? b : "");
 }

@@ -1,5 +1,8 @@
 #include "platform/user/listbox.h"
 
+#include "platform/kernel/file_find.h"
+#include "platform/kernel/text.h"
+
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QPointer>
@@ -9,73 +12,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace
 {
 
-unsigned char FoldAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
 bool LessText(const std::string &a, const std::string &b)
 {
     return CompareListBoxText(a, b) < 0;
-}
-
-bool StartsWithFolded(std::string_view text, std::string_view prefix)
-{
-    if (prefix.size() > text.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (FoldAscii(static_cast<unsigned char>(text[i])) !=
-            FoldAscii(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
-// Length of the UTF-8 character at text[i] (1 for a stray byte).
-std::size_t CharLength(std::string_view text, std::size_t i)
-{
-    std::size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-        ++n;
-    return n;
-}
-
-// '*' and '?' over bytes, backtracking only to the last star: linear enough
-// for any pattern a user can type.
-bool GlobMatch(std::string_view name, std::string_view pattern)
-{
-    std::size_t n = 0, p = 0;
-    std::size_t starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            n += CharLength(name, n);
-            ++p;
-        } else if (p < pattern.size() && FoldAscii(static_cast<unsigned char>(pattern[p])) ==
-                                             FoldAscii(static_cast<unsigned char>(name[n]))) {
-            ++n;
-            ++p;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            starN += CharLength(name, starN);
-            n = starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
 }
 
 int ToIndex(WPARAM wParam)
@@ -93,24 +37,8 @@ const char *TextArg(LPARAM lParam)
 
 int CompareListBoxText(std::string_view a, std::string_view b)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
-bool MatchesFilePattern(std::string_view name, std::string_view pattern)
-{
-    if (GlobMatch(name, pattern))
-        return true;
-    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-           GlobMatch(name, pattern.substr(0, pattern.size() - 2));
+    const int folded = kernel::CompareNoCase(a, b);
+    return folded != 0 ? folded : a.compare(b);
 }
 
 // ---------------------------------------------------------------------------
@@ -337,7 +265,7 @@ int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
         start = -1;
     for (int i = 1; i <= count; ++i) {
         const int row = (start + i) % count;
-        if (StartsWithFolded(entries[row].text, prefix))
+        if (kernel::StartsWithNoCase(entries[row].text, prefix))
             return row;
     }
     return -1;
@@ -433,57 +361,18 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
 
 LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
 {
-    if (!pattern || std::strchr(pattern, '/'))
+    kernel::FileFindOptions options;
+    options.directories = attributes & DDL_DIRECTORY;
+    options.hidden = attributes & DDL_HIDDEN;
+    options.exclusive = attributes & DDL_EXCLUSIVE;
+    options.readOnly = attributes & DDL_READONLY;
+    std::vector<kernel::FoundFile> found;
+    if (!pattern || !kernel::FindFiles(pattern, options, found))
         return LB_ERR;
-    DIR *dir = opendir(".");
-    if (!dir)
-        return LB_ERR;
-    const int dirFd = dirfd(dir);
-    const bool exclusive = attributes & DDL_EXCLUSIVE;
-    const bool wantDirs = attributes & DDL_DIRECTORY;
-    const bool wantHidden = attributes & DDL_HIDDEN;
-    const bool wantReadOnly = attributes & DDL_READONLY;
-
-    // No way up from the root, so no "[..]" there.
-    bool atRoot = false;
-    if (wantDirs) {
-        struct stat self, up;
-        atRoot = fstatat(dirFd, ".", &self, 0) == 0 && fstatat(dirFd, "..", &up, 0) == 0 &&
-                 self.st_dev == up.st_dev && self.st_ino == up.st_ino;
-    }
-
     std::vector<std::string> names;
-    while (const dirent *entry = readdir(dir)) {
-        const char *name = entry->d_name;
-        const bool dotDot = std::strcmp(name, "..") == 0;
-        if (std::strcmp(name, ".") == 0 || (dotDot && atRoot) ||
-            (name[0] == '.' && !dotDot && !wantHidden))
-            continue;
-        if (!MatchesFilePattern(name, pattern))
-            continue;
-        bool isFile = entry->d_type == DT_REG;
-        bool isDir = entry->d_type == DT_DIR;
-        bool readOnly = false;
-        // Links and file systems without d_type need a stat; so does the
-        // read-only test.  A broken link fails the stat and is left out.
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ||
-            (isFile && exclusive && wantReadOnly)) {
-            struct stat st;
-            if (fstatat(dirFd, name, &st, 0) != 0)
-                continue;
-            isFile = S_ISREG(st.st_mode);
-            isDir = S_ISDIR(st.st_mode);
-            readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-        }
-        if (isDir) {
-            if (wantDirs)
-                names.push_back("[" + std::string(name) + "]");
-        } else if (isFile) {
-            if (!exclusive || (wantReadOnly && readOnly) || (wantHidden && name[0] == '.'))
-                names.push_back(name);
-        }
-    }
-    closedir(dir);
+    names.reserve(found.size());
+    for (kernel::FoundFile &f : found)
+        names.push_back(f.directory ? "[" + f.name + "]" : std::move(f.name));
     std::sort(names.begin(), names.end(), LessText);
     return AddMany(std::move(names), true);
 }

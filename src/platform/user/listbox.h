@@ -19,11 +19,6 @@ class ListBoxModel;
 // positive like strcmp.
 int CompareListBoxText(std::string_view a, std::string_view b);
 
-// A file name pattern of '*' and '?' ('?' takes one UTF-8 character), matched
-// without regard to ASCII case.  A trailing ".*" also takes a name without an
-// extension, so "*.*" lists every name, as the program's users expect.
-bool MatchesFilePattern(std::string_view name, std::string_view pattern);
-
 class ListBoxWidget : public QListView
 {
     Q_OBJECT

@@ -1,14 +1,15 @@
 // Menus from resource tables, their check marks, and accelerator tables.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
+
+#include "platform/kernel/handle_table.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <memory>
-#include <strings.h>
 
-namespace layer
+namespace user
 {
 
 namespace
@@ -25,13 +26,12 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-std::vector<std::unique_ptr<Menu>> menus(1); // HMENU 0 is none
+kernel::HandleTable<std::unique_ptr<Menu>> menus;
 
 Menu *FindMenu(HMENU h)
 {
-    if (h == 0 || h >= menus.size())
-        return nullptr;
-    return menus[h].get();
+    std::unique_ptr<Menu> *m = menus.Find(h);
+    return m ? m->get() : nullptr;
 }
 
 MenuItem *FindItem(HMENU h, UINT id)
@@ -56,7 +56,7 @@ void ShowState(MenuItem &item)
     item.action->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
 }
 
-std::vector<const AcceleratorTemplate *> loadedAccelerators(1);
+kernel::HandleTable<const AcceleratorTemplate *> accelerators;
 
 } // namespace
 
@@ -97,15 +97,15 @@ QAction *MenuAction(HMENU hmenu, UINT id)
     return item ? item->action.data() : nullptr;
 }
 
-} // namespace layer
+} // namespace user
 
-using namespace layer;
+using namespace user;
 
 HMENU LoadMenu(LPCSTR name)
 {
     const MenuTemplate *tmpl = nullptr;
     tmpl = FindMenuTemplate(name);
-    if (!tmpl || menus.size() >= 0xFFFF)
+    if (!tmpl)
         return 0;
     auto menu = std::make_unique<Menu>();
     menu->tmpl = tmpl;
@@ -113,8 +113,15 @@ HMENU LoadMenu(LPCSTR name)
         for (const MenuItemTemplate &t : popup.items)
             if (t.text && !(t.flags & MF_SEPARATOR))
                 menu->items.push_back({t.id, t.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED), {}});
-    menus.push_back(std::move(menu));
-    return static_cast<HMENU>(menus.size() - 1);
+    return menus.Add(std::move(menu));
+}
+
+BOOL DestroyMenu(HMENU hmenu)
+{
+    if (!FindMenu(hmenu))
+        return FALSE;
+    menus.Remove(hmenu);
+    return TRUE;
 }
 
 HMENU GetMenu(HWND hwnd)
@@ -156,22 +163,20 @@ BOOL EnableMenuItem(HMENU hmenu, UINT id, UINT flags)
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
 {
     const AcceleratorTemplate *t = FindAcceleratorTemplate(name);
-    if (!t || loadedAccelerators.size() >= 0xFFFF)
-        return 0;
-    loadedAccelerators.push_back(t);
-    return static_cast<HACCEL>(loadedAccelerators.size() - 1);
+    return t ? accelerators.Add(t) : 0;
 }
 
 int TranslateAccelerator(HWND hwnd, HACCEL haccel, MSG *msg)
 {
-    if (!msg || haccel == 0 || haccel >= loadedAccelerators.size() || !Record(hwnd))
+    const AcceleratorTemplate *const *table = accelerators.Find(haccel);
+    if (!msg || !table || !Record(hwnd))
         return 0;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
         return 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const bool alt = msg->message == WM_SYSKEYDOWN;
-    for (const AcceleratorEntry &e : loadedAccelerators[haccel]->entries) {
+    for (const AcceleratorEntry &e : (*table)->entries) {
         if (!(e.flags & FVIRTKEY) || e.key != msg->wParam)
             continue;
         if (bool(e.flags & FSHIFT) != shift || bool(e.flags & FCONTROL) != control ||

@@ -1,6 +1,6 @@
 // Message boxes: a real toolkit box, run by our own loop so that posted
 // messages of every window are still dispatched while it is open.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +10,7 @@
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
-    using namespace layer;
+    using namespace user;
     if (!qApp)
         return 0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -66,17 +66,22 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     }
     box->setDefaultButton(static_cast<QPushButton *>(rec->boxButtons.begin()->second));
     // buttonClicked comes before the box finishes, so it names the answer.
+    // The answer comes inside the toolkit's event handling, where our loop's
+    // GetMessage waits for a message: post one, or a box answered while
+    // nothing else is going on (a windowless run) would wait for ever.
     QObject::connect(box, &QMessageBox::buttonClicked, [rec](QAbstractButton *clicked) {
         for (auto &[id, button] : rec->boxButtons)
             if (button == clicked && !rec->modalEnded) {
                 rec->modalEnded = true;
                 rec->modalResult = id;
+                PostMessage(rec->hwnd, WM_NULL, 0, 0);
             }
     });
     QObject::connect(box, &QMessageBox::finished, [rec, escapeId] {
         if (!rec->modalEnded) {
             rec->modalEnded = true;
             rec->modalResult = escapeId ? escapeId : IDNO;
+            PostMessage(rec->hwnd, WM_NULL, 0, 0);
         }
     });
     const HWND hwnd = AddRecord(rec);

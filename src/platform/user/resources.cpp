@@ -1,12 +1,13 @@
 // The program's resource tables, looked up by name without regard to case.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
+
+#include "platform/kernel/text.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include <map>
-#include <strings.h>
 
 namespace
 {
@@ -25,7 +26,7 @@ template <typename T, typename Get> const T *FindByName(LPCSTR name, Get get)
         return nullptr;
     for (const ResourceTable *t : tables)
         for (const T *item : get(*t))
-            if (item && item->name && strcasecmp(item->name, name) == 0)
+            if (item && item->name && kernel::EqualsNoCase(item->name, name))
                 return item;
     return nullptr;
 }
@@ -59,21 +60,21 @@ BOOL RegisterClass(LPCSTR className, LPCSTR iconName)
     if (!className)
         return FALSE;
     for (const ClassInfo &c : classes)
-        if (strcasecmp(c.name.c_str(), className) == 0)
+        if (kernel::EqualsNoCase(c.name, className))
             return FALSE;
     classes.push_back({className, iconName ? iconName : ""});
     if (iconName && qApp && QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(layer::IconFromResource(iconName));
+        QApplication::setWindowIcon(user::IconFromResource(iconName));
     return TRUE;
 }
 
-namespace layer
+namespace user
 {
 
 std::string ClassIconName(const std::string &className)
 {
     for (const ClassInfo &c : classes)
-        if (strcasecmp(c.name.c_str(), className.c_str()) == 0)
+        if (kernel::EqualsNoCase(c.name, className))
             return c.icon;
     return {};
 }
@@ -93,4 +94,4 @@ QIcon IconFromResource(LPCSTR name)
     return icon;
 }
 
-} // namespace layer
+} // namespace user

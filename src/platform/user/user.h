@@ -191,6 +191,13 @@ HWND GetFocus();
 HWND GetActiveWindow();
 BOOL BringWindowToTop(HWND);
 DWORD GetWindowStyle(HWND);
+// Window longs: GWL_STYLE is read only here; GWL_EXSTYLE takes
+// WS_EX_ACCEPTFILES, which lets files be dropped on the window.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
+LONG GetWindowLong(HWND, int index);
+LONG SetWindowLong(HWND, int index, LONG value); // returns the old value
 // Class name of a window ("Button", "ListBox", "Static", "Edit", the dialog
 // class "#32770", or the registered class of a template).
 int GetClassName(HWND, LPSTR buffer, int size);
@@ -240,6 +247,7 @@ constexpr WORD VK_RETURN = 0x0D;
 constexpr WORD VK_SHIFT = 0x10;
 constexpr WORD VK_CONTROL = 0x11;
 constexpr WORD VK_MENU = 0x12;
+constexpr WORD VK_PAUSE = 0x13;
 constexpr WORD VK_ESCAPE = 0x1B;
 constexpr WORD VK_SPACE = 0x20;
 constexpr WORD VK_PRIOR = 0x21;
@@ -253,6 +261,7 @@ constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F4 = 0x73;
+constexpr WORD VK_F24 = 0x87;
 short GetKeyState(int vk);
 // True when Ctrl+Break was pressed in one of our windows since the last call
 // (the key is taken from the queue).  Lets waiting code end early; toolkit
@@ -334,6 +343,8 @@ constexpr UINT DDL_EXCLUSIVE = 0x8000;
 
 HMENU LoadMenu(LPCSTR name);
 HMENU GetMenu(HWND);
+// A window's menu goes with the window; others are the program's to destroy.
+BOOL DestroyMenu(HMENU);
 UINT GetMenuState(HMENU, UINT id, UINT flags);   // (UINT)-1 when there is no such item
 DWORD CheckMenuItem(HMENU, UINT id, UINT flags); // previous check state, or -1
 BOOL EnableMenuItem(HMENU, UINT id, UINT flags);
@@ -364,6 +375,11 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name);
 HCURSOR SetCursor(HCURSOR);
 
 // ---------------------------------------------------------------------------
+// Text comparison without regard to case, of ASCII letters only (the locale
+// never changes it): negative, zero or positive like strcmp.  Null reads as
+// empty.
+int lstrcmpi(LPCSTR a, LPCSTR b);
+
 // Text formatting: "%s", "%d", "%u", "%ld", "%lu", "%x", "%c", "%%", with
 // flags, widths and precisions.  Writes at most size - 1 characters.
 int wvsprintf(LPSTR buffer, std::size_t size, LPCSTR format, va_list args);
@@ -378,30 +394,3 @@ int wsprintf(LPSTR buffer, std::size_t size, LPCSTR format, ...)
 bool StartWindowSystem(int &argc, char **argv);
 // Runs the layer's exit hooks (a sound that must finish) and returns code.
 int FinishWindowSystem(int code);
-
-// ---------------------------------------------------------------------------
-// Test hooks: tests answer message boxes and modal dialogs through these.  The
-// real widgets are made and shown; the hook presses their buttons.
-
-struct ModalEvent {
-    enum Kind { MessageBoxShown, DialogShown } kind;
-    HWND hwnd; // the box or dialog; PressButton takes it
-    HWND owner;
-    std::string text; // message box text, or the dialog caption
-    std::string caption;
-    UINT style;
-};
-using ModalHook = std::function<void(const ModalEvent &)>;
-void SetModalHook(ModalHook hook);
-// Presses the button with this id (IDOK, IDYES, ...) of a box or dialog as a
-// user would.  Returns false when there is no such button.
-bool PressButton(HWND window, int id);
-// Chooses a menu command as a user would.
-bool ChooseMenuCommand(HWND window, UINT id);
-// Sends a key press to a window or control as the keyboard would.
-void TypeKey(HWND window, WORD vk, bool shift = false, bool control = false);
-// Double-clicks or selects an entry of a list box as a user would.
-void UserSelectListEntry(HWND listBox, int index);
-void UserDoubleClickListEntry(HWND listBox, int index);
-// Empties the queue: every message waiting is dispatched.  For tests.
-void DispatchPendingMessages();

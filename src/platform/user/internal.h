@@ -1,5 +1,6 @@
-// Window layer internals: the handle table and the toolkit objects behind
-// each handle.  Only the layer's own files and its tests include this.
+// USER internals: the window records and the toolkit objects behind each
+// handle, and the calls its files make of one another.  Only USER.s own files
+// include this; sibling pieces use seam.h.
 #pragma once
 
 #include "platform/user/user.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAbstractButton;
@@ -21,10 +23,11 @@ class ListBoxWidget;
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
 const AcceleratorTemplate *FindAcceleratorTemplate(LPCSTR name);
 
-namespace layer
+namespace user
 {
 
-enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote };
+// Adopted: a toolkit window a sibling piece made (seam.h).
+enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote, Adopted };
 
 struct WindowRecord {
     HWND hwnd = 0;
@@ -32,6 +35,7 @@ struct WindowRecord {
     int id = 0;
     WindowKind kind = WindowKind::Dialog;
     DWORD style = 0;
+    DWORD exStyle = 0; // WS_EX_ACCEPTFILES
     std::string className;
     WNDPROC proc;
     bool destroyed = false;
@@ -46,7 +50,6 @@ struct WindowRecord {
     // Dialogs
     std::vector<HWND> controls; // template order
     HMENU menu = 0;
-    bool acceptDrops = false;
     bool modalRunning = false;
     bool modalEnded = false;
     int modalResult = 0;
@@ -78,12 +81,32 @@ HWND LastActiveDialog();
 // Brings a window's owner back to the front when the window goes.
 void ActivateOwner(HWND owner);
 
-// Default window procedures of the layer's own window kinds.
+// Controls (controls.cpp): made from their template entries, with their
+// default window procedure and the text messages dialogs share.
+RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
+                      const SIZE &base);
+void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
+// WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
+LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
+QString WidgetText(const RecordPtr &r);
+// Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
+void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length);
+QString Utf8(const char *s); // null reads as empty
 
-// Toolkit event → message bookkeeping.
+// Dialog units (dialog.cpp).
+SIZE BaseUnits(const QFont &font);
+QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy);
+
+// Input (input.cpp): toolkit key events become key messages.
 void InstallInputRouter();
 bool RedeliverKey(HWND hwnd, LPARAM lParam); // hands an unhandled key back to its widget
+void NoteKeyState(const MSG *msg);           // a key message taken from the queue sets GetKeyState
+// The virtual-key table, read both ways; 0 for a key it does not know.
+WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
+int ToolkitKeyOf(WORD vk);
+
+// Test hooks (testing.cpp): tells the modal hook a box or dialog is up.
 void NotifyModalShown(const RecordPtr &record, const std::string &text, const std::string &caption,
                       UINT style);
 
@@ -97,9 +120,17 @@ QIcon IconFromResource(LPCSTR name);
 // The class icon of a registered class, or an empty name.
 std::string ClassIconName(const std::string &className);
 
+// Adopted windows (seam.cpp): their part of DefWindowProc.
+LRESULT AdoptedWindowProc(const RecordPtr &window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Drops (seam.cpp): a drop block of these names, under a new handle.
+HDROP MakeDrop(const std::vector<std::string> &names);
+// The local file names of a text/uri-list, percent-escapes decoded to bytes.
+std::vector<std::string> LocalNamesOfUriList(std::string_view uriList);
+
 // Remote-window access for FindWindow and BringWindowToTop.
 HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption);
 bool RaiseRemoteWindow(const RecordPtr &record);
 void RaiseLocalWindow(const RecordPtr &record);
 
-} // namespace layer
+} // namespace user

@@ -1,6 +1,8 @@
 // Finding windows, also the main window of another copy of the program run by
 // the same user, which can only be asked to raise itself.
-#include "platform/user/window_system.h"
+#include "platform/user/internal.h"
+
+#include "platform/kernel/text.h"
 
 #include "platform/kernel/kernel.h"
 
@@ -9,17 +11,16 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <strings.h>
-
-namespace layer
+namespace user
 {
 
 namespace
 {
 
-constexpr int ConnectTimeoutMs = 1000;
+constexpr int kConnectTimeoutMs = 1000;
 
 std::string SocketPath(LPCSTR className)
 {
@@ -38,7 +39,7 @@ QLocalServer *server = nullptr;
 QByteArray ReadLine(QLocalSocket &socket)
 {
     QByteArray line;
-    while (!line.contains('\n') && socket.waitForReadyRead(ConnectTimeoutMs))
+    while (!line.contains('\n') && socket.waitForReadyRead(kConnectTimeoutMs))
         line += socket.readAll();
     return line.left(line.indexOf('\n'));
 }
@@ -52,7 +53,7 @@ HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
         return 0;
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    if (!socket.waitForConnected(kConnectTimeoutMs))
         return 0;
     // The running copy answers with its caption first.
     const std::string remoteCaption = ReadLine(socket).toStdString();
@@ -70,7 +71,7 @@ bool RaiseRemoteWindow(const RecordPtr &record)
 {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(record->remoteSocket));
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
     ReadLine(socket); // the caption: the running copy is listening
     socket.write("raise\n");
@@ -142,16 +143,16 @@ void RaiseLocalWindow(const RecordPtr &record)
     }
 }
 
-} // namespace layer
+} // namespace user
 
-using namespace layer;
+using namespace user;
 
 HWND FindWindow(LPCSTR className, LPCSTR caption)
 {
     for (const RecordPtr &r : AllRecords()) {
         if (r->kind != WindowKind::Dialog || !r->widget)
             continue;
-        if (className && strcasecmp(r->className.c_str(), className) != 0)
+        if (className && !kernel::EqualsNoCase(r->className, className))
             continue;
         if (caption && r->widget->windowTitle().toStdString() != caption)
             continue;
@@ -186,13 +187,16 @@ void PublishWindow(HWND hwnd)
     if (!server->listen(name)) {
         QLocalSocket probe;
         probe.connectToServer(name);
-        if (probe.waitForConnected(ConnectTimeoutMs)) {
+        if (probe.waitForConnected(kConnectTimeoutMs)) {
             probe.disconnectFromServer();
             delete server;
             server = nullptr;
             return;
         }
         QLocalServer::removeServer(name);
+        // An empty folder in the way (our folder is private, so it is ours)
+        // would keep a later copy from finding this window.
+        rmdir(path.c_str());
         if (!server->listen(name)) {
             delete server;
             server = nullptr;

@@ -1,5 +1,5 @@
-// What the layer posted, taken from the window layer's real queue.
-#include "fake_user_queue.h"
+// Takes what the sound layer posted from the window layer's real queue.
+#include "posted_messages.h"
 
 #include "platform/user/user.h"
 

@@ -1,4 +1,5 @@
-// Records the messages the layer posts, in place of the user layer's queue.
+// The messages the sound layer posted (MM_MCINOTIFY and the like), taken from
+// the window layer's real queue.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,0 +1,23 @@
+# The Debian package, made by `cpack -G DEB` in the build folder.  Its
+# library dependencies are read off the binary by dpkg-shlibdeps (dpkg-dev);
+# the SoundFont is loaded at run time, so it is named by hand.
+set(CPACK_PACKAGE_NAME sonabar)
+set(CPACK_PACKAGE_VENDOR "Sonabar")
+set(CPACK_PACKAGE_CONTACT "Sonabar maintainers <maintainers@sonabar.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small desktop sound player for Wave, MIDI and audio CD")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Sonabar lists the Wave or MIDI files of a folder, or the tracks of an audio CD,\n\
+and plays them: one at a time, or the whole list in order or shuffled, once or\n\
+looping.  It keeps play lists, plays files dropped on its window or named on its\n\
+command line, and answers the desktop's media keys.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm")
+
+include(CPack)

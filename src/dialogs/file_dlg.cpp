@@ -1,0 +1,171 @@
+#include "dialogs/file_dlg.h"
+
+#include "app/globals.h"
+#include "platform/kernel/kernel.h"
+
+#include <cstring>
+
+const char WaveFirstFilters[] = "Wave Files (*.WAV)\0*.WAV\0"
+                                "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
+                                "CD Audio\0*.CD\0"
+                                "Play List (*.LST)\0*.LST\0";
+const char MidiFirstFilters[] = "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
+                                "Wave Files (*.WAV)\0*.WAV\0"
+                                "CD Audio\0*.CD\0"
+                                "Play List (*.LST)\0*.LST\0";
+const char PlayListFilters[] = "Play List (*.LST)\0*.LST\0";
+
+std::string ExpandFileName(const char *name)
+{
+    std::string path = name ? name : "";
+    if (path.empty() || path[0] != '/') {
+        std::string dir = GetCurrentDir();
+        if (dir.empty() || dir.back() != '/')
+            dir += '/';
+        path = dir + path;
+    }
+    // A name that ends in a folder step names the folder itself.
+    const std::string last = path.substr(path.rfind('/') + 1);
+    const bool folder = last.empty() || last == "." || last == "..";
+    std::vector<std::string> steps;
+    for (std::size_t pos = 0; pos < path.size();) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string step = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (step.empty() || step == ".")
+            continue;
+        if (step == "..") {
+            if (!steps.empty())
+                steps.pop_back();
+            continue;
+        }
+        steps.push_back(step);
+    }
+    std::string out;
+    for (const std::string &step : steps)
+        out += "/" + step;
+    if (out.empty() || folder)
+        out += "/";
+    return out;
+}
+
+TFileDlg::TFileDlg(TWindowsObject *owner, DWORD flags, BYTE mode, char *name, std::size_t size)
+    : TDialog(owner, nullptr), Mode(mode), CallerName(name), CallerSize(size),
+      NameBuf(PATHBUFSIZE, '\0')
+{
+    Cancelled = false;
+    Ofn = OPENFILENAME{};
+    Ofn.lStructSize = sizeof(OPENFILENAME);
+    Ofn.hwndOwner = owner ? owner->HWindow : 0;
+    Ofn.hInstance = GetInstance();
+    Ofn.lpstrFilter = GetFilter();
+    Ofn.nFilterIndex = 1;
+    Ofn.lpstrFile = NameBuf.data();
+    Ofn.nMaxFile = static_cast<DWORD>(NameBuf.size());
+    Ofn.lpstrTitle = GetTitle();
+    Ofn.Flags = flags | OFN_ENABLEHOOK;
+    Ofn.lpstrDefExt = GetDefaultExt();
+    Ofn.lpfnHook = [this](HWND h, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (!HWindow)
+            HWindow = h;
+        return Dispatch(msg, wParam, lParam);
+    };
+
+    // The dialog opens in the name's directory with the whole name part in
+    // its name box; case is kept and nothing is cut.
+    const std::string full = ExpandFileName(CallerName ? CallerName : "");
+    const std::size_t slash = full.rfind('/');
+    InitialDir = full.substr(0, slash + 1);
+    const std::string namePart = full.substr(slash + 1);
+    CopyText(NameBuf.data(), NameBuf.size(), namePart.c_str());
+    Ofn.lpstrInitialDir = InitialDir.c_str();
+}
+
+TFileDlg::~TFileDlg()
+{
+    if (!Cancelled && CallerName && CallerSize > 0)
+        CopyText(CallerName, CallerSize, NameBuf.data());
+}
+
+const char *TFileDlg::GetFilter()
+{
+    if (PlayingList)
+        return PlayListFilters;
+    if (SameText(FileFilter, "*.WAV"))
+        return WaveFirstFilters;
+    return MidiFirstFilters;
+}
+
+const char *TFileDlg::GetTitle()
+{
+    return Mode == 1 ? "Save File As" : "Open File";
+}
+
+const char *TFileDlg::GetDefaultExt()
+{
+    return nullptr;
+}
+
+bool TFileDlg::RunSystemDialog()
+{
+    return (Mode == 0 ? GetOpenFileName(&Ofn) : GetSaveFileName(&Ofn)) != FALSE;
+}
+
+int TFileDlg::Execute()
+{
+    if (Status != 0)
+        return Status;
+    Modal = true;
+    int result;
+    if (RunSystemDialog()) {
+        result = IDOK;
+    } else {
+        const DWORD e = CommDlgExtendedError();
+        if (e == 0) {
+            result = IDCANCEL;
+        } else {
+            // Negated in full width: as a 16-bit value a code such as
+            // 0xFFFF would turn into a positive result that reads as OK.
+            Status = -static_cast<int>(e & 0x7FFFFFFF);
+            result = Status;
+        }
+    }
+    Modal = false;
+    HWindow = 0;
+    return result;
+}
+
+void TFileDlg::Ok(TMessage &msg)
+{
+    CanClose();
+    msg.Result = 0; // the system dialog goes on with its own OK
+}
+
+void TFileDlg::Cancel(TMessage &msg)
+{
+    CanClose();
+    Cancelled = true;
+    EndDialog(HWindow, IDCANCEL);
+    msg.Result = 0;
+}
+
+bool TFileDlg::RecordChosenType()
+{
+    char text[51] = "";
+    GetWindowText(GetDlgItem(HWindow, cmb1), text, sizeof text);
+    if (std::strcmp(text, "Wave Files (*.WAV)") == 0) {
+        CopyText(FileFilter, "*.WAV");
+        Ofn.lpstrDefExt = "WAV";
+    } else if (std::strcmp(text, "MIDI Files (*.MID;*.RMI)") == 0) {
+        CopyText(FileFilter, "*.MID");
+        Ofn.lpstrDefExt = "MID";
+    } else if (std::strcmp(text, "CD Audio") == 0) {
+        CopyText(FileFilter, "*.CD");
+        Ofn.lpstrDefExt = "CD";
+    }
+    if (PlayingList)
+        Ofn.lpstrDefExt = "LST";
+    return true;
+}

@@ -1,0 +1,103 @@
+// The sound recorder: the Recorder button starts the chosen program on the
+// selected entry; Choose Recorder edits which program that is.
+#include "dialogs/recorder.h"
+
+#include "app/player_window.h"
+#include "platform/commdlg/commdlg.h"
+#include "platform/help/winhelp.h"
+#include "platform/kernel/kernel.h"
+#include "resources/ids.h"
+
+#include <string>
+
+namespace
+{
+
+void ReadRecorder(char (&buffer)[PATHBUFSIZE])
+{
+    GetPrivateProfileString(IniSection, "RECORDER", DefaultRecorder, buffer, sizeof buffer,
+                            IniFile);
+}
+
+// The system Open dialog, owned by owner, for a program to record with:
+// title "Browse", the one filter pair "Programs" matching every file the
+// user may run whatever its name, no default extension, the file must
+// exist, a Help button (context HelpBrowseRecorder) and no read-only box.
+// It starts from path and leaves the chosen program's full path there; true
+// when the user chose one.
+bool BrowseForProgram(HWND owner, char (&path)[PATHBUFSIZE])
+{
+    const std::string filter = std::string("Programs") + '\0' + PROGRAMS_PATTERN + '\0';
+    OPENFILENAME ofn;
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 0;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = "Browse";
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = path;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_SHOWHELP | OFN_HIDEREADONLY;
+    return GetOpenFileName(&ofn) != 0;
+}
+
+} // namespace
+
+void TPlayerWindow::LaunchRecorder()
+{
+    char recorder[PATHBUFSIZE];
+    ReadRecorder(recorder);
+    // The entry is one argument, whatever it holds: outside text never
+    // changes what runs.  With nothing selected the recorder gets no file.
+    char entry[PATHBUFSIZE];
+    const bool selected = FileList->GetSelString(entry, sizeof entry - 1) >= 0;
+    WinExecWithArgument(recorder, selected ? entry : nullptr, SW_SHOWNORMAL);
+}
+
+void TPlayerWindow::ChooseRecorder()
+{
+    Application()->ExecDialog(new TRecorderDialog(this, "CHOOSE"));
+}
+
+TRecorderDialog::TRecorderDialog(TWindowsObject *parent, const char *templateName)
+    : TDialog(parent, templateName)
+{
+    RecorderEdit = new TEdit(this, IdRecorderEdit, PATHBUFSIZE);
+    OnChild(IdBrowse, &TRecorderDialog::Browse);
+    OnChild(IdHelp, &TRecorderDialog::Help);
+}
+
+void TRecorderDialog::SetupWindow()
+{
+    TDialog::SetupWindow();
+    ReadRecorder(RecorderPath);
+    HelpMsgId = RegisterWindowMessage("commdlg_help");
+    RecorderEdit->SetText(RecorderPath);
+}
+
+void TRecorderDialog::Browse()
+{
+    // Starts from the command read at set-up or the last program chosen,
+    // not from what was typed since.
+    if (BrowseForProgram(HWindow, RecorderPath))
+        RecorderEdit->SetText(RecorderPath);
+}
+
+void TRecorderDialog::Help()
+{
+    WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpChooseRecorder);
+}
+
+void TRecorderDialog::Ok(TMessage &msg)
+{
+    RecorderEdit->GetText(RecorderPath, sizeof RecorderPath - 1);
+    WritePrivateProfileString(IniSection, "RECORDER", RecorderPath, IniFile);
+    TDialog::Ok(msg);
+}
+
+void TRecorderDialog::DefWndProc(TMessage &msg)
+{
+    // The Browse dialog's Help button.
+    if (msg.Message == HelpMsgId && HelpMsgId != 0)
+        WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpBrowseRecorder);
+    TDialog::DefWndProc(msg);
+}

@@ -1,0 +1,223 @@
+#include "helpviewer/help_file.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace help
+{
+
+namespace
+{
+
+constexpr std::string_view Signature = "SONABAR-HELP 1";
+
+bool IsWordByte(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+}
+
+bool IsValidId(std::string_view id)
+{
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Splits "word rest" at the first blank.
+std::pair<std::string_view, std::string_view> FirstWord(std::string_view s)
+{
+    s = Trim(s);
+    const std::size_t blank = s.find_first_of(" \t");
+    if (blank == std::string_view::npos)
+        return {s, {}};
+    return {s.substr(0, blank), Trim(s.substr(blank))};
+}
+
+bool Fail(std::string &error, std::size_t line, const std::string &what)
+{
+    error = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+} // namespace
+
+const Topic *HelpFile::Find(std::string_view id) const
+{
+    for (const Topic &t : topics)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+const Topic *HelpFile::ForContext(std::int64_t context) const
+{
+    const auto it = contexts.find(context);
+    return it == contexts.end() ? nullptr : Find(it->second);
+}
+
+std::vector<std::string> HelpFile::Search(std::string_view query) const
+{
+    const std::vector<std::string> wanted = Words(query);
+    if (wanted.empty())
+        return {};
+    std::vector<std::pair<std::size_t, std::size_t>> found; // hits, topic index
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        const std::vector<std::string> words = Words(topics[i].title + "\n" + topics[i].body);
+        std::size_t hits = 0;
+        bool all = true;
+        for (const std::string &w : wanted) {
+            const std::size_t n = std::count_if(words.begin(), words.end(), [&](const auto &word) {
+                return word.compare(0, w.size(), w) == 0;
+            });
+            if (n == 0) {
+                all = false;
+                break;
+            }
+            hits += n;
+        }
+        if (all)
+            found.emplace_back(hits, i);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<std::string> ids;
+    for (const auto &f : found)
+        ids.push_back(topics[f.second].id);
+    return ids;
+}
+
+std::vector<std::string> Words(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsWordByte(c)) {
+            word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch);
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::vector<std::string> LinkedIds(std::string_view body)
+{
+    std::vector<std::string> ids;
+    constexpr std::string_view opening = "](#";
+    for (std::size_t at = body.find(opening); at != std::string_view::npos;
+         at = body.find(opening, at + 1)) {
+        const std::size_t start = at + opening.size();
+        const std::size_t end = body.find(')', start);
+        if (end == std::string_view::npos)
+            break;
+        ids.emplace_back(body.substr(start, end - start));
+    }
+    return ids;
+}
+
+bool ParseHelpFile(std::string_view text, HelpFile &file, std::string &error)
+{
+    file = HelpFile{};
+    std::map<std::int64_t, std::size_t> contextLines;
+    std::size_t contentsLine = 0;
+    std::size_t lineNo = 0;
+    Topic *topic = nullptr;
+    std::vector<std::size_t> topicLines;
+
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+
+        if (lineNo == 1) {
+            if (line.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark is allowed
+                line.remove_prefix(3);
+            if (Trim(line) != Signature)
+                return Fail(error, 1, "not a Sonabar help file (no \"SONABAR-HELP 1\")");
+            continue;
+        }
+        if (line.substr(0, 2) == "@@") {
+            if (!topic)
+                return Fail(error, lineNo, "text outside a topic");
+            topic->body.append(line.substr(1)).push_back('\n');
+            continue;
+        }
+        if (!line.empty() && line.front() == '@') {
+            const auto [directive, rest] = FirstWord(line);
+            if (directive == "@topic") {
+                const auto [id, title] = FirstWord(rest);
+                if (!IsValidId(id))
+                    return Fail(error, lineNo, "a topic needs an id of a-z, 0-9 and -");
+                if (title.empty())
+                    return Fail(error, lineNo, "topic \"" + std::string(id) + "\" has no title");
+                if (file.Find(id))
+                    return Fail(error, lineNo, "a second topic \"" + std::string(id) + "\"");
+                file.topics.push_back({std::string(id), std::string(title), {}});
+                topicLines.push_back(lineNo);
+                topic = &file.topics.back();
+                continue;
+            }
+            if (topic)
+                return Fail(error, lineNo, "a topic line beginning with @ is written @@");
+            if (directive == "@contents") {
+                if (!IsValidId(rest) || contentsLine)
+                    return Fail(error, lineNo, "@contents takes one topic id, once");
+                file.contents = std::string(rest);
+                contentsLine = lineNo;
+                continue;
+            }
+            if (directive == "@context") {
+                const auto [number, id] = FirstWord(rest);
+                std::int64_t value = 0;
+                const auto [end, ec] =
+                    std::from_chars(number.data(), number.data() + number.size(), value);
+                if (ec != std::errc() || end != number.data() + number.size() || !IsValidId(id))
+                    return Fail(error, lineNo, "@context takes a number and a topic id");
+                if (!file.contexts.emplace(value, std::string(id)).second)
+                    return Fail(error, lineNo, "context " + std::string(number) + " mapped twice");
+                contextLines[value] = lineNo;
+                continue;
+            }
+            return Fail(error, lineNo, "unknown directive " + std::string(directive));
+        }
+        if (topic) {
+            topic->body.append(line).push_back('\n');
+        } else if (!Trim(line).empty()) {
+            return Fail(error, lineNo, "text outside a topic");
+        }
+    }
+    if (lineNo == 0)
+        return Fail(error, 1, "the file is empty");
+    if (file.contents.empty())
+        return Fail(error, lineNo, "no @contents line");
+    if (!file.Find(file.contents))
+        return Fail(error, contentsLine, "no topic \"" + file.contents + "\" for @contents");
+    for (const auto &[number, id] : file.contexts)
+        if (!file.Find(id))
+            return Fail(error, contextLines[number], "no topic \"" + id + "\" for its context");
+    for (std::size_t t = 0; t < file.topics.size(); ++t)
+        for (const std::string &id : LinkedIds(file.topics[t].body))
+            if (!file.Find(id))
+                return Fail(error, topicLines[t],
+                            "topic \"" + file.topics[t].id + "\" links to \"" + id +
+                                "\", which does not exist");
+    return true;
+}
+
+} // namespace help

@@ -1,0 +1,45 @@
+// The help file: topics with an id, a title and a Markdown body, a contents
+// topic and a map from context numbers to topics (docs/help-format.md).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace help
+{
+
+struct Topic {
+    std::string id;
+    std::string title;
+    std::string body; // Markdown
+};
+
+struct HelpFile {
+    std::string contents; // id of the contents topic
+    std::map<std::int64_t, std::string> contexts;
+    std::vector<Topic> topics;
+
+    // The topic with this id, or null.
+    const Topic *Find(std::string_view id) const;
+    // The topic a context number maps to, or null.
+    const Topic *ForContext(std::int64_t context) const;
+    // Ids of the topics holding every word of the query, most hits first
+    // (then in file order).  An empty query finds nothing.
+    std::vector<std::string> Search(std::string_view query) const;
+};
+
+// Reads a help file's text.  On failure returns false with a message naming
+// the line in error.
+bool ParseHelpFile(std::string_view text, HelpFile &file, std::string &error);
+
+// The topic ids a body links to ("[text](#id)"), in order.
+std::vector<std::string> LinkedIds(std::string_view body);
+
+// Lower-case words of a text: runs of letters and digits (any byte above
+// ASCII counts as a letter, so UTF-8 words stay whole).
+std::vector<std::string> Words(std::string_view text);
+
+} // namespace help

@@ -1,0 +1,175 @@
+#include "helpviewer/help_window.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+
+namespace help
+{
+
+namespace
+{
+
+const std::string NoTopic;
+constexpr int IdRole = Qt::UserRole;
+
+} // namespace
+
+HelpWindow::HelpWindow()
+{
+    setObjectName("SonabarHelp");
+    setWindowIcon(QIcon(":/sonabar-help/sonabar-48.png"));
+    QToolBar *bar = addToolBar("Navigation");
+    bar->setMovable(false);
+    QAction *contents = bar->addAction("&Contents", this, &HelpWindow::ShowContents);
+    contents->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    backAction = bar->addAction("&Back", this, &HelpWindow::Back);
+    backAction->setShortcut(QKeySequence::Back);
+    forwardAction = bar->addAction("&Forward", this, &HelpWindow::Forward);
+    forwardAction->setShortcut(QKeySequence::Forward);
+    bar->addSeparator();
+    searchBox = new QLineEdit;
+    searchBox->setPlaceholderText("Search");
+    searchBox->setClearButtonEnabled(true);
+    searchBox->setAccessibleName("Search");
+    bar->addWidget(searchBox);
+    connect(searchBox, &QLineEdit::textChanged, this, &HelpWindow::Search);
+    // Enter shows the best match.
+    connect(searchBox, &QLineEdit::returnPressed, this, [this] {
+        if (topicList->count() > 0)
+            ShowTopic(topicList->item(0)->data(IdRole).toString().toStdString());
+    });
+
+    auto *split = new QSplitter;
+    topicList = new QListWidget;
+    topicList->setAccessibleName("Topics");
+    browser = new QTextBrowser;
+    browser->setOpenLinks(false);
+    split->addWidget(topicList);
+    split->addWidget(browser);
+    split->setStretchFactor(1, 3);
+    setCentralWidget(split);
+    resize(760, 520);
+
+    connect(topicList, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        ShowTopic(item->data(IdRole).toString().toStdString());
+    });
+    connect(topicList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        ShowTopic(item->data(IdRole).toString().toStdString());
+    });
+    connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        // Only links between topics; the file names no outside addresses.
+        if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
+            ShowTopic(url.fragment().toStdString());
+    });
+    UpdateButtons();
+}
+
+void HelpWindow::SetFile(HelpFile newFile, const std::string &newPath)
+{
+    file = std::move(newFile);
+    path = newPath;
+    history.clear();
+    position = 0;
+    Search(searchBox->text());
+    ShowContents();
+}
+
+void HelpWindow::ShowTopic(const std::string &id)
+{
+    if (!file.Find(id))
+        return;
+    if (!history.empty() && history[position] == id) {
+        Display(id);
+        return;
+    }
+    if (!history.empty())
+        history.resize(position + 1);
+    history.push_back(id);
+    position = history.size() - 1;
+    Display(id);
+}
+
+void HelpWindow::Back()
+{
+    if (position == 0 || history.empty())
+        return;
+    --position;
+    Display(history[position]);
+}
+
+void HelpWindow::Forward()
+{
+    if (position + 1 >= history.size())
+        return;
+    ++position;
+    Display(history[position]);
+}
+
+void HelpWindow::Search(const QString &text)
+{
+    if (text.trimmed().isEmpty()) {
+        std::vector<std::string> all;
+        for (const Topic &t : file.topics)
+            all.push_back(t.id);
+        FillList(all);
+        return;
+    }
+    FillList(file.Search(text.toStdString()));
+}
+
+void HelpWindow::Raise()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+const std::string &HelpWindow::CurrentTopic() const
+{
+    return history.empty() ? NoTopic : history[position];
+}
+
+void HelpWindow::Display(const std::string &id)
+{
+    const Topic *topic = file.Find(id);
+    if (!topic)
+        return;
+    browser->setMarkdown(QString::fromStdString("# " + topic->title + "\n\n" + topic->body));
+    setWindowTitle(QString::fromStdString(topic->title + " - Sonabar Help"));
+    for (int i = 0; i < topicList->count(); ++i)
+        if (topicList->item(i)->data(IdRole).toString().toStdString() == id)
+            topicList->setCurrentRow(i);
+    UpdateButtons();
+}
+
+void HelpWindow::FillList(const std::vector<std::string> &ids)
+{
+    topicList->clear();
+    for (const std::string &id : ids) {
+        const Topic *topic = file.Find(id);
+        if (!topic)
+            continue;
+        auto *item = new QListWidgetItem(QString::fromStdString(topic->title), topicList);
+        item->setData(IdRole, QString::fromStdString(id));
+        if (id == CurrentTopic())
+            topicList->setCurrentItem(item);
+    }
+}
+
+void HelpWindow::UpdateButtons()
+{
+    backAction->setEnabled(position > 0 && !history.empty());
+    forwardAction->setEnabled(position + 1 < history.size());
+}
+
+} // namespace help

@@ -1,0 +1,38 @@
+// Test seam of the file dialogs: tests find a dialog through the window
+// layer's modal hook (a DialogShown event) and drive the real dialog with
+// these, as a user would.  The overwrite question and the dialog's other
+// messages are ordinary message boxes, answered through the same hook.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <string>
+#include <vector>
+
+namespace commdlg_testing
+{
+
+struct FileDialogView {
+    std::string title;
+    std::string directory;            // the folder shown
+    std::string name;                 // the name box
+    std::vector<std::string> filters; // the type list, by description
+    int filterIndex = 0;              // 1-based
+    bool save = false;
+    bool help = false; // a Help button is shown
+};
+
+// True when the handle is a file dialog that is open now.
+bool IsFileDialog(HWND dialog);
+FileDialogView Inspect(HWND dialog);
+// Picks pair `index` (1-based) in the type list.
+bool ChooseFilter(HWND dialog, int index);
+// Types into the name box, replacing what it held.
+bool TypeName(HWND dialog, const std::string &name);
+// Presses IDOK, IDCANCEL or pshHelp; false when there is no such button or
+// it is disabled.
+bool Press(HWND dialog, int id);
+// The names the dialog lists now (files and folders), sorted.
+std::vector<std::string> ListedNames(HWND dialog);
+
+} // namespace commdlg_testing

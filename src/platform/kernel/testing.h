@@ -1,0 +1,29 @@
+// KERNEL's test seams: the machine's figures and the reaping of children.
+// Tests use them; program code never includes this header.
+#pragma once
+
+#include "platform/kernel/kernel.h"
+
+#include <cstdint>
+#include <functional>
+#include <sys/types.h>
+
+// Figures a test puts in place of the machine's: while active, every system
+// figure of kernel.h comes from here (GetHeapSpaces by the USER or GDI handle).
+struct SystemFiguresForTest {
+    bool active = false;
+    DWORD winFlags = 0;
+    DWORD version = 0;
+    DWORD userHeap = 0; // GetHeapSpaces("USER")
+    DWORD gdiHeap = 0;  // GetHeapSpaces("GDI")
+    UINT freeResources = 0;
+    std::uint64_t freeSpace = 0;
+};
+void SetSystemFiguresForTest(const SystemFiguresForTest &figures);
+
+namespace kernel
+{
+// Called from the reaper with each child WinExec started, once it has been
+// reaped; lets a test wait for the child instead of for a time.
+void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook);
+} // namespace kernel

@@ -1,0 +1,289 @@
+// The controls of a template window: the factory that makes them from their
+// template entries, their window text, and their default window procedure.
+#include "platform/user/internal.h"
+
+#include "platform/user/listbox.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstring>
+
+namespace user
+{
+
+namespace
+{
+
+std::string StripMnemonic(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+struct ControlClass {
+    ControlKind control;
+    WindowKind kind;
+    const char *name;
+};
+constexpr ControlClass kControlClasses[] = {
+    {ControlKind::Static, WindowKind::Static, "Static"},
+    {ControlKind::Button, WindowKind::Button, "Button"},
+    {ControlKind::ListBox, WindowKind::ListBox, "ListBox"},
+    {ControlKind::Edit, WindowKind::Edit, "Edit"},
+};
+
+const ControlClass &ClassOf(ControlKind kind)
+{
+    for (const ControlClass &c : kControlClasses)
+        if (c.control == kind)
+            return c;
+    return kControlClasses[0];
+}
+
+void PostCommand(HWND dialog, int id, HWND control, WORD code)
+{
+    PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(id)),
+                MAKELPARAM(control, code));
+}
+
+} // namespace
+
+QString Utf8(const char *s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
+
+RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
+                      const SIZE &base)
+{
+    auto rec = std::make_shared<WindowRecord>();
+    rec->parent = dialog->hwnd;
+    rec->id = c.id;
+    rec->style = c.style;
+    const QString text = Utf8(c.text);
+    const ControlClass &cls = ClassOf(c.kind);
+    rec->kind = cls.kind;
+    rec->className = cls.name;
+    QWidget *w = nullptr;
+    switch (c.kind) {
+    case ControlKind::Static: {
+        const DWORD type = c.style & 0xF;
+        if (type == SS_ICON) {
+            auto *label = new QLabel(client);
+            QRect r = UnitsToPixels(base, c.x, c.y, c.cx, c.cy);
+            const int side = std::max(32, std::min(r.width(), r.height()));
+            label->setPixmap(IconFromResource(c.text).pixmap(side, side));
+            label->setAccessibleName(text);
+            w = label;
+        } else if (type == SS_BLACKRECT) {
+            auto *frame = new QFrame(client);
+            frame->setAutoFillBackground(true);
+            QPalette pal = frame->palette();
+            pal.setColor(QPalette::Window, Qt::black);
+            frame->setPalette(pal);
+            w = frame;
+        } else {
+            auto *label = new QLabel(text, client);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
+                                 : type == SS_RIGHT ? Qt::AlignRight
+                                                    : Qt::AlignLeft) |
+                                Qt::AlignTop);
+            label->setAccessibleName(QString::fromStdString(StripMnemonic(c.text ? c.text : "")));
+            w = label;
+        }
+        break;
+    }
+    case ControlKind::Button: {
+        auto *button = new QPushButton(text, client);
+        button->setAutoDefault(false);
+        button->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
+        button->setAccessibleName(QString::fromStdString(StripMnemonic(c.text ? c.text : "")));
+        rec->button = button;
+        if ((c.style & 0xF) == BS_DEFPUSHBUTTON)
+            dialog->defaultButtonId = c.id;
+        w = button;
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto *list = new ListBoxWidget(client, c.style);
+        list->setAccessibleName(text);
+        rec->listBox = list;
+        w = list;
+        break;
+    }
+    case ControlKind::Edit: {
+        auto *edit = new QLineEdit(text, client);
+        edit->setAccessibleName(text);
+        w = edit;
+        break;
+    }
+    }
+    w->setObjectName(QString("control-%1").arg(c.id));
+    w->setGeometry(UnitsToPixels(base, c.x, c.y, c.cx, c.cy));
+    // An icon control takes the size of its icon, whatever the template says.
+    if (c.kind == ControlKind::Static && (c.style & 0xF) == SS_ICON) {
+        if (auto *label = qobject_cast<QLabel *>(w))
+            w->resize(label->pixmap().deviceIndependentSize().toSize());
+    }
+    w->setFocusPolicy(rec->kind == WindowKind::Static ? Qt::NoFocus : Qt::StrongFocus);
+    w->setEnabled(!(c.style & WS_DISABLED));
+    w->setVisible(c.style & WS_VISIBLE);
+    rec->widget = w;
+    rec->client = w;
+    const HWND h = AddRecord(rec);
+    if (rec->button) {
+        QObject::connect(
+            rec->button, &QAbstractButton::clicked,
+            [dlg = dialog->hwnd, id = c.id, h] { PostCommand(dlg, id, h, BN_CLICKED); });
+    }
+    if (rec->listBox && (c.style & LBS_NOTIFY)) {
+        rec->listBox->notify = [dlg = dialog->hwnd, id = c.id, h](WORD code) {
+            PostCommand(dlg, id, h, code);
+        };
+    }
+    return rec;
+}
+
+// A static whose text has a mnemonic labels the control after it.
+void BindMnemonicLabels(const RecordPtr &dialog)
+{
+    for (std::size_t i = 0; i + 1 < dialog->controls.size(); ++i) {
+        RecordPtr r = Record(dialog->controls[i]);
+        if (!r || r->kind != WindowKind::Static)
+            continue;
+        auto *label = qobject_cast<QLabel *>(r->widget.data());
+        if (!label || !label->text().contains('&') || label->pixmap().isNull() == false)
+            continue;
+        RecordPtr next = Record(dialog->controls[i + 1]);
+        if (next && next->widget) {
+            label->setTextFormat(Qt::PlainText);
+            label->setBuddy(next->widget);
+        }
+    }
+}
+
+void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (!buffer || size == 0) {
+        *length = 0;
+        return;
+    }
+    const std::size_t n = std::min<std::size_t>(bytes.size(), size - 1);
+    std::memcpy(buffer, bytes.constData(), n);
+    buffer[n] = '\0';
+    *length = static_cast<LRESULT>(n);
+}
+
+QString WidgetText(const RecordPtr &r)
+{
+    if (!r->widget)
+        return {};
+    if (r->kind == WindowKind::Dialog || r->kind == WindowKind::Adopted)
+        return r->widget->windowTitle();
+    if (auto *l = qobject_cast<QLabel *>(r->widget.data()))
+        return l->text();
+    if (auto *b = qobject_cast<QAbstractButton *>(r->widget.data()))
+        return b->text();
+    if (auto *e = qobject_cast<QLineEdit *>(r->widget.data()))
+        return e->text();
+    return {};
+}
+
+void SetWidgetText(const RecordPtr &r, const QString &text)
+{
+    if (!r->widget)
+        return;
+    if (r->kind == WindowKind::Dialog || r->kind == WindowKind::Adopted) {
+        r->widget->setWindowTitle(text);
+        r->widget->setAccessibleName(text);
+        return;
+    }
+    const QString accessible = QString::fromStdString(StripMnemonic(text.toStdString()));
+    if (auto *l = qobject_cast<QLabel *>(r->widget.data())) {
+        l->setText(text);
+        l->setAccessibleName(text);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(r->widget.data())) {
+        b->setText(text);
+        b->setAccessibleName(accessible);
+    } else if (auto *e = qobject_cast<QLineEdit *>(r->widget.data())) {
+        e->setText(text);
+    }
+}
+
+// The window text messages, alike for dialogs and controls.
+LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SETTEXT:
+        SetWidgetText(r, Utf8(reinterpret_cast<LPCSTR>(lParam)));
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return WidgetText(r).toUtf8().size();
+    case WM_GETTEXT: {
+        LRESULT n = 0;
+        CopyOut(WidgetText(r), reinterpret_cast<LPSTR>(lParam), wParam, &n);
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    RecordPtr r = Record(hwnd);
+    if (!r)
+        return 0;
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        RedeliverKey(hwnd, lParam);
+        return 0;
+    case WM_GETDLGCODE:
+        switch (r->kind) {
+        case WindowKind::ListBox:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WindowKind::Edit:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+        case WindowKind::Button:
+            return DLGC_BUTTON | ((r->style & 0xF) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                                                                       : DLGC_UNDEFPUSHBUTTON);
+        case WindowKind::Static:
+            return DLGC_STATIC;
+        default:
+            return 0;
+        }
+    case BM_CLICK:
+        if (r->button && r->button->isEnabled())
+            r->button->click();
+        return 0;
+    case EM_LIMITTEXT:
+        if (auto *e = qobject_cast<QLineEdit *>(r->widget.data()))
+            e->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
+        return 0;
+    default:
+        break;
+    }
+    if (r->listBox && ((msg >= LB_ADDSTRING && msg <= 0x04FF) || msg == LB_ADDSTRINGS))
+        return r->listBox->HandleMessage(msg, wParam, lParam);
+    return TextMessage(r, msg, wParam, lParam);
+}
+
+} // namespace user

@@ -1,0 +1,209 @@
+// Keyboard and mouse input: toolkit key events become key messages, the
+// virtual-key table, the key state and the wait cursor.
+#include "platform/user/internal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <memory>
+
+namespace user
+{
+
+namespace
+{
+
+// Key events taken from the toolkit, kept so an unhandled key can be handed
+// back to its widget.  The serial rides in the upper half of lParam.
+struct SavedKey {
+    DWORD serial = 0;
+    std::unique_ptr<QKeyEvent> event;
+};
+constexpr std::size_t kSavedKeyCount = 256;
+SavedKey savedKeys[kSavedKeyCount];
+DWORD nextKeySerial = 1;
+bool redelivering = false;
+Qt::KeyboardModifiers lastKeyModifiers;
+bool hourglassShown = false;
+// The one virtual-key table, read both ways.  Letters, digits and function
+// keys run in order on both sides and are not listed.  Where a virtual key
+// has several toolkit keys, the first is the one it is typed as.
+struct KeyPair {
+    int toolkit;
+    WORD vk;
+};
+constexpr KeyPair kKeyTable[] = {
+    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},   {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Home, VK_HOME},      {Qt::Key_End, VK_END},       {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},       {Qt::Key_Cancel, VK_CANCEL}, {Qt::Key_Pause, VK_PAUSE},
+};
+
+// Routes key presses on our windows into the queue and keeps the wait cursor
+// until the mouse moves.
+class InputRouter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return RouteKey(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::MouseMove:
+            if (hourglassShown) {
+                hourglassShown = false;
+                while (QApplication::overrideCursor())
+                    QApplication::restoreOverrideCursor();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool RouteKey(QObject *watched, QKeyEvent *e)
+    {
+        if (redelivering || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        // Menus and message boxes keep the toolkit's own keyboard handling.
+        if (qobject_cast<QMenu *>(widget) || qobject_cast<QMenuBar *>(widget))
+            return false;
+        RecordPtr rec = RecordOfWidget(widget);
+        if (!rec || rec->kind == WindowKind::MessageBox || rec->destroyed)
+            return false;
+        const WORD vk = VirtualKeyOf(e->key(), e->modifiers());
+        const bool alt = e->modifiers() & Qt::AltModifier;
+        const bool press = e->type() == QEvent::KeyPress;
+        const UINT message =
+            press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        const DWORD serial = nextKeySerial++;
+        SavedKey &slot = savedKeys[serial % kSavedKeyCount];
+        slot.serial = serial;
+        slot.event.reset(e->clone());
+        DWORD flags = (e->isAutoRepeat() ? 0x4000 : 0) | (press ? 0 : 0xC000) | (alt ? 0x2000 : 0);
+        LPARAM lParam = static_cast<LPARAM>(MAKELONG(1, static_cast<WORD>(flags))) |
+                        (static_cast<LPARAM>(serial) << 32);
+        PostMessage(rec->hwnd, message, vk, lParam);
+        return true;
+    }
+};
+
+InputRouter *router = nullptr;
+
+} // namespace
+
+void InstallInputRouter()
+{
+    if (router)
+        return;
+    router = new InputRouter;
+    qApp->installEventFilter(router);
+}
+
+void NoteKeyState(const MSG *msg)
+{
+    if (msg->message < WM_KEYDOWN || msg->message > WM_SYSKEYUP)
+        return;
+    const DWORD serial = static_cast<DWORD>(static_cast<std::uint64_t>(msg->lParam) >> 32);
+    const SavedKey &slot = savedKeys[serial % kSavedKeyCount];
+    if (slot.serial == serial && slot.event)
+        lastKeyModifiers = slot.event->modifiers();
+}
+
+WORD VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<WORD>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<WORD>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
+    // Ctrl+Break comes as Ctrl+Pause from most keyboards.
+    if (key == Qt::Key_Pause && (modifiers & Qt::ControlModifier))
+        return VK_CANCEL;
+    for (const KeyPair &pair : kKeyTable)
+        if (pair.toolkit == key)
+            return pair.vk;
+    return 0;
+}
+
+int ToolkitKeyOf(WORD vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + (vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + (vk - VK_F1);
+    for (const KeyPair &pair : kKeyTable)
+        if (pair.vk == vk)
+            return pair.toolkit;
+    return 0;
+}
+
+bool RedeliverKey(HWND hwnd, LPARAM lParam)
+{
+    const DWORD serial = static_cast<DWORD>(static_cast<std::uint64_t>(lParam) >> 32);
+    SavedKey &slot = savedKeys[serial % kSavedKeyCount];
+    QWidget *w = WidgetOf(hwnd);
+    if (!w || serial == 0 || slot.serial != serial || !slot.event)
+        return false;
+    std::unique_ptr<QKeyEvent> e(slot.event->clone());
+    redelivering = true;
+    QCoreApplication::sendEvent(w, e.get());
+    redelivering = false;
+    return true;
+}
+
+} // namespace user
+
+using namespace user;
+
+short GetKeyState(int vk)
+{
+    Qt::KeyboardModifiers m = lastKeyModifiers;
+    bool down = false;
+    switch (vk) {
+    case VK_SHIFT:
+        down = m & Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+        down = m & Qt::ControlModifier;
+        break;
+    case VK_MENU:
+        down = m & Qt::AltModifier;
+        break;
+    default:
+        break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}
+
+HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
+{
+    if (name == IDC_WAIT)
+        return 2;
+    return 1;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    const HCURSOR old = hourglassShown ? 2 : 1;
+    if (cursor == 2 && !hourglassShown && qApp) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        hourglassShown = true;
+    } else if (cursor != 2 && hourglassShown) {
+        hourglassShown = false;
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    return old;
+}

@@ -1,0 +1,123 @@
+// Play-list mode of the main list: loading a play list, the Play List
+// command and the Change Directory button.
+#include "app/file_list.h"
+#include "app/player_window.h"
+#include "dialogs/file_dlg.h"
+#include "playlist/play_list_dialog.h"
+#include "playlist/play_list_file.h"
+#include "resources/ids.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/mmsystem/mmsystem.h"
+
+#include <string>
+
+void TPlayerWindow::MarkAudioType()
+{
+    UINT keep = 0;
+    if (IsWaveType())
+        keep = CmWave;
+    else if (IsMidiType())
+        keep = CmMidi;
+    else
+        return;
+    for (UINT command : {UINT(CmWave), UINT(CmMidi), UINT(CmCd)})
+        if (IsMenuChecked(MenuHandle, command) != (command == keep))
+            ToggleMenuCheck(MenuHandle, command);
+}
+
+void TPlayerWindow::LoadPlayList()
+{
+    if (!FindPlayList(HWindow))
+        return;
+
+    if (IsMenuChecked(MenuHandle, CmRandom)) {
+        FileList->ClearList();
+        HiddenList->ClearList();
+        ReadPlayListFile(PlayListFile, [this](const char *entry) { HiddenList->AddString(entry); });
+        Randomize();
+        do {
+            const int n = HiddenList->GetCount();
+            const int k = Random(n);
+            HiddenList->SetSelIndex(k);
+            char text[PATHBUFSIZE] = "";
+            HiddenList->GetSelString(text, MAXPATHLEN);
+            if (n > 0)
+                FileList->AddString(text);
+            HiddenList->DeleteString(k);
+        } while (HiddenList->GetCount() > 0);
+    } else {
+        FileList->ClearList();
+        ReadPlayListFile(PlayListFile, [this](const char *entry) { FileList->AddString(entry); });
+    }
+
+    DirLabel->SetText(PlayListFile);
+    const int count = FileList->GetCount();
+    char caption[32];
+    wsprintf(caption, sizeof caption, "%d Files", count);
+    CountLabel->SetText(caption);
+
+    // The type comes from the last entry; an empty list keeps the type it had.
+    if (count > 0) {
+        char last[PATHBUFSIZE] = "";
+        FileList->GetString(last, count - 1, MAXPATHLEN);
+        char ext[PATHBUFSIZE];
+        PathExtension(last, ext);
+        const std::string filter = std::string("*") + ext;
+        CopyText(FileFilter, filter.c_str());
+    }
+    MarkAudioType();
+}
+
+void TPlayerWindow::PlayListCommand()
+{
+    const int result = Application()->ExecDialog(new TPlayListDialog(this, "PlayList"));
+    if (result == IDOK && PlayingList && PlayListFile[0] != '\0')
+        LoadPlayList();
+}
+
+void TPlayerWindow::ChangeDirectory()
+{
+    CurrentFile[0] = '\0';
+    const int result = Application()->ExecDialog(
+        new TFileDlg(this, FileDlgFlags, 0, CurrentFile, sizeof CurrentFile));
+    CopyText(SavedPath, GetCurrentDir().c_str());
+
+    char ext[PATHBUFSIZE];
+    PathExtension(CurrentFile, ext);
+    const bool playList = SameText(ext, ".LST");
+    if (playList) {
+        if (result == IDOK) {
+            CopyText(PlayListFile, CurrentFile);
+            PlayingList = true;
+            LoadPlayList();
+        }
+    } else {
+        PlayingList = false;
+        FillFileList();
+    }
+
+    if (IsWaveType()) {
+        MarkAudioType();
+        StopButton->Enable(true);
+        StopButton->SetText("&Stop");
+        if (result == IDOK && !playList && !sndPlaySound(CurrentFile, SND_ASYNC))
+            BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+    }
+    if (IsMidiType()) {
+        MarkAudioType();
+        StopButton->Enable(false);
+        if (result == IDOK && !playList)
+            PlayMidi(CurrentFile);
+    }
+
+    CurrentFile[0] = '\0';
+    if (playList)
+        return;
+    if (IsWaveType())
+        SelectWave();
+    else if (IsMidiType())
+        SelectMidi();
+    else if (IsCdType())
+        SelectCd();
+}

@@ -1,0 +1,29 @@
+# One help viewer per user: a later start shows its topic in the open viewer
+# and ends; an unknown context is reported in a window of the viewer's own.
+source "$(dirname "$0")/lib.sh"
+viewer="$(dirname "$sonabar")/sonabar-help"
+"$viewer" --context 912 >"$work/viewer.log" 2>&1 &
+first=$!
+pids+=("$first")
+wait_for_title 'Choose Recorder - Sonabar Help' >/dev/null || {
+  cat "$work/viewer.log" >&2
+  fail "no viewer window on context 912"
+}
+"$viewer" --context 915 Sonabar.HLP &
+second=$!
+pids+=("$second")
+wait_exit "$second"
+[ "$exit_code" = 0 ] || fail "later start exit code $exit_code"
+id="$(wait_for_title 'The Play List editor - Sonabar Help')" || fail "the open viewer did not show 915"
+[ "$(xdotool getwindowpid "$id")" = "$first" ] || fail "the topic is not in the first viewer"
+
+"$viewer" --context 42 &
+third=$!
+pids+=("$third")
+wait_exit "$third"
+[ "$exit_code" = 0 ] || fail "third start exit code $exit_code"
+box="$(wait_for_title 'Sonabar Help')" || fail "no report of the unknown context"
+[ "$(xdotool getwindowpid "$box")" = "$first" ] || fail "the report is not the viewer's"
+kill -0 "$first" 2>/dev/null || fail "the viewer ended"
+kill "$first"
+echo "ok"

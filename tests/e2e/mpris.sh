@@ -1,0 +1,137 @@
+# The desktop's media controls: on a session bus of its own (under
+# dbus-run-session, never the desktop's), the player answers MPRIS 2 calls as
+# its own Play and Stop buttons and its list would, and reports what plays.
+# Without a bus it runs as ever.
+if [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
+  SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "dbus-run-session gave no session bus"
+service=org.mpris.MediaPlayer2.sonabar
+path=/org/mpris/MediaPlayer2
+
+# Wave files of silence (8 kHz, 8-bit mono): a and b of 30 seconds, long
+# enough to be caught playing and stopped well before their end; c of a
+# quarter of a second, to play to its end.
+wave() {
+  local bytes="$2"
+  {
+    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
+    le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
+    printf 'data'; le32 "$bytes"
+    head -c "$bytes" /dev/zero | tr '\0' '\200'
+  } >"$1"
+}
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+cd "$work/music"
+wave "$work/music/a.wav" 240000
+wave "$work/music/b.wav" 240000
+wave "$work/music/c.wav" 2000
+
+call() { dbus-send --session --print-reply=literal --dest="$service" "$path" "$@"; }
+player() { call "org.mpris.MediaPlayer2.Player.$1"; }
+property() {
+  call org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player "string:$1"
+}
+# wait_until COMMAND... : runs it until it succeeds, for at most 10 seconds.
+wait_until() {
+  for _ in $(seq 1 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+status_is() { property PlaybackStatus | grep -qw "$1"; }
+title_is() { property Metadata | grep -A1 -w 'xesam:title' | grep -qw "$1"; }
+has_service() {
+  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner "string:$service" | grep -qw true
+}
+
+dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$path'" \
+  >"$work/signals.log" 2>&1 &
+pids+=("$!")
+# A monitor gives up its bus name once it watches.
+wait_until grep -q NameLost "$work/signals.log" || fail "dbus-monitor did not start"
+
+"$sonabar" >"$work/sonabar.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window="$(wait_for_window "$pid")" || { cat "$work/sonabar.log" >&2; fail "no window"; }
+wait_until has_service || fail "$service is not on the bus"
+status_is Stopped || fail "status before any play: $(property PlaybackStatus)"
+[ "$(call org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2 string:Identity |
+  awk '{print $2}')" = Sonabar ] || fail "identity"
+
+# With nothing selected, Next selects the first entry and plays it.
+player Next || fail "Next call failed"
+wait_until status_is Playing || fail "first Next: status $(property PlaybackStatus)"
+title_is a.wav || fail "first Next: metadata $(property Metadata)"
+player Stop || fail "Stop call failed"
+wait_until status_is Stopped || fail "Stop: status $(property PlaybackStatus)"
+
+# Play plays the selected entry.
+player Play || fail "Play call failed"
+wait_until status_is Playing || fail "Play: status $(property PlaybackStatus)"
+title_is a.wav || fail "Play: metadata $(property Metadata)"
+property Metadata | grep -qF "file://$work/music/a.wav" || fail "Play: no url in $(property Metadata)"
+player Stop || fail "Stop call failed"
+wait_until status_is Stopped || fail "Stop: status $(property PlaybackStatus)"
+
+# Next selects the next entry and plays it; Previous goes back.
+player Next || fail "Next call failed"
+wait_until title_is b.wav || fail "Next: metadata $(property Metadata)"
+wait_until status_is Playing || fail "Next: status $(property PlaybackStatus)"
+player Previous || fail "Previous call failed"
+wait_until title_is a.wav || fail "Previous: metadata $(property Metadata)"
+wait_until status_is Playing || fail "Previous: status $(property PlaybackStatus)"
+
+# PlayPause stops a playing Wave sound and plays the selected entry again.
+player PlayPause || fail "PlayPause call failed"
+wait_until status_is Stopped || fail "PlayPause while playing: status $(property PlaybackStatus)"
+player PlayPause || fail "PlayPause call failed"
+wait_until status_is Playing || fail "PlayPause while stopped: status $(property PlaybackStatus)"
+title_is a.wav || fail "PlayPause: metadata $(property Metadata)"
+
+# A sound that plays to its end ends as Stopped.
+player Next || fail "Next call failed"
+player Next || fail "Next call failed"
+wait_until title_is c.wav || fail "Next to c.wav: metadata $(property Metadata)"
+wait_until status_is Stopped || fail "c.wav did not end: status $(property PlaybackStatus)"
+
+# Every change was signalled, with the entry: the last one the end of c.wav.
+signalled() { grep -A30 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
+for want in '"Playing"' '"Stopped"' '"a.wav"' '"b.wav"' '"c.wav"'; do
+  wait_until signalled "$want" || fail "no PropertiesChanged with $want: $(cat "$work/signals.log")"
+done
+last_signal() {
+  awk '/PropertiesChanged/{block=""} {block=block $0 "\n"} END{printf "%s", block}' "$work/signals.log"
+}
+last_is_end_of_c() { last_signal | grep -q '"Stopped"' && last_signal | grep -q '"c.wav"'; }
+wait_until last_is_end_of_c || fail "the last change signalled is not the end of c.wav: $(last_signal)"
+
+# Raise brings the window to the front and gives it the keyboard focus (here
+# no window manager does that).
+xdotool windowfocus "$(xwininfo -root | awk '/Window id/{print $4}')"
+call org.mpris.MediaPlayer2.Raise || fail "Raise call failed"
+focused() { [ "$(xdotool getwindowfocus)" = "$window" ]; }
+wait_until focused || fail "Raise: the focus is on $(xdotool getwindowfocus), not $window"
+
+# Quit closes the window as its Close does: settings written, exit code 0,
+# and the player leaves the bus.
+call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || { cat "$work/sonabar.log" >&2; fail "exit code $exit_code after Quit"; }
+grep -q '^File Filter=' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" || fail "settings not written on Quit"
+has_service && fail "$service is still on the bus"
+
+# A bus that is not there: the window comes and goes as ever.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$sonabar" >"$work/nobus.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window="$(wait_for_window "$pid")" || { cat "$work/nobus.log" >&2; fail "no window without a bus"; }
+xdotool keydown --window "$window" Escape || true
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || { cat "$work/nobus.log" >&2; fail "exit code $exit_code without a bus"; }
+echo "ok"

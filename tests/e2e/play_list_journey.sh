@@ -1,0 +1,83 @@
+# A play list built in the editor with the keyboard, saved and confirmed
+# with OK is the main list's, and it is there again after a restart.
+source "$(dirname "$0")/lib.sh"
+cd "$work/music"
+samples="$(dirname "$sonabar")/samples"
+cp "$samples/CHIME16.WAV" "$work/music/b.wav"
+cp "$samples/CHIME8.WAV" "$work/music/a.wav"
+ini="$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
+list="$work/music/mine.LST"
+
+# wait_for_titled PID REGEX: the id of a window of the process whose title
+# matches, once it has the keyboard focus.
+wait_for_titled() {
+  local pid="$1" title="$2"
+  for _ in $(seq 1 300); do
+    local id
+    id="$(xdotool search --all --pid "$pid" --name "$title" 2>/dev/null | head -n1 || true)"
+    if [ -n "$id" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+keys() { xdotool key --delay 50 "$@" || true; }
+# close PID: Escape, typed once the main window has the keyboard focus.
+close() {
+  local pid="$1"
+  wait_for_titled "$pid" '^Sonabar$' >/dev/null || return 1
+  xdotool key Escape || true
+}
+
+"$sonabar" >"$work/sonabar.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+wait_for_window "$pid" >/dev/null || fail "no main window"
+main="$(wait_for_titled "$pid" '^Sonabar$')" || fail "the main window has no focus"
+# The menu "Audio Type" (the second in the bar) with the mouse, then its
+# item "Play List..." by its letter once the menu is open.
+xdotool mousemove --window "$main" 90 10 click 1 || true
+for _ in $(seq 1 100); do
+  [ "$(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ] && break
+  sleep 0.1
+done
+keys p
+wait_for_titled "$pid" '^Play List$' >/dev/null || { cat "$work/sonabar.log"; fail "no editor"; }
+# From the file list: Tab to Add All, then on to Save As.
+keys Tab Tab Tab Return
+keys Tab Tab Tab Tab Tab Tab Tab Return
+wait_for_titled "$pid" '^Save File As$' >/dev/null || fail "no Save As dialog"
+keys m i n e Return
+wait_for_titled "$pid" "^Play List - \\[$list\\]\$" >/dev/null ||
+  { xdotool search --all --pid "$pid" --name . getwindowname %@ >&2 || true; fail "the editor does not name the saved list"; }
+[ "$(cat "$list")" = "$(printf '%s\r\n%s\r' "$work/music/a.wav" "$work/music/b.wav")" ] ||
+  fail "list written wrong: $(od -c "$list" | head)"
+# The focus is back on Save As; the next stop is OK.
+keys Tab Return
+wait_for_titled "$pid" '^Sonabar$' >/dev/null || {
+  xdotool search --all --pid "$pid" --onlyvisible --name '' getwindowname %@ >&2 || true
+  fail "the editor did not end"; }
+close "$pid" || fail "cannot reach the main window"
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || { cat "$work/sonabar.log"; fail "exit code $exit_code"; }
+grep -qx 'Playing List=1' "$ini" || fail "not in play-list mode: $(cat "$ini")"
+grep -qxF "Play List=$list" "$ini" || fail "list not saved in the settings: $(cat "$ini")"
+
+# After a restart the list is loaded again: a list that could not be
+# loaded would leave play-list mode.
+"$sonabar" >"$work/sonabar2.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+wait_for_titled "$pid" '^Sonabar$' >/dev/null || fail "no main window after the restart"
+close "$pid" || fail "cannot reach the main window after the restart"
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || {
+  cat "$work/sonabar2.log"
+  xdotool search --all --pid "$pid" --onlyvisible --name '' getwindowname %@ >&2 || true
+  cat "$ini" >&2
+  fail "exit code $exit_code after the restart"; }
+grep -qx 'Playing List=1' "$ini" || fail "the list was not loaded again: $(cat "$ini")"
+grep -qxF "Play List=$list" "$ini" || fail "list lost after the restart: $(cat "$ini")"
+echo "ok"

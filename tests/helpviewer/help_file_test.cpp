@@ -1,0 +1,157 @@
+// The help file: what a valid file holds, why a broken one is refused, and
+// the file the build makes, with its context map, links and search.
+#include "helpviewer/help_file.h"
+#include "resources/ids.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+
+const std::string Header = "SONABAR-HELP 1\n@contents home\n";
+
+TEST(HelpFile, ReadsTopicsContextsAndEscapedLines)
+{
+    help::HelpFile file;
+    std::string error;
+    ASSERT_TRUE(help::ParseHelpFile("\xEF\xBB\xBFSONABAR-HELP 1\r\n@contents home\r\n"
+                                    "@context 912 other\n\n"
+                                    "@topic home  Home page \n"
+                                    "See [the other](#other).\n"
+                                    "@@mention\n"
+                                    "@topic other Other\n"
+                                    "Text.",
+                                    file, error))
+        << error;
+    EXPECT_EQ(file.contents, "home");
+    ASSERT_EQ(file.topics.size(), 2u);
+    EXPECT_EQ(file.topics[0].title, "Home page");
+    EXPECT_EQ(file.topics[0].body, "See [the other](#other).\n@mention\n");
+    EXPECT_EQ(file.topics[1].body, "Text.\n");
+    ASSERT_NE(file.ForContext(912), nullptr);
+    EXPECT_EQ(file.ForContext(912)->id, "other");
+    EXPECT_EQ(file.ForContext(913), nullptr);
+    EXPECT_EQ(file.Find("nothing"), nullptr);
+}
+
+TEST(HelpFile, BrokenFilesAreRefusedWithTheLine)
+{
+    const struct {
+        std::string text;
+        const char *error;
+    } cases[] = {
+        {"", "line 1: the file is empty"},
+        {"SONABAR-HELP 2\n", "line 1: not a Sonabar help file"},
+        {"SONABAR-HELP 1\n@topic home Home\n", "line 2: no @contents line"},
+        {Header, "line 2: no topic \"home\" for @contents"},
+        {Header + "stray\n@topic home H\n", "line 3: text outside a topic"},
+        {Header + "@@stray\n@topic home H\n", "line 3: text outside a topic"},
+        {Header + "@topic Home H\n", "line 3: a topic needs an id"},
+        {Header + "@topic home\n", "line 3: topic \"home\" has no title"},
+        {Header + "@topic home H\n@topic home H\n", "line 4: a second topic \"home\""},
+        {Header + "@topic home H\n@context 1 home\n", "line 4: a topic line beginning with @"},
+        {Header + "@contents home\n@topic home H\n", "line 3: @contents takes one topic id"},
+        {Header + "@context 9x home\n@topic home H\n", "line 3: @context takes a number"},
+        {Header + "@context 912\n@topic home H\n", "line 3: @context takes a number"},
+        {Header + "@context 1 home\n@context 1 home\n@topic home H\n",
+         "line 4: context 1 mapped twice"},
+        {Header + "@context 7 gone\n@topic home H\n", "line 3: no topic \"gone\" for its context"},
+        {Header + "@index home\n@topic home H\n", "line 3: unknown directive @index"},
+        {Header + "@topic home H\n[x](#gone)\n",
+         "line 3: topic \"home\" links to \"gone\", which does not exist"},
+    };
+    for (const auto &c : cases) {
+        help::HelpFile file;
+        std::string error;
+        EXPECT_FALSE(help::ParseHelpFile(c.text, file, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\ngave: " << error;
+    }
+}
+
+TEST(HelpFile, SearchFindsTopicsHoldingEveryWord)
+{
+    help::HelpFile file;
+    std::string error;
+    ASSERT_TRUE(help::ParseHelpFile(Header + "@topic home Home\nplay a sound\n"
+                                             "@topic cd CD tracks\nPlay the disc; play it again.\n"
+                                             "@topic rec Recorder\nRecords a Sound, näive.\n",
+                                    file, error))
+        << error;
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(file.Search("play"), (Ids{"cd", "home"})); // most hits first
+    EXPECT_EQ(file.Search("SOUND"), (Ids{"home", "rec"}));
+    EXPECT_EQ(file.Search("play sound"), (Ids{"home"}));
+    EXPECT_EQ(file.Search("rec"), (Ids{"rec"}));  // the start of a word
+    EXPECT_EQ(file.Search("track"), (Ids{"cd"})); // the title counts
+    EXPECT_EQ(file.Search("näive"), (Ids{"rec"}));
+    EXPECT_EQ(file.Search("ound"), Ids{});
+    EXPECT_EQ(file.Search("  ;. "), Ids{});
+    EXPECT_EQ(file.Search("play nothing"), Ids{});
+}
+
+// The file the build puts beside the binaries.
+class BuiltHelpFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(help::ParseHelpFile(
+            testsupport::ReadFile(std::string(SONABAR_BUILT_HELP_DIR) + "/Sonabar.HLP"), file,
+            error))
+            << error;
+    }
+    help::HelpFile file;
+};
+
+TEST_F(BuiltHelpFile, EveryContextHasItsTopic)
+{
+    const std::pair<int, const char *> map[] = {
+        {HelpChooseRecorder, "choose-recorder"}, {HelpBrowseRecorder, "browse-recorder"},
+        {HelpChangeDir, "change-directory"},     {HelpPlayList, "play-list-editor"},
+        {HelpOpenPlayList, "open-play-list"},    {HelpSavePlayList, "save-play-list"},
+    };
+    for (const auto &[context, id] : map) {
+        const help::Topic *topic = file.ForContext(context);
+        ASSERT_NE(topic, nullptr) << context;
+        EXPECT_EQ(topic->id, id);
+        EXPECT_FALSE(topic->body.empty()) << id;
+    }
+    EXPECT_EQ(file.contexts.size(), std::size(map));
+}
+
+TEST_F(BuiltHelpFile, ContentsReachesEveryTopic)
+{
+    std::set<std::string> reached{file.contents};
+    std::vector<std::string> todo{file.contents};
+    while (!todo.empty()) {
+        const help::Topic *topic = file.Find(todo.back());
+        todo.pop_back();
+        ASSERT_NE(topic, nullptr);
+        for (const std::string &id : help::LinkedIds(topic->body))
+            if (reached.insert(id).second)
+                todo.push_back(id);
+    }
+    for (const help::Topic &topic : file.topics)
+        EXPECT_TRUE(reached.count(topic.id)) << topic.id << " cannot be reached";
+}
+
+TEST_F(BuiltHelpFile, SearchFindsWhatAUserAsksAbout)
+{
+    const struct {
+        const char *query, *first;
+    } cases[] = {
+        {"soundfont", "soundfont"},  {"SONABAR_CDROM", "cd-drive"}, {"read-only", "delete-file"},
+        {"SONABAR.INI", "settings"}, {"audacity", "recorder"},
+    };
+    for (const auto &c : cases) {
+        const auto found = file.Search(c.query);
+        ASSERT_FALSE(found.empty()) << c.query;
+        EXPECT_EQ(found.front(), c.first) << c.query;
+    }
+}
+
+} // namespace

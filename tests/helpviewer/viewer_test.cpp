@@ -1,0 +1,237 @@
+// The viewer: where it finds the file, what it shows for each request, its
+// history and links, and a later start handing its request to it.
+#include "helpviewer/instance.h"
+#include "helpviewer/locate.h"
+#include "helpviewer/viewer.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+const std::string BuiltDir = SONABAR_BUILT_HELP_DIR;
+
+TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
+{
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/bin", "/home/u/.config/sonabar"),
+              (Paths{"/opt/s/bin/Sonabar.HLP", "/opt/s/share/sonabar/Sonabar.HLP",
+                     "/home/u/.config/sonabar/Sonabar.HLP"}));
+    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/libexec", "/cfg"),
+              (Paths{"/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
+                     "/opt/s/share/sonabar/Sonabar.HLP", "/cfg/Sonabar.HLP"}));
+    EXPECT_EQ(help::HelpFileCandidates("/x/y.hlp", "/opt/s/bin", "/cfg"), (Paths{"/x/y.hlp"}));
+
+    TempDir top;
+    const std::string bin = top.file("bin"), share = top.file("share/sonabar"),
+                      settings = top.file("settings");
+    for (const std::string &d : {bin, share, settings})
+        std::filesystem::create_directories(d);
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), "");
+    WriteFile(settings + "/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), settings + "/Sonabar.HLP");
+    WriteFile(share + "/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), share + "/Sonabar.HLP");
+    std::filesystem::create_directories(bin + "/Sonabar.HLP"); // a folder is no file
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), share + "/Sonabar.HLP");
+    std::filesystem::remove(bin + "/Sonabar.HLP");
+    WriteFile(bin + "/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), bin + "/Sonabar.HLP");
+}
+
+TEST(ViewerRequest, LinesRoundTripAndNonsenseIsRefused)
+{
+    for (const help::Request &r :
+         {help::Request{"Sonabar.HLP", false, 0}, help::Request{"/a b/c  d.HLP", true, 914},
+          help::Request{"x", true, -3}}) {
+        help::Request back;
+        ASSERT_TRUE(help::DecodeRequest(help::EncodeRequest(r), back)) << r.file;
+        EXPECT_EQ(back.file, r.file);
+        EXPECT_EQ(back.context, r.context);
+        EXPECT_EQ(back.number, r.number);
+    }
+    help::Request r;
+    for (const char *line : {"", "raise", "show", "show context", "show context 9x f",
+                             "show topic 1 f", "show contents  f"})
+        EXPECT_FALSE(help::DecodeRequest(line, r)) << line;
+}
+
+class ViewerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { testsupport::StartWindows(); }
+    void SetUp() override
+    {
+        viewer.SetReportObserver([this](const std::string &text) { reports.push_back(text); });
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &viewer.Window())
+                w->close();
+        QApplication::processEvents();
+    }
+    void Show(bool context, std::int64_t number, const std::string &file = "Sonabar.HLP")
+    {
+        viewer.Handle({file, context, number});
+    }
+    std::string Title() { return viewer.Window().windowTitle().toStdString(); }
+
+    TempDir settings;
+    help::Viewer viewer{BuiltDir, settings.path()};
+    std::vector<std::string> reports;
+};
+
+TEST_F(ViewerTest, ShowsTheContentsOrTheTopicOfEachContext)
+{
+    Show(false, 0);
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "contents");
+    EXPECT_EQ(Title(), "Contents - Sonabar Help");
+    EXPECT_TRUE(viewer.Window().isVisible());
+    const std::pair<int, const char *> map[] = {
+        {912, "Choose Recorder"},      {913, "Browse for a recorder"}, {914, "Change Directory"},
+        {915, "The Play List editor"}, {916, "Opening a play list"},   {917, "Saving a play list"},
+    };
+    for (const auto &[context, title] : map) {
+        Show(true, context);
+        EXPECT_EQ(Title(), std::string(title) + " - Sonabar Help") << context;
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ViewerTest, UnknownContextAndMissingFileAreReported)
+{
+    Show(true, 42);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("There is no help topic for context 42 in \"", 0), 0u);
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "contents"); // something to read meanwhile
+
+    Show(true, 912);
+    Show(true, 43);
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "choose-recorder"); // the open topic stays
+
+    reports.clear();
+    Show(false, 0, "Missing.HLP");
+    EXPECT_EQ(reports, (std::vector<std::string>{"Cannot find the help file \"Missing.HLP\"."}));
+
+    reports.clear();
+    WriteFile(settings.file("Broken.HLP"), "SONABAR-HELP 1\n@contents x\n");
+    Show(false, 0, "Broken.HLP");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("is damaged (line 2: no topic \"x\" for @contents)"),
+              std::string::npos)
+        << reports[0];
+}
+
+TEST_F(ViewerTest, LinksBackAndForward)
+{
+    Show(false, 0);
+    auto *browser = viewer.Window().findChild<QTextBrowser *>();
+    ASSERT_NE(browser, nullptr);
+    emit browser->anchorClicked(QUrl("#options"));
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "options");
+    emit browser->anchorClicked(QUrl("#settings"));
+    emit browser->anchorClicked(QUrl("https://example.org/#about")); // not ours: ignored
+    emit browser->anchorClicked(QUrl("#no-such-topic"));
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "settings");
+    viewer.Window().Back();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "options");
+    viewer.Window().Back();
+    viewer.Window().Back(); // past the start: stays
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "contents");
+    viewer.Window().Forward();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "options");
+    // A new step drops the steps ahead.
+    emit browser->anchorClicked(QUrl("#about"));
+    viewer.Window().Forward();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "about");
+    viewer.Window().Back();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "options");
+    // A later request keeps the history of the same file.
+    Show(true, 914);
+    viewer.Window().Back();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "options");
+}
+
+TEST_F(ViewerTest, SearchBoxListsWhatItFindsAndEnterShowsTheBest)
+{
+    Show(false, 0);
+    auto *box = viewer.Window().findChild<QLineEdit *>();
+    auto *list = viewer.Window().findChild<QListWidget *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(list, nullptr);
+    const int all = list->count();
+    EXPECT_GT(all, 1);
+    box->setText("SoundFont sf2");
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "The SoundFont for MIDI songs");
+    emit box->returnPressed();
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "soundfont");
+    box->setText("zzzz-no-such-word");
+    EXPECT_EQ(list->count(), 0);
+    emit box->returnPressed(); // nothing found: the topic stays
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "soundfont");
+    box->clear();
+    EXPECT_EQ(list->count(), all);
+    // A topic chosen from the list is shown.
+    emit list->itemActivated(list->item(0));
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "contents");
+    EXPECT_FALSE(viewer.Window().windowIcon().isNull());
+}
+
+TEST_F(ViewerTest, LaterStartHandsItsRequestToTheOpenViewer)
+{
+    TempDir runtime;
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    const std::string socket = runtime.file("help.socket");
+    help::ViewerServer server;
+    ASSERT_TRUE(server.Listen(socket));
+    QObject::connect(&server, &help::ViewerServer::requested, &viewer, &help::Viewer::Handle);
+    Show(false, 0);
+
+    // A second viewer cannot take over the socket of a live one.
+    help::ViewerServer second;
+    EXPECT_FALSE(second.Listen(socket));
+
+    // The later start talks from a thread of its own, as another process would.
+    auto sent = std::async(std::launch::async, [&] {
+        return help::SendToRunningViewer(socket, {"Sonabar.HLP", true, 915});
+    });
+    while (sent.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "play-list-editor");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST(ViewerSocket, NoViewerNoHandOver)
+{
+    TempDir runtime;
+    EXPECT_FALSE(help::SendToRunningViewer(runtime.file("help.socket"), {"Sonabar.HLP", false, 0}));
+    // A socket file left by a viewer that died is taken over.
+    const std::string socket = runtime.file("stale.socket");
+    {
+        help::ViewerServer dead;
+        ASSERT_TRUE(dead.Listen(socket));
+    }
+    WriteFile(socket, ""); // the file stays behind, nobody listens
+    help::ViewerServer fresh;
+    EXPECT_TRUE(fresh.Listen(socket));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The file dialog object: where it opens, the types it offers, what the
+// chosen type does, and what reaches the caller's buffer.
+#include "play_list_fixture.h"
+
+#include "dialogs/file_dlg.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+
+std::vector<std::string> Descriptions(const char *table)
+{
+    std::vector<std::string> out;
+    for (const char *p = table; *p;) {
+        out.emplace_back(p);
+        p += std::strlen(p) + 1;
+        p += std::strlen(p) + 1;
+    }
+    return out;
+}
+
+TEST(ExpandFileName, MakesNamesWholeWithoutDotSteps)
+{
+    const std::string cwd = GetCurrentDir();
+    struct Case {
+        const char *name;
+        std::string expected;
+    };
+    for (const Case &c : {Case{"", cwd + "/"}, Case{"x.lst", cwd + "/x.lst"},
+                          Case{"/a/b/../c/./My Long Name.playlist", "/a/c/My Long Name.playlist"},
+                          Case{"/a/b/", "/a/b/"}, Case{"/a/b/..", "/a/"}, Case{"/..", "/"},
+                          Case{"//a//B.LST", "/a/B.LST"}}) {
+        EXPECT_EQ(ExpandFileName(c.name), c.expected) << c.name;
+    }
+}
+
+class FileDlgTest : public PlayListTest
+{
+};
+
+TEST_F(FileDlgTest, OpensInTheNamesFolderWithTheWholeNameInItsCase)
+{
+    std::filesystem::create_directory(dir.file("lists"));
+    Start();
+    struct Case {
+        std::string name;
+        std::string folder, box;
+    };
+    for (const Case &c :
+         {Case{"", dir.path(), ""}, Case{"lists/../lists/My Long Play List.Playlist",
+                                         dir.file("lists"), "My Long Play List.Playlist"}}) {
+        char buffer[PATHBUFSIZE];
+        CopyText(buffer, c.name.c_str());
+        Plan({[&](const ModalEvent &e) {
+            const ct::FileDialogView view = ct::Inspect(e.hwnd);
+            EXPECT_EQ(view.directory, c.folder);
+            EXPECT_EQ(view.name, c.box);
+            EXPECT_EQ(view.title, "Open File");
+            ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+        }});
+        EXPECT_EQ(app->ExecDialog(new TFileDlg(window, FileDlgFlags, 0, buffer, sizeof buffer)),
+                  IDCANCEL);
+        // A cancelled dialog leaves the buffer as it was.
+        EXPECT_EQ(buffer, c.name);
+    }
+}
+
+TEST_F(FileDlgTest, TheTypesOfferedFollowTheAudioTypeAndListMode)
+{
+    Start();
+    struct Case {
+        const char *filter;
+        bool playing;
+        const char *table;
+    };
+    for (const Case &c :
+         {Case{"*.wav", false, WaveFirstFilters}, Case{"*.MID", false, MidiFirstFilters},
+          Case{"*.CD", false, MidiFirstFilters}, Case{"*.WAV", true, PlayListFilters}}) {
+        SCOPED_TRACE(c.filter);
+        CopyText(FileFilter, c.filter);
+        PlayingList = c.playing;
+        char buffer[PATHBUFSIZE] = "";
+        TFileDlg dlg(window, FileDlgFlags, 1, buffer, sizeof buffer);
+        EXPECT_EQ(Descriptions(dlg.Ofn.lpstrFilter), Descriptions(c.table));
+        EXPECT_STREQ(dlg.Ofn.lpstrTitle, "Save File As");
+        EXPECT_EQ(dlg.Ofn.Flags, FileDlgFlags | OFN_ENABLEHOOK);
+        EXPECT_EQ(dlg.Ofn.nFilterIndex, 1u);
+        EXPECT_EQ(dlg.Ofn.lpstrDefExt, nullptr);
+    }
+}
+
+TEST_F(FileDlgTest, TheChosenTypeSetsTheAudioTypeAndTheDefaultExtension)
+{
+    WaveFile("chime.wav");
+    Start();
+    struct Case {
+        int pair; // in WaveFirstFilters
+        const char *filter;
+        const char *typed;
+        const char *chosen;
+    };
+    for (const Case &c : {Case{1, "*.WAV", "new", "new.WAV"}, Case{2, "*.MID", "new", "new.MID"},
+                          Case{3, "*.CD", "new", "new.CD"},
+                          // The list type changes neither.
+                          Case{4, "*.WAV", "new", "new"}}) {
+        SCOPED_TRACE(c.pair);
+        CopyText(FileFilter, "*.WAV");
+        char buffer[PATHBUFSIZE] = "";
+        Plan({[&](const ModalEvent &e) {
+            ASSERT_TRUE(ct::ChooseFilter(e.hwnd, c.pair));
+            ASSERT_TRUE(ct::TypeName(e.hwnd, c.typed));
+            ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        }});
+        EXPECT_EQ(app->ExecDialog(new TFileDlg(window, FileDlgFlags, 1, buffer, sizeof buffer)),
+                  IDOK);
+        EXPECT_STREQ(FileFilter, c.filter);
+        EXPECT_EQ(std::string(buffer), dir.file(c.chosen));
+    }
+}
+
+// A system dialog that cannot run.
+class BrokenFileDlg : public TFileDlg
+{
+public:
+    using TFileDlg::TFileDlg;
+    bool RunSystemDialog() override
+    {
+        Ofn.lStructSize = 0;
+        return TFileDlg::RunSystemDialog();
+    }
+};
+
+TEST_F(FileDlgTest, AFailedDialogIsReportedAndYesGoesOnWithCancel)
+{
+    Start();
+    char buffer[PATHBUFSIZE] = "/somewhere/keep.lst";
+    Plan({[&](const ModalEvent &e) {
+        EXPECT_EQ(e.text, "Error code = -1. Continue?");
+        EXPECT_EQ(e.caption, "Application Error");
+        PressButton(e.hwnd, IDYES);
+    }});
+    EXPECT_EQ(app->ExecDialog(new BrokenFileDlg(window, FileDlgFlags, 0, buffer, sizeof buffer)),
+              IDCANCEL);
+    // Not cancelled: the name part comes back.
+    EXPECT_STREQ(buffer, "keep.lst");
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// The Play List editor: its buttons, the Save button's enabling, saving,
+// the prompts at OK and Open, Esc, and the help topics of its dialogs.
+#include "play_list_fixture.h"
+
+#include "playlist/play_list_dialog.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+
+class EditorTest : public PlayListTest
+{
+protected:
+    // The editor made without a modal run, so each press can be looked at.
+    TPlayListDialog *OpenEditor()
+    {
+        editor = new TPlayListDialog(window, "PlayList");
+        EXPECT_NE(app->MakeWindow(editor), nullptr);
+        return editor;
+    }
+    void Click(int id)
+    {
+        ASSERT_TRUE(PressButton(editor->HWindow, id)) << id;
+        DispatchPendingMessages();
+    }
+    void SelectFile(int index)
+    {
+        UserSelectListEntry(editor->FilesBox->HWindow, index);
+        DispatchPendingMessages();
+    }
+    std::string EditorText(int id) const
+    {
+        char text[PATHBUFSIZE];
+        GetWindowText(GetDlgItem(editor->HWindow, id), text, sizeof text);
+        return text;
+    }
+    std::string Caption() const
+    {
+        char text[PATHBUFSIZE];
+        GetWindowText(editor->HWindow, text, sizeof text);
+        return text;
+    }
+    bool SaveEnabled() const { return IsWindowEnabled(GetDlgItem(editor->HWindow, IdSaveList)); }
+
+    TPlayListDialog *editor = nullptr;
+};
+
+TEST_F(EditorTest, ButtonsBuildTheList)
+{
+    for (const char *name : {"b.wav", "a.WAV", "c.wav"})
+        WaveFile(name);
+    testsupport::WriteFile(dir.file("notes.txt"), "x");
+    Start();
+    OpenEditor();
+    EXPECT_EQ(Caption(), "Play List");
+    EXPECT_EQ(ListEntries(editor->FilesBox), (std::vector<std::string>{"a.WAV", "b.wav", "c.wav"}));
+    EXPECT_EQ(EditorText(IdFilesLabel), dir.path() + "/*.WAV");
+    EXPECT_STREQ(PlayListDir, dir.path().c_str());
+    EXPECT_FALSE(SaveEnabled());
+
+    // Nothing selected: nothing changes.
+    Click(IdAddToList);
+    Click(IdRemoveFrom);
+    Click(IdListPlay);
+    EXPECT_EQ(editor->PlayBox->GetCount(), 0);
+    EXPECT_FALSE(editor->Modified);
+    TakeLog();
+
+    SelectFile(1);
+    Click(IdAddToList);
+    Click(IdAddToList);
+    const std::string b = dir.file("b.wav");
+    EXPECT_EQ(ListEntries(editor->PlayBox), (std::vector<std::string>{b, b}));
+    EXPECT_TRUE(editor->Modified);
+    EXPECT_FALSE(SaveEnabled()); // no list named yet
+
+    Click(IdAddAll);
+    EXPECT_EQ(ListEntries(editor->PlayBox),
+              (std::vector<std::string>{b, b, dir.file("a.WAV"), b, dir.file("c.wav")}));
+    EXPECT_EQ(editor->FilesBox->GetSelIndex(), 2);
+
+    // Play and Stop take the file of the left list.
+    Click(IdListPlay);
+    Click(IdListStop);
+    const auto played = Played();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.front(), "wave-start c.wav");
+    EXPECT_NE(std::find(played.begin(), played.end(), "wave-stop c.wav"), played.end());
+
+    UserSelectListEntry(editor->PlayBox->HWindow, 2);
+    DispatchPendingMessages();
+    EXPECT_EQ(EditorText(IdEntryLabel), "a");
+    UserDoubleClickListEntry(editor->PlayBox->HWindow, 2);
+    DispatchPendingMessages();
+    EXPECT_EQ(ListEntries(editor->PlayBox), (std::vector<std::string>{b, b, b, dir.file("c.wav")}));
+    EXPECT_EQ(EditorText(IdEntryLabel), "");
+
+    // A double-click on a file adds it.
+    UserDoubleClickListEntry(editor->FilesBox->HWindow, 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(editor->PlayBox->GetCount(), 5);
+
+    Plan({PressIn(IDNO)});
+    Click(IdClearList);
+    EXPECT_EQ(editor->PlayBox->GetCount(), 5);
+    EXPECT_EQ(shown.back(), "Clear Play List?");
+    editor->Modified = false;
+    Plan({PressIn(IDYES)});
+    Click(IdClearList);
+    EXPECT_EQ(editor->PlayBox->GetCount(), 0);
+    EXPECT_TRUE(editor->Modified);
+}
+
+TEST_F(EditorTest, ANamedListIsReadAndSaveIsEnabledByTheFirstChange)
+{
+    WaveFile("a.wav");
+    const std::string list = ListFile("set.lst", "/m/One Long Song Name.wav\r\n\r\n/m/two.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    OpenEditor();
+    EXPECT_EQ(Caption(), "Play List - [" + list + "]");
+    EXPECT_EQ(ListEntries(editor->PlayBox),
+              (std::vector<std::string>{"/m/One Long Song Name.wav", "", "/m/two.wav"}));
+    EXPECT_FALSE(SaveEnabled());
+    EXPECT_FALSE(editor->Modified);
+
+    UserSelectListEntry(editor->PlayBox->HWindow, 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(EditorText(IdEntryLabel), "One Long Song Name");
+
+    SelectFile(0);
+    Click(IdAddToList);
+    EXPECT_TRUE(SaveEnabled());
+    Click(IdSaveList);
+    EXPECT_FALSE(editor->Modified);
+    EXPECT_TRUE(SaveEnabled());
+    EXPECT_EQ(testsupport::ReadFile(list),
+              "/m/One Long Song Name.wav\r\n\r\n/m/two.wav\r\n" + dir.file("a.wav") + "\r\n");
+
+    // Save writes also when nothing changed.
+    testsupport::WriteFile(list, "changed elsewhere\r\n");
+    Click(IdSaveList);
+    EXPECT_EQ(testsupport::ReadFile(list),
+              "/m/One Long Song Name.wav\r\n\r\n/m/two.wav\r\n" + dir.file("a.wav") + "\r\n");
+
+    // An emptied list is saved as zero bytes.
+    Plan({PressIn(IDYES)});
+    Click(IdClearList);
+    Click(IdSaveList);
+    EXPECT_EQ(testsupport::ReadFile(list), "");
+}
+
+TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
+{
+    WaveFile("a.wav");
+    const std::string before = "/m/old.wav\r\n";
+    const std::string list = ListFile("set.lst", before);
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    OpenEditor();
+    for (int i = 0; i < 20; ++i) {
+        SelectFile(0);
+        Click(IdAddToList);
+    }
+    std::string message;
+    UINT style = 0;
+    Plan({[&](const ModalEvent &e) {
+        message = e.text;
+        style = e.style;
+        EXPECT_EQ(e.caption, "Sonabar");
+        PressButton(e.hwnd, IDOK);
+    }});
+    // The disk is full for anything longer than the old file.
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{64, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Click(IdSaveList);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Cannot save the play list " + list + ": File too large.");
+    EXPECT_EQ(style, MB_ICONEXCLAMATION);
+    EXPECT_EQ(testsupport::ReadFile(list), before);
+    EXPECT_TRUE(editor->Modified);
+}
+
+TEST_F(EditorTest, MidiListsSongsOfBothKindsAndPlaysThemOnTheMainWindow)
+{
+    MidiFile("b.mid");
+    MidiFile("a.rmi", 4, true);
+    WaveFile("c.wav");
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    OpenEditor();
+    EXPECT_EQ(ListEntries(editor->FilesBox), (std::vector<std::string>{"a.rmi", "b.mid"}));
+    TakeLog();
+    SelectFile(0);
+    Click(IdListPlay);
+    const auto played = Played();
+    EXPECT_NE(std::find(played.begin(), played.end(), "midi-play a.rmi"), played.end());
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+    Click(IdListStop);
+    const auto stopped = Played();
+    EXPECT_NE(std::find(stopped.begin(), stopped.end(), "midi-stop a.rmi"), stopped.end());
+}
+
+// Through the Play List command: the modal run and what it hands back.
+TEST_F(EditorTest, OkAfterChangesAnsweredNoLoadsTheUnchangedFile)
+{
+    WaveFile("a.wav");
+    const std::string before = "/m/one.wav\r\n/m/two.wav\r\n";
+    const std::string list = ListFile("set.lst", before);
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    window->FileList->ClearList();
+    Plan({[&](const ModalEvent &e) {
+              EXPECT_EQ(e.text, "Play List - [" + list + "]");
+              UserSelectListEntry(GetDlgItem(e.hwnd, IdFilesBox), 0);
+              PressButton(e.hwnd, IdAddToList);
+              PressButton(e.hwnd, IDOK);
+          },
+          [&](const ModalEvent &e) {
+              EXPECT_EQ(e.text, "Save changes to play list?");
+              EXPECT_EQ(e.style, MB_YESNO | MB_ICONQUESTION);
+              PressButton(e.hwnd, IDNO);
+          }});
+    Choose(CmPlayList);
+    EXPECT_EQ(testsupport::ReadFile(list), before);
+    EXPECT_TRUE(PlayingList);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"/m/one.wav", "/m/two.wav"}));
+}
+
+TEST_F(EditorTest, OkAfterChangesWithTheSaveAsCancelledWritesNothingAndStillEnds)
+{
+    WaveFile("a.wav");
+    Start();
+    Plan({[&](const ModalEvent &e) {
+              UserSelectListEntry(GetDlgItem(e.hwnd, IdFilesBox), 0);
+              PressButton(e.hwnd, IdAddToList);
+              PressButton(e.hwnd, IDOK);
+          },
+          PressIn(IDYES),
+          [&](const ModalEvent &e) {
+              const ct::FileDialogView view = ct::Inspect(e.hwnd);
+              EXPECT_EQ(view.title, "Save File As");
+              EXPECT_TRUE(view.save);
+              EXPECT_EQ(view.filters, std::vector<std::string>{"Play List (*.LST)"});
+              ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+          }});
+    Choose(CmPlayList);
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(PlayingList); // Save As set it
+    EXPECT_STREQ(PlayListFile, "");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
+}
+
+TEST_F(EditorTest, EscEndsWithoutAPromptAndLeavesTheMainList)
+{
+    WaveFile("a.wav");
+    Start();
+    Plan({[&](const ModalEvent &e) {
+        UserSelectListEntry(GetDlgItem(e.hwnd, IdFilesBox), 0);
+        PressButton(e.hwnd, IdAddToList);
+        Later([h = e.hwnd] { TypeKey(GetDlgItem(h, IdPlayBox), VK_ESCAPE); });
+    }});
+    Choose(CmPlayList);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(PlayingList);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
+}
+
+TEST_F(EditorTest, HelpTopicsOfTheEditorAndItsFileDialogs)
+{
+    WaveFile("a.wav");
+    const std::string list = ListFile("set.lst", "/m/one.wav\r\n");
+    Start();
+    HWND editorWindow = 0;
+    // Presses Help in a file dialog, then (once the request is handled)
+    // checks the topic and does what comes next.
+    auto help = [this](DWORD expected, std::function<void(HWND)> next) -> Step {
+        return [this, expected, next](const ModalEvent &e) {
+            ASSERT_TRUE(ct::Press(e.hwnd, pshHelp));
+            Later([this, expected, next, h = e.hwnd] {
+                ASSERT_FALSE(HelpContexts().empty());
+                EXPECT_EQ(HelpContexts().back(), expected);
+                EXPECT_TRUE(ct::IsFileDialog(h));
+                next(h);
+            });
+        };
+    };
+    Plan({[&](const ModalEvent &e) {
+              editorWindow = e.hwnd;
+              PressButton(e.hwnd, IdHelp);
+              PressButton(e.hwnd, IdListChangeDir);
+          },
+          help(914,
+               [&](HWND h) {
+                   ASSERT_TRUE(ct::Press(h, IDCANCEL));
+                   // A change, then Open: the prompt comes first.
+                   Later([&] {
+                       UserSelectListEntry(GetDlgItem(editorWindow, IdFilesBox), 0);
+                       PressButton(editorWindow, IdAddToList);
+                       PressButton(editorWindow, IdOpenList);
+                   });
+               }),
+          [&](const ModalEvent &e) {
+              EXPECT_EQ(e.text, "Save changes to play list?");
+              PressButton(e.hwnd, IDYES);
+          },
+          help(917, [](HWND h) { ASSERT_TRUE(ct::Press(h, IDCANCEL)); }), help(916, [&](HWND h) {
+              ASSERT_TRUE(ct::TypeName(h, list));
+              ASSERT_TRUE(ct::Press(h, IDOK));
+              Later([&] { PostMessage(editorWindow, WM_CLOSE, 0, 0); });
+          })});
+    Choose(CmPlayList);
+    EXPECT_EQ(HelpContexts(), (std::vector<DWORD>{915, 914, 917, 916}));
+    EXPECT_STREQ(PlayListFile, list.c_str());
+    EXPECT_TRUE(PlayingList);
+}
+
+TEST_F(EditorTest, OpeningANameThatDoesNotExistSaysSo)
+{
+    WaveFile("a.wav");
+    Start();
+    HWND editorWindow = 0;
+    Plan({[&](const ModalEvent &e) {
+              editorWindow = e.hwnd;
+              PressButton(e.hwnd, IdOpenList);
+          },
+          TypeAndOk("new.lst"),
+          [&](const ModalEvent &e) {
+              EXPECT_EQ(e.text, "Play List File does not exist.");
+              PressButton(e.hwnd, IDOK);
+              Later([&] { PostMessage(editorWindow, WM_CLOSE, 0, 0); });
+          }});
+    Choose(CmPlayList);
+    EXPECT_STREQ(PlayListFile, "");
+    EXPECT_FALSE(PlayingList);
+}
+
+TEST_F(EditorTest, SaveAsThenOkShowsTheNewListInTheMainWindow)
+{
+    for (const char *name : {"b.wav", "a.wav"})
+        WaveFile(name);
+    Start();
+    HWND editorWindow = 0;
+    Plan({[&](const ModalEvent &e) {
+              editorWindow = e.hwnd;
+              PressButton(e.hwnd, IdAddAll);
+              PressButton(e.hwnd, IdSaveListAs);
+          },
+          [&](const ModalEvent &e) {
+              // A name without extension gets the list's.
+              ASSERT_TRUE(ct::TypeName(e.hwnd, "mine"));
+              ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+              Later([&] {
+                  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(editorWindow, IdSaveList)));
+                  PressButton(editorWindow, IDOK);
+              });
+          }});
+    Choose(CmPlayList);
+    const std::string list = dir.file("mine.LST");
+    EXPECT_EQ(testsupport::ReadFile(list), dir.file("a.wav") + "\r\n" + dir.file("b.wav") + "\r\n");
+    EXPECT_STREQ(PlayListFile, list.c_str());
+    EXPECT_TRUE(PlayingList);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{dir.file("a.wav"), dir.file("b.wav")}));
+    EXPECT_EQ(Text(IdDirLabel), list);
+}
+
+} // namespace

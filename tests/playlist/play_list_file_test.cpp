@@ -1,0 +1,193 @@
+// The .LST format: what the reader makes of odd files, and that the writer's
+// bytes read back as they were written.
+#include "playlist/play_list_file.h"
+
+#include "platform/wintypes.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::InChild;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace
+{
+
+using namespace std::string_literals;
+
+std::vector<std::string> Read(const std::string &path)
+{
+    std::vector<std::string> entries;
+    EXPECT_TRUE(ReadPlayListFile(path.c_str(), [&](const char *e) { entries.emplace_back(e); }));
+    return entries;
+}
+
+struct FormatCase {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> entries;
+};
+
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PlayListFormat : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(PlayListFormat, ReadsTheEntries)
+{
+    TempDir dir;
+    const std::string path = dir.file("list.lst");
+    WriteFile(path, GetParam().bytes);
+    EXPECT_EQ(Read(path), GetParam().entries);
+}
+
+const std::string LongLine(MAXPATHLEN + 100, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayListFormat,
+    ::testing::Values(
+        FormatCase{
+            "TwoPathsWithFinalCrLf", "/a/one.wav\r\n/a/two.wav\r\n", {"/a/one.wav", "/a/two.wav"}},
+        FormatCase{
+            "TwoPathsWithoutFinalCrLf", "/a/one.wav\r\n/a/two.wav", {"/a/one.wav", "/a/two.wav"}},
+        FormatCase{"BlankLineInside", "one.wav\r\n\r\ntwo.wav\r\n", {"one.wav", "", "two.wav"}},
+        FormatCase{"BlankLineAtTheEnd", "one.wav\r\n\r\n", {"one.wav", ""}},
+        FormatCase{"ZeroBytes", "", {}}, FormatCase{"CtrlZFirst", "\x1a/a/one.wav\r\n", {}},
+        FormatCase{
+            "NothingAfterCtrlZ", "one.wav\r\ntwo\x1a.wav\r\nthree.wav\r\n", {"one.wav", "two"}},
+        FormatCase{"LoneLf", "one.wav\ntwo.wav\n", {"one.wav", "two.wav"}},
+        FormatCase{"CrAlone", "one.wav\rtwo.wav\r", {"one.wav", "two.wav"}},
+        FormatCase{"MixedLineEnds", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        FormatCase{"LfThenCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
+        FormatCase{"LineLongerThanAPath",
+                   LongLine + "\r\nnext.wav\r\n",
+                   {std::string(MAXPATHLEN, 'x'), "next.wav"}},
+        FormatCase{"BytesAsTheyStand", "caf\xe9 \t.WAV\r\n", {"caf\xe9 \t.WAV"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlayListFile, WrittenBytesReadBackAsWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("list.lst");
+    const std::vector<std::string> entries = {"/music/one.wav", "", "relative/two.MID",
+                                              std::string(MAXPATHLEN, 'p')};
+    ASSERT_TRUE(WritePlayListFile(path.c_str(), entries));
+    const std::string expected =
+        "/music/one.wav\r\n\r\nrelative/two.MID\r\n" + std::string(MAXPATHLEN, 'p') + "\r\n";
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(Read(path), entries);
+}
+
+TEST(PlayListFile, EmptyListIsZeroBytesAndReadsBackEmpty)
+{
+    TempDir dir;
+    const std::string path = dir.file("empty.lst");
+    WriteFile(path, "old.wav\r\n");
+    ASSERT_TRUE(WritePlayListFile(path.c_str(), {}));
+    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_TRUE(Read(path).empty());
+}
+
+TEST(PlayListFile, ReplacingKeepsTheOldPermissionsAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("list.lst");
+    WriteFile(path, "old.wav\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    ASSERT_TRUE(WritePlayListFile(path.c_str(), {"new.wav"}));
+    struct stat st {
+    };
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadFile(path), "new.wav\r\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(PlayListFile, ALinkIsFollowedToTheFileItNames)
+{
+    TempDir dir;
+    const std::string target = dir.file("real.lst");
+    const std::string link = dir.file("link.lst");
+    WriteFile(target, "old.wav\r\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(WritePlayListFile(link.c_str(), {"new.wav"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), "new.wav\r\n");
+}
+
+TEST(PlayListFile, FailedWritesLeaveTheOldFileWholeAndSayWhy)
+{
+    TempDir dir;
+    const std::string path = dir.file("list.lst");
+    const std::string before = "old.wav\r\n";
+    WriteFile(path, before);
+    const std::vector<std::string> entries(64, std::string(100, 'n'));
+
+    // A full disk: the temporary file outgrows the size limit.
+    EXPECT_EQ(InChild([&] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{1024, 1024};
+                  if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                      return 2;
+                  return !WritePlayListFile(path.c_str(), entries) && errno == EFBIG ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(path), before);
+
+    // A read-only file in a folder anyone may write, tried as an ordinary
+    // user (root writes anywhere).
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    EXPECT_EQ(InChild([&] {
+                  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                      return 2;
+                  return !WritePlayListFile(path.c_str(), entries) && errno == EACCES ? 0 : 1;
+              }),
+              0);
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadFile(path), before);
+
+    // A folder that does not exist.
+    errno = 0;
+    EXPECT_FALSE(WritePlayListFile(dir.file("missing/list.lst").c_str(), entries));
+    EXPECT_EQ(errno, ENOENT);
+
+    int files = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(PlayListFile, ExistsOnlyForAReadableRegularFile)
+{
+    TempDir dir;
+    WriteFile(dir.file("list.lst"), "a.wav\r\n");
+    std::filesystem::create_directory(dir.file("folder.LST"));
+    ASSERT_EQ(mkfifo(dir.file("fifo.lst").c_str(), 0600), 0);
+    EXPECT_TRUE(PlayListExists(dir.file("list.lst").c_str()));
+    EXPECT_FALSE(PlayListExists(dir.file("folder.LST").c_str()));
+    EXPECT_FALSE(PlayListExists(dir.file("fifo.lst").c_str()));
+    EXPECT_FALSE(PlayListExists(dir.file("missing.lst").c_str()));
+    EXPECT_FALSE(PlayListExists(""));
+    EXPECT_FALSE(PlayListExists(nullptr));
+}
+
+} // namespace

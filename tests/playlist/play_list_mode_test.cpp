@@ -1,0 +1,278 @@
+// Play-list mode of the main list: loading at start-up and on Random, the
+// type a list gives, a missing list, and the Change Directory button.
+#include "play_list_fixture.h"
+
+#include <filesystem>
+
+namespace
+{
+
+struct TypeCase {
+    const char *name;
+    std::string bytes;
+    const char *startFilter;
+    const char *filter; // FileFilter afterwards
+    bool wave, midi, cd;
+    int count;
+};
+
+void PrintTo(const TypeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ListTypeTest : public PlayListTest, public ::testing::WithParamInterface<TypeCase>
+{
+};
+
+TEST_P(ListTypeTest, TheLastEntryGivesTheType)
+{
+    const TypeCase &c = GetParam();
+    const std::string list = ListFile("mix.lst", c.bytes);
+    WriteSettings(std::string("[Sonabar]\nFile Filter=") + c.startFilter +
+                  "\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    EXPECT_TRUE(PlayingList);
+    EXPECT_STREQ(FileFilter, c.filter);
+    EXPECT_EQ(Checked(CmWave), c.wave);
+    EXPECT_EQ(Checked(CmMidi), c.midi);
+    EXPECT_EQ(Checked(CmCd), c.cd);
+    EXPECT_EQ(Text(IdDirLabel), list);
+    EXPECT_EQ(Text(IdCountLabel), std::to_string(c.count) + " Files");
+    EXPECT_EQ(window->FileList->GetCount(), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListTypeTest,
+    ::testing::Values(TypeCase{"WaveThenMidi", "/a/one.wav\r\n/a/two.MID\r\n", "*.WAV", "*.MID",
+                               false, true, false, 2},
+                      TypeCase{"MidiThenWave", "/a/two.mid\r\n/a/one.WAV\r\n", "*.MID", "*.WAV",
+                               true, false, false, 2},
+                      TypeCase{"LowerCaseKeepsItsCase", "/a/one.wav\r\n/a/two.mid", "*.WAV",
+                               "*.mid", false, true, false, 2},
+                      TypeCase{"RmiChangesNoMark", "/a/one.wav\r\n/a/two.rmi\r\n", "*.WAV", "*.rmi",
+                               true, false, false, 2},
+                      TypeCase{"BlankLastEntryChangesNoMark", "/a/one.mid\r\n\r\n", "*.WAV", "*",
+                               true, false, false, 2},
+                      TypeCase{"EmptyListKeepsTheType", "", "*.MID", "*.MID", false, true, false,
+                               0},
+                      TypeCase{"LoneLfEndsALine", "/a/one.wav\n/a/two.mid\n", "*.WAV", "*.mid",
+                               false, true, false, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PlayListTest, SavedListComesBackInFileOrderAndIsWrittenAgainAtClose)
+{
+    WaveFile("chime.wav");
+    const std::string list = ListFile("set.lst", "/m/b.wav\r\n/m/a.wav\r\n/m/c.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"/m/b.wav", "/m/a.wav", "/m/c.wav"}));
+    Close();
+    EXPECT_EQ(Setting("Playing List"), "1");
+    EXPECT_EQ(Setting("Play List"), list);
+}
+
+TEST_F(PlayListTest, RandomPutsEveryEntryInOnceDuplicatesIncluded)
+{
+    const std::vector<std::string> entries = {"/m/b.wav", "/m/a.wav", "/m/b.wav",
+                                              "/m/c.wav", "/m/d.wav", "/m/b.wav"};
+    std::string bytes;
+    for (const auto &e : entries)
+        bytes += e + "\r\n";
+    const std::string list = ListFile("set.lst", bytes);
+    WriteSettings("[Sonabar]\nRandom=1\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    std::vector<std::string> got = Entries();
+    std::vector<std::string> expected = entries;
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(window->HiddenList->GetCount(), 0);
+    EXPECT_STREQ(FileFilter, "*.wav");
+
+    // The Random toggle reloads the list in file order.
+    Choose(CmRandom);
+    EXPECT_EQ(Entries(), entries);
+}
+
+TEST_F(PlayListTest, AMissingListSaysSoAndLeavesTheListAlone)
+{
+    WaveFile("chime.wav");
+    Start();
+    const std::string dirLabel = Text(IdDirLabel);
+    CopyText(PlayListFile, dir.file("gone.lst").c_str());
+    PlayingList = true;
+    Plan({[&](const ModalEvent &e) {
+        EXPECT_EQ(e.kind, ModalEvent::MessageBoxShown);
+        EXPECT_EQ(e.text, "Play List File does not exist.");
+        EXPECT_EQ(e.caption, "Sonabar");
+        EXPECT_EQ(e.style, MB_ICONEXCLAMATION);
+        PressButton(e.hwnd, IDOK);
+    }});
+    window->LoadPlayList();
+    EXPECT_FALSE(PlayingList);
+    EXPECT_STREQ(PlayListFile, "");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"chime.wav"});
+    EXPECT_EQ(Text(IdDirLabel), dirLabel);
+    EXPECT_EQ(Text(IdCountLabel), "1 Files");
+    EXPECT_TRUE(Checked(CmWave));
+}
+
+TEST_F(PlayListTest, AFolderNamedLikeAListIsNoList)
+{
+    std::filesystem::create_directory(dir.file("box.LST"));
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + dir.file("box.LST") + "\n");
+    Plan({PressIn(IDOK)});
+    Start();
+    EXPECT_EQ(shown, std::vector<std::string>{"Play List File does not exist."});
+    EXPECT_FALSE(PlayingList);
+}
+
+TEST_F(PlayListTest, ChangeDirectoryCancelledListsTheFolderAndPlaysNothing)
+{
+    WaveFile("chime.wav");
+    const std::string list = ListFile("set.lst", "/m/a.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    TakeLog();
+    Plan({[&](const ModalEvent &e) {
+        const ct::FileDialogView view = ct::Inspect(e.hwnd);
+        EXPECT_EQ(view.title, "Open File");
+        // In play-list mode only play lists are offered.
+        EXPECT_EQ(view.filters, std::vector<std::string>{"Play List (*.LST)"});
+        EXPECT_EQ(view.directory, dir.path());
+        EXPECT_EQ(view.name, "");
+        EXPECT_TRUE(view.help);
+        ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+    }});
+    Press(IdChangeDir);
+    EXPECT_FALSE(PlayingList);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"chime.wav"});
+    EXPECT_TRUE(Played().empty());
+    EXPECT_STREQ(SavedPath, dir.path().c_str());
+    Close();
+    EXPECT_EQ(Setting("Playing List"), "0");
+}
+
+TEST_F(PlayListTest, ChangeDirectoryToAListInAnyCaseLoadsIt)
+{
+    WaveFile("chime.wav");
+    for (const char *name : {"mine.lst", "MINE2.LST", "mine3.Lst"}) {
+        SCOPED_TRACE(name);
+        const std::string list = ListFile(name, "/m/a.mid\r\n/m/b.mid\r\n");
+        if (!window)
+            Start();
+        TakeLog();
+        Plan({[&](const ModalEvent &e) {
+            // The list type comes last, in audio mode and in list mode.
+            ASSERT_TRUE(ct::ChooseFilter(e.hwnd, int(ct::Inspect(e.hwnd).filters.size())));
+            ASSERT_TRUE(ct::TypeName(e.hwnd, name));
+            ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        }});
+        Press(IdChangeDir);
+        EXPECT_TRUE(PlayingList);
+        EXPECT_STREQ(PlayListFile, list.c_str());
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid"}));
+        EXPECT_EQ(Text(IdDirLabel), list);
+        EXPECT_TRUE(Checked(CmMidi));
+        EXPECT_FALSE(Checked(CmWave));
+        EXPECT_TRUE(Played().empty());
+    }
+}
+
+TEST_F(PlayListTest, ChangeDirectoryToAWaveFilePlaysItAndListsItsFolder)
+{
+    WaveFile("top.wav");
+    std::filesystem::create_directory(dir.file("sub"));
+    WaveFile("sub/chime.wav");
+    WaveFile("sub/bell.wav");
+    Start();
+    TakeLog();
+    Plan({TypeAndOk("sub/chime.wav")});
+    Press(IdChangeDir);
+    EXPECT_EQ(Played(), std::vector<std::string>{"wave-start chime.wav"});
+    EXPECT_STREQ(SavedPath, dir.file("sub").c_str());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"bell.wav", "chime.wav"}));
+    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+    EXPECT_FALSE(PlayingList);
+    EXPECT_TRUE(Checked(CmWave));
+}
+
+TEST_F(PlayListTest, ChangeDirectoryToAMidiTypeThenOkPlaysTheSong)
+{
+    WaveFile("chime.wav");
+    MidiFile("tune.mid");
+    Start();
+    TakeLog();
+    Plan({[&](const ModalEvent &e) {
+        ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 2));
+        EXPECT_EQ(ct::ListedNames(e.hwnd), std::vector<std::string>{"tune.mid"});
+        ASSERT_TRUE(ct::TypeName(e.hwnd, "tune.mid"));
+        ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+    }});
+    Press(IdChangeDir);
+    EXPECT_STREQ(FileFilter, "*.MID");
+    EXPECT_TRUE(Checked(CmMidi));
+    EXPECT_FALSE(Checked(CmWave));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"tune.mid"});
+    const auto played = Played();
+    EXPECT_NE(std::find(played.begin(), played.end(), "midi-play tune.mid"), played.end());
+}
+
+TEST_F(PlayListTest, CdAudioChosenAndCancelledSwitchesToCd)
+{
+    Disc(2);
+    WaveFile("chime.wav");
+    Start();
+    Plan({[&](const ModalEvent &e) {
+        ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 3));
+        ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+    }});
+    Press(IdChangeDir);
+    EXPECT_STREQ(FileFilter, "*.CD");
+    EXPECT_TRUE(Checked(CmCd));
+    EXPECT_FALSE(Checked(CmWave));
+    EXPECT_EQ(window->FileList->GetCount(), 2);
+    EXPECT_EQ(Text(IdCountLabel), "2 Tracks");
+}
+
+TEST_F(PlayListTest, ChangeDirectoryHelpAsksForItsTopic)
+{
+    Start();
+    Plan({[&](const ModalEvent &e) {
+        ASSERT_TRUE(ct::Press(e.hwnd, pshHelp));
+        Later([this, h = e.hwnd] {
+            EXPECT_EQ(HelpContexts(), std::vector<DWORD>{914});
+            EXPECT_TRUE(ct::IsFileDialog(h));
+            ASSERT_TRUE(ct::Press(h, IDCANCEL));
+        });
+    }});
+    Press(IdChangeDir);
+    EXPECT_EQ(HelpContexts(), std::vector<DWORD>{914});
+}
+
+TEST_F(PlayListTest, MidiNotificationsAreHandledWhileTheDialogIsOpen)
+{
+    MidiFile("tune.mid", 2); // one second
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    window->FileList->SetSelIndex(0);
+    Press(IdPlay);
+    TakeLog();
+    Plan({[&](const ModalEvent &e) {
+        Later([this, h = e.hwnd] {
+            AdvanceTestClock(2000);
+            Later([this, h] {
+                // The end was handled: the song is closed while the dialog is open.
+                const auto played = Played();
+                EXPECT_NE(std::find(played.begin(), played.end(), "midi-close tune.mid"),
+                          played.end());
+                EXPECT_TRUE(ct::IsFileDialog(h));
+                ASSERT_TRUE(ct::Press(h, IDCANCEL));
+            });
+        });
+    }});
+    Press(IdChangeDir);
+}
+
+} // namespace
