@@ -2,6 +2,7 @@
 // play reaching the program, on the real clock (SDL's dummy driver unless
 // SDL_AUDIODRIVER names another).
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/mmsystem/testing.h"
 #include "sample_writers.h"
 
 #include <benchmark/benchmark.h>

@@ -12,6 +12,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 
 expected=(
   bin/sonabar
+  lib/sonabar/sonabar_output.so
+  lib/sonabar/sonabar_wave.so
+  lib/sonabar/sonabar_sequencer.so
+  lib/sonabar/sonabar_cdaudio.so
   share/applications/sonabar.desktop
   share/metainfo/org.sonabar.sonabar.metainfo.xml
   share/man/man1/sonabar.1
@@ -99,4 +103,20 @@ fi
 xdotool keydown --window "$window" Escape || true
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || { cat "$work/sonabar.log" >&2; fail "exit code $exit_code"; }
+xdotool keyup Escape 2>/dev/null || true
+
+# The installed program plays through the device modules under its prefix.
+if [ -f "$build/samples/CHIME16.WAV" ]; then
+  cp "$build/samples/CHIME16.WAV" "$work/music/"
+  printf '[Sonabar]\nSHOW=0\n' >"$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
+  "$installed" "$work/music/CHIME16.WAV" >"$work/hidden.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  wait_exit "$pid"
+  [ "$exit_code" = 0 ] || { cat "$work/hidden.log" >&2; fail "hidden play: exit code $exit_code"; }
+  if grep -q "cannot load" "$work/hidden.log"; then
+    cat "$work/hidden.log" >&2
+    fail "the installed program did not find its modules"
+  fi
+fi
 echo "ok"

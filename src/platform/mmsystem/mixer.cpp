@@ -1,15 +1,13 @@
-// The one mixer, its SDL output (opened on the first sound and kept), the
-// test clock and the shared hooks.
+// The one mixer, its output (the output module, opened on the first sound and
+// kept), the test clock and the shared hooks.
+#include "platform/mmsystem/backends.h"
 #include "platform/mmsystem/mm_internal.h"
 #include "platform/user/user.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,33 +38,6 @@ Hooks &TheHooks()
 {
     static Hooks *hooks = new Hooks;
     return *hooks;
-}
-
-// alsa-lib prints to stderr when it finds no card; SDL loads it itself, so
-// reach its error handler through the same shared object.
-extern "C" void SilentAlsaError(const char *, int, const char *, int, const char *, ...) {}
-
-void SilenceAlsa()
-{
-    void *lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
-    if (!lib)
-        return;
-    using SetHandler = int (*)(void (*)(const char *, int, const char *, int, const char *, ...));
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
-        set(&SilentAlsaError);
-    // Kept loaded: SDL uses the same handle.
-}
-
-void SdlCallback(void *userdata, Uint8 *stream, int len)
-{
-    auto *mixer = static_cast<Mixer *>(userdata);
-    auto *out = reinterpret_cast<float *>(stream);
-    const std::size_t frames = std::size_t(len) / (sizeof(float) * kMixChannels);
-    if (mixer->TestClock()) {
-        std::fill(out, out + frames * kMixChannels, 0.0f);
-        return;
-    }
-    mixer->Render(out, frames);
 }
 
 std::atomic<bool> g_sigint{false};
@@ -116,15 +87,6 @@ Mixer &Mixer::Get()
 {
     static Mixer *mixer = new Mixer;
     return *mixer;
-}
-
-void ShutdownOutput()
-{
-    Mixer &m = Mixer::Get();
-    if (m.sdlDevice_) {
-        SDL_CloseAudioDevice(m.sdlDevice_);
-        m.sdlDevice_ = 0;
-    }
 }
 
 SourceId Mixer::Add(std::shared_ptr<Source> source, EndHandler onEnd)
@@ -247,7 +209,7 @@ void Mixer::EnsureOutput()
     std::lock_guard lock(*openMutex);
     if (outputOpen_.load())
         return;
-    if (!OpenSdl())
+    if (!OpenOutput())
         StartSilentClock();
     if (!dispatchStarted_) {
         dispatchStarted_ = true;
@@ -256,42 +218,14 @@ void Mixer::EnsureOutput()
     outputOpen_.store(true);
 }
 
-bool Mixer::OpenSdl()
+bool Mixer::OpenOutput()
 {
-    SilenceAlsa();
-    // SDL would take SIGINT and SIGTERM for its own quit event, which
-    // nobody reads here: the program keeps its signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_AudioSpec want{};
-    want.freq = kMixRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kMixChannels;
-    // Small blocks keep the time to the first sample of a new sound short.
-    want.samples = 256;
-    want.callback = SdlCallback;
-    want.userdata = this;
-    auto tryOpen = [&] {
-        SDL_AudioSpec have{};
-        sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!sdlDevice_)
-            return false;
-        outputDriver_ = SDL_GetCurrentAudioDriver();
-        SDL_PauseAudioDevice(sdlDevice_, 0);
-        std::atexit(ShutdownOutput);
-        return true;
-    };
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (tryOpen())
-            return true;
-        // No card behind the chosen driver (ALSA is picked even where none
-        // exists): play silently in real time on the dummy driver.
-        SDL_AudioQuit();
-        if (SDL_AudioInit("dummy") == 0 && tryOpen())
-            return true;
+    const OutputBackend *output = OutputModule();
+    const char *driver = output ? output->open(*this) : nullptr;
+    if (!driver)
         return false;
-    }
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && tryOpen();
+    outputDriver_ = driver;
+    return true;
 }
 
 void Mixer::StartSilentClock()

@@ -74,7 +74,7 @@ public:
     void AdvanceTestClock(std::uint64_t frames);
     std::uint64_t TestClockFrames() const { return testFrames_.load(); }
 
-    // Real output: true once SDL (or our silent stand-in) runs.
+    // Real output: true once the output module (or our silent stand-in) runs.
     bool OutputOpen() const { return outputOpen_.load(); }
     const char *OutputDriver() const { return outputDriver_; }
 
@@ -85,7 +85,7 @@ public:
 private:
     Mixer() = default;
     void EnsureOutput();
-    bool OpenSdl();
+    bool OpenOutput();
     void StartSilentClock();
     void DispatchLoop();
 
@@ -116,13 +116,11 @@ private:
 
     std::atomic<bool> outputOpen_{false};
     const char *outputDriver_ = "";
-    std::uint32_t sdlDevice_ = 0;
     std::mutex dispatchMutex_;
     std::condition_variable dispatchCv_;
     bool dispatchWanted_ = false;
     bool dispatchStarted_ = false;
 
-    friend void ShutdownOutput();
 };
 
 // The lock every command of the layer takes (recursive: an observer or an end

@@ -56,6 +56,9 @@ const char *Open(Mixer &mixer)
     if (g_device)
         return SDL_GetCurrentAudioDriver();
     SilenceAlsa();
+    // SDL would take SIGINT and SIGTERM for its own quit event, which
+    // nobody reads here: the program keeps its signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_AudioSpec want{};
     want.freq = mmsys::kMixRate;
     want.format = AUDIO_F32SYS;

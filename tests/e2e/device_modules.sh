@@ -1,0 +1,71 @@
+# The sound libraries load with the device that needs them, not at start: an
+# idle window maps none of them, a Wave file maps only the output and Wave
+# ones.  Without its modules the program still runs: a song gives the MCI
+# error in a box, a Wave file plays nothing, and both end with exit code 0.
+source "$(dirname "$0")/lib.sh"
+cd "$work/music"
+samples="$(dirname "$sonabar")/samples"
+[ -f "$samples/CHIME16.WAV" ] || fail "no sample sounds in $samples"
+mkdir -p "$XDG_CONFIG_HOME/sonabar"
+ini="$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
+
+# mapped PID PATTERN: true when the process maps a library matching PATTERN.
+mapped() { grep -qE "/lib($2)[^/]*\.so" "/proc/$1/maps"; }
+
+start_window() {
+  "$sonabar" "$@" 2>"$work/stderr" &
+  pid=$!
+  pids+=("$pid")
+  win="$(wait_for_window "$pid")" || fail "no window"
+}
+
+# The press alone leaves the key down on the server, where the next program's
+# windows would get it; let it go once the program has ended.
+release_key() { xdotool keyup "$1" 2>/dev/null || true; }
+
+close_window() {
+  press_key "$win" Escape
+  wait_exit "$pid"
+  release_key Escape
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code"
+}
+
+printf '[Sonabar]\nSHOW=1\n' > "$ini"
+start_window
+for lib in SDL2 fluidsynth sndfile cdio; do
+  mapped "$pid" "$lib" && fail "an idle start maps lib$lib"
+done
+close_window
+
+# Show on: the window's set-up plays the file before the window is shown.
+cp "$samples/CHIME16.WAV" "$work/music/"
+start_window "$work/music/CHIME16.WAV"
+mapped "$pid" SDL2 || fail "a Wave play did not load the output"
+mapped "$pid" sndfile || fail "a Wave play did not load libsndfile"
+for lib in fluidsynth cdio; do
+  mapped "$pid" "$lib" && fail "a Wave play maps lib$lib"
+done
+close_window
+
+# A copy of the program with no modules beside it or in ../lib/sonabar.
+mkdir -p "$work/alone/bin"
+cp "$sonabar" "$work/alone/bin/sonabar"
+alone="$work/alone/bin/sonabar"
+printf '[Sonabar]\nSHOW=0\n' > "$ini"
+"$alone" "$work/music/CHIME16.WAV" 2>"$work/stderr" &
+pid=$!
+pids+=("$pid")
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || fail "hidden Wave play without modules: exit code $exit_code"
+grep -q "cannot load the wave module" "$work/stderr" || fail "no word of the missing module"
+
+cp "$samples/MELODY.MID" "$work/music/"
+"$alone" "$work/music/MELODY.MID" 2>"$work/stderr" &
+pid=$!
+pids+=("$pid")
+box="$(wait_for_window "$pid")" || fail "no box for the missing sequencer"
+grep -q "cannot load the sequencer module" "$work/stderr" || fail "no word of the missing module"
+press_key "$box" Return
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || fail "hidden MIDI play without modules: exit code $exit_code"
+echo "ok"
