@@ -1,5 +1,6 @@
 # The sound libraries load with the device that needs them, not at start: an
-# idle window maps none of them, a Wave file maps only the output and Wave
+# idle window maps none of them (nor the toolkit's network library, which the
+# one-copy socket does without), a Wave file maps only the output and Wave
 # ones.  Without its modules the program still runs: a song gives the MCI
 # error in a box, a Wave file plays nothing, and both end with exit code 0.
 source "$(dirname "$0")/lib.sh"
@@ -32,7 +33,7 @@ close_window() {
 
 printf '[Sonabar]\nSHOW=1\n' > "$ini"
 start_window
-for lib in SDL2 fluidsynth sndfile cdio; do
+for lib in SDL2 fluidsynth sndfile cdio Qt6Network; do
   mapped "$pid" "$lib" && fail "an idle start maps lib$lib"
 done
 close_window

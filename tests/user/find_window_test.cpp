@@ -5,11 +5,13 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 
-#include <QLocalSocket>
-
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,10 +28,12 @@ TEST(PublishedWindow, AnEmptyFolderAtTheSocketPathGivesWay)
     const HWND hwnd = CreateDialogIndirect(&Published, 0, DefDlgProc);
     ASSERT_NE(hwnd, 0);
     PublishWindow(hwnd);
-    QLocalSocket later;
-    later.connectToServer(QString::fromStdString(path));
-    EXPECT_TRUE(later.waitForConnected(1000));
-    later.abort();
+    const int later = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    EXPECT_EQ(connect(later, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    close(later);
     DestroyWindow(hwnd);
 }
 

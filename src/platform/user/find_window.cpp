@@ -6,11 +6,15 @@
 
 #include "platform/kernel/kernel.h"
 
+#include "platform/user/local_socket.h"
+
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <cerrno>
+#include <memory>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -33,15 +37,20 @@ std::string SocketPath(LPCSTR className)
     return dir + "/" + name + ".window";
 }
 
-QLocalServer *server = nullptr;
+// The listening socket of this copy, once its main window is published.
+QSocketNotifier *server = nullptr;
 
-// Reads from the socket until a whole line has come (or the time is up).
-QByteArray ReadLine(QLocalSocket &socket)
+// Connects to the running copy and reads the caption it greets with.
+int ConnectAndGreet(const std::string &path, std::string &caption)
 {
-    QByteArray line;
-    while (!line.contains('\n') && socket.waitForReadyRead(kConnectTimeoutMs))
-        line += socket.readAll();
-    return line.left(line.indexOf('\n'));
+    const int fd = ConnectTo(path, kConnectTimeoutMs);
+    if (fd < 0)
+        return -1;
+    if (!ReadLineFrom(fd, caption, kConnectTimeoutMs)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -51,13 +60,12 @@ HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
     const std::string path = SocketPath(className);
     if (path.empty())
         return 0;
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return 0;
     // The running copy answers with its caption first.
-    const std::string remoteCaption = ReadLine(socket).toStdString();
-    socket.disconnectFromServer();
+    std::string remoteCaption;
+    const int fd = ConnectAndGreet(path, remoteCaption);
+    if (fd < 0)
+        return 0;
+    close(fd);
     if (caption && remoteCaption != caption)
         return 0;
     auto rec = std::make_shared<WindowRecord>();
@@ -69,16 +77,15 @@ HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
 
 bool RaiseRemoteWindow(const RecordPtr &record)
 {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(record->remoteSocket));
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    std::string caption; // the running copy is listening
+    const int fd = ConnectAndGreet(record->remoteSocket, caption);
+    if (fd < 0)
         return false;
-    ReadLine(socket); // the caption: the running copy is listening
-    socket.write("raise\n");
-    socket.flush();
     // Wait for the answer, so the request is taken before we hang up.
-    const bool ok = ReadLine(socket) == "ok";
-    socket.disconnectFromServer();
+    std::string answer;
+    const bool ok = WriteAllTo(fd, "raise\n", kConnectTimeoutMs) &&
+                    ReadLineFrom(fd, answer, kConnectTimeoutMs) && answer == "ok";
+    close(fd);
     return ok;
 }
 
@@ -172,6 +179,39 @@ BOOL BringWindowToTop(HWND hwnd)
     return TRUE;
 }
 
+namespace
+{
+
+// One later copy talking to us: its request may come with the connection,
+// later, or just before it hangs up.
+void ServeClient(int fd, HWND hwnd)
+{
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    auto request = std::make_shared<std::string>();
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, fd, hwnd, request] {
+        char buf[256];
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n > 0)
+            request->append(buf, std::size_t(n));
+        // Raising is the only thing a later copy can ask.
+        const bool raise = request->find("raise") != std::string::npos;
+        if (raise) {
+            if (RecordPtr target = Record(hwnd))
+                RaiseLocalWindow(target);
+            WriteAllTo(fd, "ok\n", kConnectTimeoutMs);
+        }
+        if (raise || n <= 0 || request->size() > 256) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            close(fd);
+        }
+    });
+}
+
+} // namespace
+
 void PublishWindow(HWND hwnd)
 {
     RecordPtr r = Record(hwnd);
@@ -180,54 +220,25 @@ void PublishWindow(HWND hwnd)
     const std::string path = SocketPath(r->className.c_str());
     if (path.empty())
         return;
-    const QString name = QString::fromStdString(path);
-    server = new QLocalServer(qApp);
-    // No socket options: with one, listen() silently replaces a live
-    // server's socket.  A socket file is only removed after a refused connect.
-    if (!server->listen(name)) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(kConnectTimeoutMs)) {
-            probe.disconnectFromServer();
-            delete server;
-            server = nullptr;
-            return;
-        }
-        QLocalServer::removeServer(name);
-        // An empty folder in the way (our folder is private, so it is ours)
-        // would keep a later copy from finding this window.
-        rmdir(path.c_str());
-        if (!server->listen(name)) {
-            delete server;
-            server = nullptr;
-            return;
-        }
-    }
-    QObject::connect(server, &QLocalServer::newConnection, [hwnd] {
-        while (QLocalSocket *client = server->nextPendingConnection()) {
+    // A socket a running copy answers on is left alone; one left by a copy
+    // that ended is taken over.
+    const int listener = ListenAt(path);
+    if (listener < 0)
+        return;
+    server = new QSocketNotifier(listener, QSocketNotifier::Read, qApp);
+    QObject::connect(server, &QSocketNotifier::activated, [listener, hwnd] {
+        for (;;) {
+            const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
             RecordPtr rec = Record(hwnd);
-            const QByteArray caption =
-                rec && rec->widget ? rec->widget->windowTitle().toUtf8() : QByteArray();
-            client->write(caption + "\n");
-            client->flush();
-            // The request may come with the connection, later, or just before
-            // the other copy hangs up: look each time.
-            auto handle = [client, hwnd] {
-                const QByteArray request = client->readAll();
-                // Raising is the only thing a later copy can ask.
-                if (request.contains("raise")) {
-                    if (RecordPtr target = Record(hwnd))
-                        RaiseLocalWindow(target);
-                    client->write("ok\n");
-                    client->flush();
-                }
-            };
-            QObject::connect(client, &QLocalSocket::readyRead, handle);
-            QObject::connect(client, &QLocalSocket::disconnected, [client, handle] {
-                handle();
-                client->deleteLater();
-            });
-            handle();
+            const std::string caption =
+                rec && rec->widget ? rec->widget->windowTitle().toStdString() : std::string();
+            if (!WriteAllTo(fd, caption + "\n", kConnectTimeoutMs)) {
+                close(fd);
+                continue;
+            }
+            ServeClient(fd, hwnd);
         }
     });
 }
