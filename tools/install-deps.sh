@@ -9,7 +9,7 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6network6 libxcb1-dev
+  qt6-base-dev libqt6network6 libxcb1-dev libpng-dev
   libsdl2-dev libsndfile1-dev libfluidsynth-dev
   libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev
   timgm6mb-soundfont

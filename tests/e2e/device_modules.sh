@@ -1,6 +1,7 @@
 # The sound libraries load with the device that needs them, not at start: an
 # idle window maps none of them (nor the toolkit's network library, which the
-# one-copy socket does without), a Wave file maps only the output and Wave
+# one-copy socket does without, nor an image plugin: the icons decode as
+# PNG without asking the plugins), a Wave file maps only the output and Wave
 # ones.  Without its modules the program still runs: a song gives the MCI
 # error in a box, a Wave file plays nothing, and both end with exit code 0.
 source "$(dirname "$0")/lib.sh"
@@ -36,6 +37,7 @@ start_window
 for lib in SDL2 fluidsynth sndfile cdio Qt6Network; do
   mapped "$pid" "$lib" && fail "an idle start maps lib$lib"
 done
+grep -q "/imageformats/" "/proc/$pid/maps" && fail "an idle start maps an image plugin"
 close_window
 
 # Show on: the window's set-up plays the file before the window is shown.

@@ -2,6 +2,7 @@
 // or SendMessage, never from inside a toolkit event handler: toolkit events
 // only post messages.  So any loop that takes messages runs every handler.
 #include "platform/user/internal.h"
+#include "platform/user/lazy_icon.h"
 #include "platform/user/signals.h"
 
 #include "platform/kernel/text.h"
@@ -87,6 +88,7 @@ bool StartWindowSystem(int &argc, char **argv)
     QCoreApplication::setApplicationName("Sonabar");
     auto *app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    UsePluginFreeStyle();
     InstallInputRouter();
     CatchTerminationSignals();
     waker = new QObject(app);

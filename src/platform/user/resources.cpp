@@ -1,11 +1,11 @@
 // The program's resource tables, looked up by name without regard to case.
 #include "platform/user/internal.h"
+#include "platform/user/lazy_icon.h"
 
 #include "platform/kernel/text.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 
 #include <map>
 
@@ -81,17 +81,9 @@ std::string ClassIconName(const std::string &className)
 
 QIcon IconFromResource(LPCSTR name)
 {
-    QIcon icon;
     const IconTemplate *t =
         FindByName<IconTemplate>(name, [](const ResourceTable &r) { return r.icons; });
-    if (!t)
-        return icon;
-    for (const IconImage &image : t->images) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(image.data, static_cast<uint>(image.size)))
-            icon.addPixmap(pixmap);
-    }
-    return icon;
+    return t ? LazyIcon(t->images) : QIcon();
 }
 
 } // namespace user

@@ -1,0 +1,73 @@
+// Icons over the program's embedded pictures: which picture serves which
+// size, and pictures that are not pictures.
+#include "platform/user/lazy_icon.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A PNG of one colour, side x side.
+std::string Png(int side, QRgb colour)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+IconImage Image(const std::string &bytes)
+{
+    return {reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()};
+}
+
+class LazyIconTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testsupport::StartWindows(); }
+};
+
+TEST_F(LazyIconTest, EachSizeComesFromTheSmallestPictureThatCoversIt)
+{
+    const std::string small = Png(16, qRgb(255, 0, 0)), mid = Png(32, qRgb(0, 255, 0)),
+                      big = Png(48, qRgb(0, 0, 255));
+    // Out of order on purpose: the icon sorts them.
+    const QIcon icon = user::LazyIcon({Image(big), Image(small), Image(mid)});
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    struct Case {
+        int asked, side;
+        QRgb colour;
+    };
+    for (const Case &c : {Case{16, 16, qRgb(255, 0, 0)}, Case{24, 24, qRgb(0, 255, 0)},
+                          Case{32, 32, qRgb(0, 255, 0)}, Case{40, 40, qRgb(0, 0, 255)},
+                          Case{100, 48, qRgb(0, 0, 255)}}) {
+        const QImage got = icon.pixmap(c.asked, c.asked).toImage();
+        EXPECT_EQ(got.size(), QSize(c.side, c.side)) << "asked " << c.asked;
+        EXPECT_EQ(got.pixel(c.side / 2, c.side / 2) & 0xFFFFFF, c.colour & 0xFFFFFF)
+            << "asked " << c.asked;
+    }
+}
+
+TEST_F(LazyIconTest, BytesThatAreNoPictureAreLeftOut)
+{
+    const std::string good = Png(32, qRgb(1, 2, 3));
+    const std::string text = "not a picture at all";
+    const std::string cut = good.substr(0, 20); // a PNG signature without its header
+    EXPECT_TRUE(user::LazyIcon({Image(text), Image(cut), {nullptr, 0}}).isNull());
+    const QIcon icon = user::LazyIcon({Image(text), Image(good), Image(cut)});
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}}));
+    EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32));
+}
+
+} // namespace
