@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <string>
 #include <vector>
 
@@ -239,6 +242,23 @@ TEST_F(DialogTest, TypedKeysReachTheQueueAsMessages)
     EXPECT_TRUE(sawKey);
     ASSERT_FALSE(rec.commands.empty());
     EXPECT_EQ(LOWORD(rec.commands.back().second), 12u);
+}
+
+TEST_F(DialogTest, MnemonicPressesItsButtonAtOnce)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    QWidget *frame = user::WidgetOf(dlg);
+    ASSERT_NE(frame, nullptr);
+    QApplication::setActiveWindow(frame);
+    // Alt+T is "&Two"; the command is there as soon as the key has been
+    // handled, with no time for an animation to run.
+    QTest::keyClick(frame, Qt::Key_T, Qt::AltModifier);
+    DispatchPendingMessages();
+    ASSERT_FALSE(rec.commands.empty());
+    EXPECT_EQ(LOWORD(rec.commands.back().second), 12u);
+    EXPECT_EQ(HIWORD(rec.commands.back().second), BN_CLICKED);
 }
 
 TEST_F(DialogTest, ButtonClickPostsCommandWithControlAndCode)

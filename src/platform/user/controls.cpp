@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,25 @@ namespace user
 
 namespace
 {
+
+// A push button whose mnemonic (Alt+letter) presses it at once, as a click
+// does: the toolkit would first show the press for 100 ms.
+class PushButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
+            if (isEnabled())
+                click();
+            return true;
+        }
+        return QPushButton::event(e);
+    }
+};
 
 std::string StripMnemonic(const std::string &text)
 {
@@ -108,7 +128,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
         break;
     }
     case ControlKind::Button: {
-        auto *button = new QPushButton(text, client);
+        auto *button = new PushButton(text, client);
         button->setAutoDefault(false);
         button->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
         button->setAccessibleName(QString::fromStdString(StripMnemonic(c.text ? c.text : "")));
