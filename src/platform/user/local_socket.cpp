@@ -17,18 +17,15 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-bool Address(const std::string &path, sockaddr_un &addr)
+// A new non-blocking socket and the address of path; -1 when path does not
+// fit in an address or no socket can be made.
+int NewSocket(const std::string &path, sockaddr_un &addr)
 {
     addr = {};
     addr.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof addr.sun_path)
-        return false;
+        return -1;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-int NewSocket()
-{
     return socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
@@ -54,9 +51,7 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
 int ConnectTo(const std::string &path, int timeoutMs)
 {
     sockaddr_un addr;
-    if (!Address(path, addr))
-        return -1;
-    const int fd = NewSocket();
+    const int fd = NewSocket(path, addr);
     if (fd < 0)
         return -1;
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
@@ -77,9 +72,7 @@ int ConnectTo(const std::string &path, int timeoutMs)
 int ListenAt(const std::string &path)
 {
     sockaddr_un addr;
-    if (!Address(path, addr))
-        return -1;
-    const int fd = NewSocket();
+    const int fd = NewSocket(path, addr);
     if (fd < 0)
         return -1;
     auto bindAndListen = [&] {
