@@ -48,7 +48,11 @@ int main(int argc, char **argv)
     SetCommandLine(argc, argv);
     if (int exitCode = 0; AnswerInfoOption(exitCode))
         return exitCode;
-    if (!StartWindowSystem(argc, argv))
+    // A later copy and a hidden start-up play reach the display only when
+    // they must show a box.
+    if (StartsWithoutWindow())
+        DeferWindowSystem(argc, argv);
+    else if (!StartWindowSystem(argc, argv))
         return 1;
     RegisterResources(&ProgramResources());
     return FinishWindowSystem(SonabarMain());

@@ -20,6 +20,23 @@ void PlaySongAndWait(const char *argument, const char *playCommand)
 
 } // namespace
 
+namespace
+{
+
+// Show off (anything but 1) and a file named: the hidden start-up play.
+bool PlaysHidden()
+{
+    const UINT show = GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile);
+    return show != 1 && ParamCount() >= 1;
+}
+
+} // namespace
+
+bool StartsWithoutWindow()
+{
+    return GetPrevInstance() || PlaysHidden();
+}
+
 void PlayInLaterInstance()
 {
     if (HWND running = FindWindow("Sonabar", "Sonabar"))
@@ -47,8 +64,7 @@ void TPlayerApp::StartInstance()
 
 void TPlayerApp::CreateMainWindow()
 {
-    const UINT show = GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile);
-    if (show != 1 && ParamCount() >= 1) {
+    if (PlaysHidden()) {
         // Hidden start-up play: no window at all.
         const std::string argument = ParamStr(1);
         if (IsWaveName(argument.c_str()))

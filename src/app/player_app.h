@@ -15,6 +15,10 @@ public:
     bool PlayedHidden = false;
 };
 
+// True when this start shows no window of its own: a later copy, or a hidden
+// start-up play (Show off and a file named).
+bool StartsWithoutWindow();
+
 // The later-instance path: raise the running window, play our own argument.
 void PlayInLaterInstance();
 

@@ -205,7 +205,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handler,
                           LPARAM initParam)
 {
-    if (!tmpl || !qApp)
+    if (!tmpl || !EnsureWindowSystem())
         return 0;
     auto rec = std::make_shared<WindowRecord>();
     rec->kind = WindowKind::Dialog;

@@ -98,6 +98,10 @@ QString Utf8(const char *s); // null reads as empty
 SIZE BaseUnits(const QFont &font);
 QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy);
 
+// Start-up (queue.cpp): starts a deferred window system now; false when there
+// is none and no display to start it on.
+bool EnsureWindowSystem();
+
 // Input (input.cpp): toolkit key events become key messages.
 void InstallInputRouter();
 bool RedeliverKey(HWND hwnd, LPARAM lParam); // hands an unhandled key back to its widget

@@ -8,11 +8,16 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <cstdio>
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     using namespace user;
-    if (!qApp)
+    if (!EnsureWindowSystem()) {
+        // No display to show it on: its text goes to standard error.
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
         return 0;
+    }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & MB_ICONMASK) {
     case MB_ICONSTOP:

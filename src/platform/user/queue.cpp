@@ -95,6 +95,35 @@ bool StartWindowSystem(int &argc, char **argv)
     return true;
 }
 
+namespace
+{
+
+int *deferredArgc = nullptr;
+char **deferredArgv = nullptr;
+bool deferredTried = false;
+
+} // namespace
+
+void DeferWindowSystem(int &argc, char **argv)
+{
+    deferredArgc = &argc;
+    deferredArgv = argv;
+}
+
+bool user::EnsureWindowSystem()
+{
+    if (qApp)
+        return true;
+    if (!deferredArgc || deferredTried)
+        return false;
+    deferredTried = true;
+    // No display at all is no failure here: the caller does without.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("QT_QPA_PLATFORM"))
+        return false;
+    return StartWindowSystem(*deferredArgc, deferredArgv);
+}
+
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     {

@@ -392,5 +392,9 @@ int wsprintf(LPSTR buffer, std::size_t size, LPCSTR format, ...)
 // Starts the window system for this process.  Returns false (with a message
 // on stderr) when no display can be reached.
 bool StartWindowSystem(int &argc, char **argv);
+// For a run that may need no window: the window system starts (with these
+// arguments) only when a box or window must be shown.  Where no display can
+// be reached then, a message box's text goes to stderr instead.
+void DeferWindowSystem(int &argc, char **argv);
 // Runs the layer's exit hooks (a sound that must finish) and returns code.
 int FinishWindowSystem(int code);
