@@ -167,20 +167,3 @@ MCIERROR CdStatusClosed(const MciRequest &request, std::string &reply)
 }
 
 } // namespace mmsys
-
-using namespace mmsys;
-
-BOOL sndPlaySound(LPCSTR name, UINT flags)
-{
-    // Stopping when nothing was ever played needs no module.
-    if (!name && !ModuleLoaded("wave"))
-        return TRUE;
-    const WaveBackend *wave = WaveModule();
-    return wave ? wave->play(name, flags) : FALSE;
-}
-
-void WaitForSoundsToEnd()
-{
-    if (ModuleLoaded("wave"))
-        WaveModule()->waitForSoundsToEnd();
-}
