@@ -185,6 +185,32 @@ TEST_F(DialogTest, TabMovesThroughTabStopsInTemplateOrder)
     EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
 }
 
+// A window disabled while a modal box or dialog of its own runs gets the
+// control back that had the focus, as the user left it.
+TEST_F(DialogTest, FocusComesBackAfterAModalRun)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    SetFocus(GetDlgItem(dlg, 12));
+    ASSERT_EQ(GetFocus(), GetDlgItem(dlg, 12));
+    SetModalHook([](const ModalEvent &e) { PressButton(e.hwnd, IDOK); });
+    EXPECT_EQ(MessageBox(dlg, "Text", "Caption", MB_OK), IDOK);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 12));
+
+    SetFocus(GetDlgItem(dlg, 11));
+    SetModalHook([](const ModalEvent &e) { PressButton(e.hwnd, IDCANCEL); });
+    const auto endsOnCancel = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COMMAND && LOWORD(w) == IDCANCEL) {
+            EndDialog(h, IDCANCEL);
+            return 0;
+        }
+        return DefDlgProc(h, m, w, l);
+    };
+    EXPECT_EQ(DialogBox("PLAIN", dlg, endsOnCancel, 0), IDCANCEL);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+}
+
 TEST_F(DialogTest, ArrowsMoveWithinTheGroupUnlessTheControlWantsThem)
 {
     Recorder rec;

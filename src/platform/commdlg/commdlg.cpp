@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
@@ -374,9 +373,7 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
         if (dialog.windowHandle() && ownerWidget->windowHandle())
             dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
     }
-    // Disabling the owner takes the focus from its control; it comes back
-    // to the same control afterwards.
-    const QPointer<QWidget> ownerFocus = ownerWidget ? ownerWidget->focusWidget() : nullptr;
+    // Enabled again, the owner gives the focus back to the control that had it.
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
@@ -408,8 +405,6 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         user::ReactivateOwner(owner);
-        if (ownerFocus && ownerFocus->isEnabled())
-            ownerFocus->setFocus(Qt::OtherFocusReason);
     }
     return dialog.Accepted ? TRUE : FALSE;
 }

@@ -86,6 +86,8 @@ bool StartWindowSystem(int &argc, char **argv)
     if (!DisplayCanBeOpened())
         return false;
     QCoreApplication::setApplicationName("Sonabar");
+    // Desktops (Wayland ones above all) match our windows to sonabar.desktop.
+    QGuiApplication::setDesktopFileName("sonabar");
     auto *app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     UsePluginFreeStyle();
