@@ -76,6 +76,16 @@ const void *Load(Module &m)
     return table;
 }
 
+// The modules call back into the layer: the mixer, the device table, the
+// command parser and the opening of media files.  Whatever can load a module
+// keeps those parts in the program, used by it or not.
+[[gnu::used]] const void *const kCalledByModules[] = {
+    reinterpret_cast<const void *>(&Mixer::Get),
+    reinterpret_cast<const void *>(&FormatMsf),
+    reinterpret_cast<const void *>(&ParseMciPosition),
+    reinterpret_cast<const void *>(&IsMediaFile),
+};
+
 template <class Table> const Table *Get(const char *name)
 {
     Module *m = Find(name);
