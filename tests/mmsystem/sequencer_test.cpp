@@ -1,8 +1,8 @@
 // The "sequencer" device through command strings: the notification of every
 // sequence the program runs, positions kept across stop, damaged songs.
-#include "posted_messages.h"
 #include "mm_test_support.h"
 #include "platform/mmsystem/mm_internal.h"
+#include "posted_messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,6 +33,18 @@ protected:
         song = dir.file("song.mid");
         ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
         TakePostedMessages();
+    }
+
+    // Moves the clock on in steps of 10 ms until a notification comes, for
+    // three seconds at the most; gives its flags.
+    std::vector<WPARAM> AdvanceUntilNotified()
+    {
+        std::vector<WPARAM> flags;
+        for (int i = 0; i < 300 && flags.empty(); ++i) {
+            AdvanceTestClock(10);
+            flags = Flags();
+        }
+        return flags;
     }
 
     // Renders what plays, adding up its energy.
@@ -300,11 +312,7 @@ TEST_F(SequencerTest, FluidSynthRendersTheSongAndItsTicksEndIt)
     AdvanceTestClock(2000); // the notes fade, nothing moves on
     Send("play song notify", kWindow);
     const auto start = TestClockNow();
-    std::vector<WPARAM> flags;
-    for (int i = 0; i < 300 && flags.empty(); ++i) {
-        AdvanceTestClock(10);
-        flags = Flags();
-    }
+    const std::vector<WPARAM> flags = AdvanceUntilNotified();
     EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_NEAR(double(TestClockNow() - start), 1500.0 - stoppedAt, 20.0);
     EXPECT_GT(energy, 1.0);
@@ -415,11 +423,7 @@ TEST_F(SequencerTest, ASongThePlayerGivesUpOnStillEnds)
     ASSERT_TRUE(samples::WriteBytes(path, s));
     ASSERT_EQ(OpenSong(path), 0u);
     Send("play song notify", kWindow);
-    std::vector<WPARAM> flags;
-    for (int i = 0; i < 300 && flags.empty(); ++i) {
-        AdvanceTestClock(10);
-        flags = Flags();
-    }
+    const std::vector<WPARAM> flags = AdvanceUntilNotified();
     EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     // And a play that waits comes back.
     ASSERT_EQ(Send("play song wait"), 0u);
@@ -437,11 +441,7 @@ TEST_F(SequencerTest, ASongPlayedToItsEndPlaysAgain)
         energy = 0;
         Send("play song notify", kWindow);
         const auto start = TestClockNow();
-        std::vector<WPARAM> flags;
-        for (int i = 0; i < 300 && flags.empty(); ++i) {
-            AdvanceTestClock(10);
-            flags = Flags();
-        }
+        const std::vector<WPARAM> flags = AdvanceUntilNotified();
         EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
         EXPECT_NEAR(double(TestClockNow() - start), 1500.0, 20.0);
         EXPECT_GT(energy, 1.0);
