@@ -1,7 +1,7 @@
 // Starting programs without a shell, and OpenFile's questions about files.
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/testing.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +127,20 @@ TEST_F(ReapedProgram, ArgumentIsOneWordWhateverItHolds)
     EXPECT_EQ(WinExecWithArgument(nullptr, "x.wav", 1), 2u);
 }
 
+// With no program named, a runnable file given as the argument (a play-list
+// entry on a medium mounted executable) must not run in its place.
+TEST_F(ProgramFolder, CommandOfNoWordsNeverRunsTheArgument)
+{
+    const std::string runnable = temp.file("with blank/take.wav");
+    const std::string ran = temp.file("ran");
+    WriteFile(runnable, "#!/bin/sh\n: > '" + ran + "'\n");
+    ASSERT_EQ(chmod(runnable.c_str(), 0700), 0);
+    for (const char *command : {"", " ", " \t  "})
+        EXPECT_EQ(WinExecWithArgument(command, runnable.c_str(), 1), 2u) << '[' << command << ']';
+    // 2 says nothing was started, so nothing can write this later.
+    EXPECT_FALSE(FileExists(ran));
+}
+
 TEST_F(ReapedProgram, DetachedProgramGetsASessionOfItsOwn)
 {
     const std::string session = temp.file("with blank/session");
@@ -238,6 +252,77 @@ TEST_F(OpenFileTest, DeleteTakesOnlyWritableRegularFiles)
     // Any one write bit makes the file deletable.
     EXPECT_EQ(OpenFile(ownerOnly.c_str(), &record, OF_DELETE), 1);
     EXPECT_FALSE(FileExists(ownerOnly));
+}
+
+// What may change between OF_EXIST (the question) and OF_REOPEN | OF_DELETE
+// (the answer): only the file asked about goes, from the folder it was in.
+TEST_F(OpenFileTest, DeleteAfterAQuestionTakesOnlyTheFileAskedAbout)
+{
+    const struct {
+        const char *name;
+        void (*swap)(const std::string &folder, const std::string &elsewhere);
+        bool deleted; // the file asked about (in the folder held)
+        int error;    // when it was not; 0: any
+    } cases[] = {
+        {"NothingChanged", [](const std::string &, const std::string &) {}, true, 0},
+        {"FolderRenamedAndALinkInItsPlace",
+         [](const std::string &folder, const std::string &elsewhere) {
+             ASSERT_EQ(rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+             ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+         },
+         true, 0},
+        {"FileReplacedByAnother",
+         [](const std::string &folder, const std::string &) {
+             WriteFile(folder + "/new", "new");
+             ASSERT_EQ(rename((folder + "/new").c_str(), (folder + "/v.WAV").c_str()), 0);
+         },
+         false, ESTALE},
+        // The link may get the freed inode number: refused either way.
+        {"FileReplacedByALink",
+         [](const std::string &folder, const std::string &elsewhere) {
+             ASSERT_EQ(unlink((folder + "/v.WAV").c_str()), 0);
+             ASSERT_EQ(symlink((elsewhere + "/v.WAV").c_str(), (folder + "/v.WAV").c_str()), 0);
+         },
+         false, 0},
+        {"FileGone",
+         [](const std::string &folder, const std::string &) {
+             ASSERT_EQ(unlink((folder + "/v.WAV").c_str()), 0);
+         },
+         false, ENOENT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        const std::string folder = root.file("d"), elsewhere = root.file("elsewhere");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+        WriteFile(folder + "/v.WAV", "asked about");
+        WriteFile(elsewhere + "/v.WAV", "never seen");
+        const std::string path = folder + "/v.WAV";
+
+        OFSTRUCT asked;
+        ASSERT_EQ(OpenFile(path.c_str(), &asked, OF_EXIST), 1);
+        c.swap(folder, elsewhere);
+        const int result = OpenFile(path.c_str(), &asked, OF_REOPEN | OF_DELETE);
+
+        EXPECT_EQ(ReadFile(elsewhere + "/v.WAV"), "never seen");
+        const std::string held = FileExists(folder + ".moved") ? folder + ".moved" : folder;
+        if (c.deleted) {
+            EXPECT_EQ(result, 1);
+            EXPECT_FALSE(FileExists(held + "/v.WAV"));
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_NE(asked.nErrCode, 0);
+            if (c.error != 0) {
+                EXPECT_EQ(asked.nErrCode, c.error);
+            }
+        }
+    }
+
+    // Without a question first there is nothing to delete.
+    OFSTRUCT fresh;
+    EXPECT_EQ(OpenFile(existing.c_str(), &fresh, OF_REOPEN | OF_DELETE), -1);
+    EXPECT_TRUE(FileExists(existing));
 }
 
 TEST_F(OpenFileTest, LongNamesAreNeverCut)

@@ -1,8 +1,8 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/testing.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -92,6 +93,84 @@ int FileFailure(OFSTRUCT *record, int error)
     if (record)
         record->nErrCode = static_cast<WORD>(error);
     return -1;
+}
+
+void LetGoOfFolder(OFSTRUCT &record)
+{
+    if (record.heldFolder >= 0)
+        close(record.heldFolder);
+    record.heldFolder = -1;
+}
+
+// The last part of a path, when it names an entry of a folder.
+std::string_view EntryName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view entry = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return entry == "." || entry == ".." ? std::string_view() : entry;
+}
+
+std::int64_t ChangeTime(const struct stat &st)
+{
+    return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// Opens name's folder as the system resolves it now and notes which file
+// the name is in it (a link at the end is noted as the link); 0 or errno.
+int HoldFolder(LPCSTR name, OFSTRUCT &record)
+{
+    const std::string_view path = name;
+    if (EntryName(path).empty())
+        return EISDIR;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string_view::npos ? "."
+                               : slash == 0                    ? "/"
+                                                               : std::string(path.substr(0, slash));
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st {
+    };
+    if (fstatat(fd, std::string(EntryName(path)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    record.heldFolder = fd;
+    record.heldDevice = st.st_dev;
+    record.heldInode = st.st_ino;
+    record.heldChange = ChangeTime(st);
+    return 0;
+}
+
+// Deletes the noted file from the held folder while its name there is still
+// that file, a regular one with a write bit; 0 or errno.  Only a regular
+// file is deleted: a folder or a link (whose target the user may never have
+// seen) is left alone.  A file with no write bit at all is read-only and
+// stays, whoever asks.
+int DeleteHeldFile(const OFSTRUCT &record)
+{
+    if (record.heldFolder < 0)
+        return ENOENT;
+    const std::string entry(EntryName(record.szPathName));
+    if (entry.empty())
+        return EISDIR;
+    struct stat st {
+    };
+    if (fstatat(record.heldFolder, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (st.st_dev != record.heldDevice || st.st_ino != record.heldInode ||
+        ChangeTime(st) != record.heldChange)
+        return ESTALE; // another file took the name, or the file changed
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return EPERM;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    if (unlinkat(record.heldFolder, entry.c_str(), 0) != 0)
+        return errno;
+    return 0;
 }
 
 } // namespace
@@ -200,6 +279,10 @@ UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT)
     if (!commandLine)
         return kExecFileNotFound;
     std::vector<std::string> words = kernel::SplitCommandLine(commandLine);
+    // An empty or blank command starts nothing: the argument is never the
+    // program, however runnable the file it names.
+    if (words.empty())
+        return kExecFileNotFound;
     if (argument)
         words.emplace_back(argument);
     return StartAndWatch(std::move(words), false);
@@ -210,8 +293,24 @@ BOOL StartDetachedProgram(const std::vector<std::string> &argv)
     return StartAndWatch(argv, true) == kExecStarted;
 }
 
+OFSTRUCT::~OFSTRUCT()
+{
+    if (heldFolder >= 0)
+        close(heldFolder);
+}
+
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
 {
+    if ((style & OF_REOPEN) && (style & OF_DELETE)) {
+        if (!record)
+            return FileFailure(record, EINVAL);
+        const int error = DeleteHeldFile(*record);
+        LetGoOfFolder(*record);
+        return error == 0 ? 1 : FileFailure(record, error);
+    }
+
+    if (record)
+        LetGoOfFolder(*record);
     if (!name || !*name)
         return FileFailure(record, ENOENT);
     const std::string full = FullPath(name);
@@ -226,28 +325,24 @@ int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
     }
 
     if (style & OF_DELETE) {
-        // Only a regular file is deleted: a folder or a link (whose target
-        // the user may never have seen) is left alone.  A file with no write
-        // bit at all is read-only and stays, whoever asks.
-        struct stat st {
-        };
-        if (lstat(name, &st) != 0)
-            return FileFailure(record, errno);
-        if (S_ISDIR(st.st_mode))
-            return FileFailure(record, EISDIR);
-        if (!S_ISREG(st.st_mode))
-            return FileFailure(record, EPERM);
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return FileFailure(record, EACCES);
-        if (unlink(name) != 0)
-            return FileFailure(record, errno);
-        return 1;
+        // Taken hold of and deleted at once: the same checks as a deletion
+        // asked about earlier.
+        OFSTRUCT held;
+        std::memcpy(held.szPathName, full.c_str(), full.size() + 1);
+        int error = HoldFolder(name, held);
+        if (error == 0)
+            error = DeleteHeldFile(held);
+        return error == 0 ? 1 : FileFailure(record, error);
     }
     if (style & OF_EXIST) {
         struct stat st {
         };
         if (stat(name, &st) != 0)
             return FileFailure(record, errno);
+        // Noted for a later OF_REOPEN; a file that cannot be held is simply
+        // not deleted then.
+        if (record)
+            HoldFolder(name, *record);
         return 1;
     }
     // O_NONBLOCK: a FIFO by that name must not hang the call.

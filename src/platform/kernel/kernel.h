@@ -102,7 +102,7 @@ std::uint64_t GetFreeSpace(UINT flags);
 // words, double quotes keep blanks together.  The child is reaped when it ends.
 UINT WinExec(LPCSTR commandLine, UINT show);
 // The same, with argument (when not null) as exactly one more word, whatever
-// it holds.
+// it holds.  A command line of no words starts nothing.
 UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT show);
 // Starts argv[0] with argv, in a session of its own so that it lives on
 // after us; reaped like WinExec's children.  TRUE when it started.
@@ -115,10 +115,27 @@ struct OFSTRUCT {
     BYTE fFixedDisk = 0;
     WORD nErrCode = 0;
     char szPathName[PATHBUFSIZE] = {};
+    // The reopen information OF_EXIST leaves for OF_REOPEN: the file's folder,
+    // held open, and the file's device, inode and last change as they were
+    // then (the change time tells a new file that got a freed inode number).
+    int heldFolder = -1;
+    std::uint64_t heldDevice = 0;
+    std::uint64_t heldInode = 0;
+    std::int64_t heldChange = 0; // nanoseconds
+
+    OFSTRUCT() = default;
+    OFSTRUCT(const OFSTRUCT &) = delete;
+    OFSTRUCT &operator=(const OFSTRUCT &) = delete;
+    ~OFSTRUCT(); // lets go of the held folder
 };
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_DELETE = 0x0200;
-// With OF_DELETE deletes the file when it is a regular file with a write bit
-// (a folder, a link or a read-only file stays); > 0 on success.
+constexpr UINT OF_REOPEN = 0x8000;
+// OF_EXIST also takes hold of the file's folder and notes which file it is.
+// OF_DELETE deletes the file when it is a regular file with a write bit (a
+// folder, a link or a read-only file stays); with OF_REOPEN it deletes the
+// file OF_EXIST noted, in the folder held then, and only while that name
+// there is still the same file, unchanged: no path is looked up again, so a folder
+// swapped for a link meanwhile leads nowhere.  > 0 on success.
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style);
