@@ -52,6 +52,7 @@ void TPlayerWindow::FillFileList()
     ShowHourglass();
     FileList->ClearList();
     HiddenList->ClearList();
+    ListFolder = GetCurrentDir();
     EnableWindow(GetDlgItem(HWindow, IdDeleteFile), TRUE);
 
     SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
@@ -98,7 +99,7 @@ void TPlayerWindow::FillFileList()
     if (!IsCdType()) {
         // The directory, a separator and the pattern: at the root the
         // separator is doubled ("//*.WAV").
-        std::string dirCaption = GetCurrentDir() + "/" + FileFilter;
+        std::string dirCaption = ListFolder + "/" + FileFilter;
         if (IsMidiType())
             dirCaption += ";*.RMI";
         DirLabel->SetText(dirCaption.c_str());
@@ -141,6 +142,33 @@ void TPlayerWindow::FillFileList()
             names.push_back(std::move(entry.first));
         FileList->AddStrings(names);
     }
+}
+
+std::string TPlayerWindow::EntryText(int index) const
+{
+    const int len = FileList->GetStringLen(index);
+    if (len <= 0)
+        return "";
+    std::vector<char> buffer(static_cast<std::size_t>(len) + 1, '\0');
+    FileList->GetString(buffer.data(), index, len);
+    return buffer.data();
+}
+
+std::string TPlayerWindow::EntryPath(int index) const
+{
+    const std::string entry = EntryText(index);
+    if (entry.empty() || entry.front() == '/')
+        return entry;
+    return JoinPath(ListFolder, entry.c_str());
+}
+
+void TPlayerWindow::TakeSelectedFile()
+{
+    const int selection = FileList->GetSelIndex();
+    if (selection < 0)
+        return;
+    const std::string path = EntryPath(selection);
+    CopyText(CurrentFile, path.size() < sizeof CurrentFile ? path.c_str() : "");
 }
 
 void TPlayerWindow::SelectWave()

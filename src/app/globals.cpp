@@ -56,6 +56,13 @@ void SplitPath(const char *path, char *dir, std::size_t dirSize, char *name, std
         CopyText(ext, extSize, dot ? dot : "");
 }
 
+std::string JoinPath(const std::string &dir, const char *name)
+{
+    if (!dir.empty() && dir.back() == '/')
+        return dir + name;
+    return dir + "/" + name;
+}
+
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE])
 {
     SplitPath(path, nullptr, 0, nullptr, 0, ext, sizeof ext);

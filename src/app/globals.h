@@ -4,6 +4,7 @@
 #include "platform/wintypes.h"
 
 #include <cstddef>
+#include <string>
 
 class TWindowsObject;
 
@@ -42,6 +43,8 @@ template <std::size_t N> void CopyText(char (&dst)[N], const char *src)
 // runs from the last "." of the name part.  Any of the outputs may be null.
 void SplitPath(const char *path, char *dir, std::size_t dirSize, char *name, std::size_t nameSize,
                char *ext, std::size_t extSize);
+// The directory and a name with a single separator, also at the root.
+std::string JoinPath(const std::string &dir, const char *name);
 // The extension of a path, as SplitPath finds it.
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE]);
 // The sound type of a file, told by its extension alone.

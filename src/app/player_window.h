@@ -20,6 +20,10 @@ public:
     TStatic *DirLabel;
     TStatic *CountLabel;
     char CurrentFile[PATHBUFSIZE] = "";
+    // The folder the main list's files are in: the listed directory, or the
+    // play list's own folder.  Other dialogs move the current directory; the
+    // entries stay where the list found them.
+    std::string ListFolder;
     TStatusDialog *StatusDlg = nullptr;
     UINT HelpMsgId = 0;
 
@@ -41,6 +45,15 @@ public:
     void SelectWave();
     void SelectMidi();
     void SelectCd();
+    // The text of FileList entry index, whole; empty when there is none.
+    std::string EntryText(int index) const;
+    // The file entry index names: a full path as it is, anything else in
+    // ListFolder; empty for an empty entry.  Every action on an entry acts
+    // on this path.
+    std::string EntryPath(int index) const;
+    // CurrentFile := EntryPath of the selected entry, or empty when that
+    // path does not fit (it is never cut); with no selection it stays.
+    void TakeSelectedFile();
 
     // Transport
     void Play();

@@ -8,26 +8,30 @@
 
 void TPlayerWindow::DeleteSelectedFile()
 {
-    if (FileList->GetSelIndex() < 0) {
+    const int selection = FileList->GetSelIndex();
+    if (selection < 0) {
         BeepMessage(HWindow, "No file selected.", AppCaption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    char name[PATHBUFSIZE];
-    FileList->GetSelString(name, sizeof name - 1);
-    // Built whole, so a long play-list path shows in full.
-    const std::string question = std::string("Delete ") + name + "?";
+    // Asked about as the list shows it; built whole, so a long play-list path
+    // shows in full.
+    const std::string question = "Delete " + EntryText(selection) + "?";
+    const std::string path = EntryPath(selection);
 
     // The song closes before the question, whatever the answer.
     mciSendString("close song", nullptr, 0, 0);
 
+    // The file is held from the question on: what goes after Yes is the file
+    // asked about, in the folder it was in, or nothing.
+    OFSTRUCT record;
+    OpenFile(path.c_str(), &record, OF_EXIST);
     if (BeepMessage(HWindow, question.c_str(), "Confirmation", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-
-    OFSTRUCT record;
-    if (OpenFile(name, &record, OF_DELETE) <= 0)
+    if (OpenFile(path.c_str(), &record, OF_REOPEN | OF_DELETE) <= 0)
         return;
 
-    FileList->DeleteString(FileList->GetSelIndex());
+    // The entry asked about, wherever the selection moved meanwhile.
+    FileList->DeleteString(selection);
     char caption[32];
     wsprintf(caption, sizeof caption, "%d Files", FileList->GetCount());
     CountLabel->SetText(caption);

@@ -46,11 +46,12 @@ void TPlayerWindow::LaunchRecorder()
 {
     char recorder[PATHBUFSIZE];
     ReadRecorder(recorder);
-    // The entry is one argument, whatever it holds: outside text never
-    // changes what runs.  With nothing selected the recorder gets no file.
-    char entry[PATHBUFSIZE];
-    const bool selected = FileList->GetSelString(entry, sizeof entry - 1) >= 0;
-    WinExecWithArgument(recorder, selected ? entry : nullptr, SW_SHOWNORMAL);
+    // The entry's file is one argument, whatever it holds: outside text never
+    // changes what runs, and as a path it is never taken for an option.  With
+    // nothing selected the recorder gets no file.
+    const int selection = FileList->GetSelIndex();
+    const std::string file = selection < 0 ? "" : EntryPath(selection);
+    WinExecWithArgument(recorder, selection < 0 ? nullptr : file.c_str(), SW_SHOWNORMAL);
 }
 
 void TPlayerWindow::ChooseRecorder()

@@ -76,7 +76,7 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
             const int selection = FileList->GetSelIndex();
             MidiChainIndex = selection < 0 ? 0 : selection;
             FileList->SetSelIndex(MidiChainIndex);
-            FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+            TakeSelectedFile();
             MidiChainActive = true;
             PlayMidi(CurrentFile);
         }
@@ -107,8 +107,9 @@ void TPlayerWindow::AutoPlayWave()
                 break;
             }
             FileList->SetSelIndex(i);
-            FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
-            if (!ShowProgress(CurrentFile, i, count))
+            TakeSelectedFile();
+            // The line shows the entry as the list does.
+            if (!ShowProgress(EntryText(i).c_str(), i, count))
                 return;
             if (!sndPlaySound(CurrentFile, SND_SYNC)) {
                 BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);

@@ -6,9 +6,7 @@
 #include "playback/player.h"
 #include "resources/ids.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 void TPlayerWindow::Play()
 {
@@ -21,7 +19,7 @@ void TPlayerWindow::Play()
         BeepMessage(HWindow, "No file selected.", AppCaption, MB_ICONEXCLAMATION);
         return;
     }
-    FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+    TakeSelectedFile();
     if (IsMidiType())
         PlayMidi(CurrentFile);
     if (IsCdType()) {
@@ -47,7 +45,7 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
         const int selection = FileList->GetSelIndex();
         if (selection < 0)
             return;
-        FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+        TakeSelectedFile();
         if (IsWaveType()) {
             StopButton->Enable(true);
             if (!sndPlaySound(CurrentFile, SND_ASYNC))
@@ -64,12 +62,9 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
     case LBN_SELCHANGE: {
         if (FileList->GetSelIndex() < 0 || IsCdType())
             return;
-        std::vector<char> entry(
-            static_cast<std::size_t>(std::max(0, FileList->GetStringLen(FileList->GetSelIndex()))) +
-            1);
-        FileList->GetSelString(entry.data(), static_cast<int>(entry.size()) - 1);
+        const std::string entry = EntryText(FileList->GetSelIndex());
         char name[PATHBUFSIZE], ext[PATHBUFSIZE];
-        SplitPath(entry.data(), nullptr, 0, name, sizeof name, ext, sizeof ext);
+        SplitPath(entry.c_str(), nullptr, 0, name, sizeof name, ext, sizeof ext);
         const std::string shown = std::string(name) + ext;
         CountLabel->SetText(shown.c_str());
         break;
@@ -149,7 +144,7 @@ void TPlayerWindow::AdvanceChain(bool &active, LONG &index, bool cd)
     if (cd) {
         PlayCdTrack(HWindow, index + 1);
     } else {
-        FileList->GetSelString(CurrentFile, sizeof CurrentFile - 1);
+        TakeSelectedFile();
         PlayMidi(CurrentFile);
     }
 }

@@ -15,19 +15,6 @@
 
 char PlayListDir[PATHBUFSIZE] = "";
 
-namespace
-{
-
-// The directory and a name with a single separator, also at the root.
-std::string JoinPath(const std::string &dir, const char *name)
-{
-    if (!dir.empty() && dir.back() == '/')
-        return dir + name;
-    return dir + "/" + name;
-}
-
-} // namespace
-
 TPlayListDialog::TPlayListDialog(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)
 {

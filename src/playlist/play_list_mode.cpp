@@ -51,6 +51,11 @@ void TPlayerWindow::LoadPlayList()
         ReadPlayListFile(PlayListFile, [this](const char *entry) { FileList->AddString(entry); });
     }
 
+    // Entries that are not full paths are in the list's own folder, wherever
+    // the current directory goes later.
+    char folder[PATHBUFSIZE];
+    SplitPath(PlayListFile, folder, sizeof folder, nullptr, 0, nullptr, 0);
+    ListFolder = folder[0] == '/' ? folder : JoinPath(GetCurrentDir(), folder);
     DirLabel->SetText(PlayListFile);
     const int count = FileList->GetCount();
     char caption[32];
@@ -79,6 +84,10 @@ void TPlayerWindow::PlayListCommand()
 void TPlayerWindow::ChangeDirectory()
 {
     CurrentFile[0] = '\0';
+    // The dialog opens in the folder the list shows, wherever other dialogs
+    // left the current directory.
+    if (!ListFolder.empty())
+        SetCurrentDir(ListFolder.c_str());
     const int result = Application()->ExecDialog(
         new TFileDlg(this, FileDlgFlags, 0, CurrentFile, sizeof CurrentFile));
     CopyText(SavedPath, GetCurrentDir().c_str());

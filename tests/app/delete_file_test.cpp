@@ -165,6 +165,54 @@ TEST_F(DeleteFileTest, WhatCannotGoStaysSilently)
         EXPECT_TRUE(Exists(path)) << path;
 }
 
+// The names change while the question is up: what goes after Yes is the
+// file asked about, from the folder it was in, or nothing.
+TEST_F(DeleteFileTest, SwapWhileAskedNeverDeletesAnotherFile)
+{
+    const struct {
+        const char *name;
+        bool folderSwapped; // else the file itself is replaced
+    } cases[] = {{"FolderBecomesALink", true}, {"FileReplaced", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir pl;
+        const std::string folder = pl.file("d"), moved = pl.file("d.moved");
+        const std::string elsewhere = pl.file("elsewhere");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+        testsupport::WriteFile(folder + "/v.WAV", "asked about");
+        testsupport::WriteFile(elsewhere + "/v.WAV", "never seen");
+        Start();
+        window->FileList->ClearList();
+        window->FileList->AddString((folder + "/v.WAV").c_str());
+        Select(0);
+        SetModalHook([&](const ModalEvent &e) {
+            boxes.push_back({e.text, e.caption, e.style});
+            if (c.folderSwapped) {
+                ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+                ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+            } else {
+                testsupport::WriteFile(folder + "/new", "new");
+                ASSERT_EQ(rename((folder + "/new").c_str(), (folder + "/v.WAV").c_str()), 0);
+            }
+            PressButton(e.hwnd, IDYES);
+        });
+        Press(IdDeleteFile);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Delete " + folder + "/v.WAV?");
+        EXPECT_EQ(testsupport::ReadFile(elsewhere + "/v.WAV"), "never seen");
+        if (c.folderSwapped) {
+            EXPECT_FALSE(Exists(moved + "/v.WAV"));
+            EXPECT_TRUE(Entries().empty());
+        } else {
+            EXPECT_EQ(testsupport::ReadFile(folder + "/v.WAV"), "new");
+            EXPECT_EQ(Entries().size(), 1u);
+        }
+        boxes.clear();
+        Close();
+    }
+}
+
 TEST_F(DeleteFileTest, LongPathIsAskedAboutWhole)
 {
     std::string folder = dir.path();

@@ -167,6 +167,24 @@ TEST_F(MediaControlTest, PlayAndStopAreTheWindowsButtons)
     EXPECT_TRUE(Starts().empty());
 }
 
+// Another dialog moved the current directory: the media controls play, and
+// name, the listed file, not the one of that name where the directory is.
+TEST_F(MediaControlTest, PlayAndItsNameAreTheListedFile)
+{
+    WaveFile("a.wav", 3000);
+    WaveFile("b.wav", 3000);
+    testsupport::TempDir other;
+    ASSERT_TRUE(std::filesystem::copy_file(dir.file("b.wav"), other.file("b.wav")));
+    StartIn("*.WAV");
+    ASSERT_EQ(chdir(other.path().c_str()), 0);
+    window->FileList->SetSelIndex(0);
+    control->Next();
+    Run();
+    EXPECT_EQ(Starts(), Strings{"wave-start b.wav"});
+    EXPECT_EQ(control->Now().title, "b.wav");
+    EXPECT_EQ(control->Now().path, dir.file("b.wav"));
+}
+
 TEST_F(MediaControlTest, NextAndPreviousSelectAndPlayWithinTheList)
 {
     for (const char *name : {"a.wav", "b.wav", "c.wav"})

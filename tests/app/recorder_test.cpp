@@ -5,6 +5,10 @@
 #include "platform/commdlg/testing.h"
 #include "platform/help/testing.h"
 
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace
@@ -38,27 +42,71 @@ protected:
     testsupport::ReapedChildren reaped;
 };
 
-TEST_F(RecorderTest, EntryReachesTheRecorderAsOneArgument)
+// The listed file's full path, in the listed folder even after another
+// dialog moved the current directory; so an entry beginning with "-" is a
+// path, never an option.
+TEST_F(RecorderTest, EntryReachesTheRecorderAsOneFullPath)
 {
     WaveFile("plain.wav");
     WaveFile("my \"best\" take; $(id).wav");
     WaveFile("-r.wav");
     WriteSettings("[Sonabar]\nRECORDER=" + Recorder(" \"-q  x\"") + "\n");
     Start();
-    const struct {
-        const char *entry;
-        const char *got;
-    } cases[] = {
-        {"-r.wav", "[-q  x]\n[-r.wav]\n"},
-        {"my \"best\" take; $(id).wav", "[-q  x]\n[my \"best\" take; $(id).wav]\n"},
-        {"plain.wav", "[-q  x]\n[plain.wav]\n"},
-    };
-    for (const auto &c : cases) {
+    testsupport::TempDir elsewhere;
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    for (const std::string entry : {"-r.wav", "my \"best\" take; $(id).wav", "plain.wav"}) {
         const auto entries = Entries();
-        const int index = int(std::find(entries.begin(), entries.end(), c.entry) - entries.begin());
-        ASSERT_LT(index, int(entries.size())) << c.entry;
+        const int index = int(std::find(entries.begin(), entries.end(), entry) - entries.begin());
+        ASSERT_LT(index, int(entries.size())) << entry;
         Select(index);
-        EXPECT_EQ(Launch(), c.got) << c.entry;
+        EXPECT_EQ(Launch(), "[-q  x]\n[" + dir.file(entry) + "]\n") << entry;
+    }
+}
+
+// The processes this one has started that still run.
+std::vector<pid_t> Children()
+{
+    std::vector<pid_t> out;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "children");
+        pid_t pid = 0;
+        while (in >> pid)
+            out.push_back(pid);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// With no recorder named, the entry never runs in its place, however
+// runnable it is (removable media are often mounted executable).
+TEST_F(RecorderTest, EmptyOrBlankCommandStartsNothing)
+{
+    // A stand-in entry that notes it ran and then stays, so that a start
+    // cannot go unseen.
+    const std::string ran = outDir.file("ran");
+    const std::string entry = dir.file("take.wav");
+    testsupport::WriteFile(entry, "#!/bin/sh\n: > '" + ran + "'\nexec sleep 30\n");
+    ASSERT_EQ(chmod(entry.c_str(), 0755), 0);
+    for (const char *command : {"", "   ", "\"\""}) {
+        for (const bool playList : {false, true}) {
+            SCOPED_TRACE(std::string("[") + command + (playList ? "] play list" : "] folder"));
+            WriteSettings(std::string("[Sonabar]\nRECORDER=") + command + "\n");
+            Start();
+            if (playList) {
+                window->FileList->ClearList();
+                window->FileList->AddString(entry.c_str());
+            }
+            Select(0);
+            const std::vector<pid_t> before = Children();
+            Press(IdRecorder);
+            std::vector<pid_t> started;
+            std::ranges::set_difference(Children(), before, std::back_inserter(started));
+            for (pid_t pid : started)
+                kill(pid, SIGKILL);
+            EXPECT_TRUE(started.empty());
+            EXPECT_FALSE(testsupport::FileExists(ran));
+            Close();
+        }
     }
 }
 
