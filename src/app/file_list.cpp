@@ -157,7 +157,9 @@ std::string TPlayerWindow::EntryText(int index) const
 std::string TPlayerWindow::EntryPath(int index) const
 {
     const std::string entry = EntryText(index);
-    if (entry.empty() || entry.front() == '/')
+    // A folder that could not be told (the directory was removed) leaves
+    // the entry as the list shows it.
+    if (entry.empty() || entry.front() == '/' || ListFolder.empty())
         return entry;
     return JoinPath(ListFolder, entry.c_str());
 }

@@ -295,8 +295,7 @@ BOOL StartDetachedProgram(const std::vector<std::string> &argv)
 
 OFSTRUCT::~OFSTRUCT()
 {
-    if (heldFolder >= 0)
-        close(heldFolder);
+    LetGoOfFolder(*this);
 }
 
 int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
