@@ -252,7 +252,8 @@ TEST_F(EditorTest, OkAfterChangesWithTheSaveAsCancelledWritesNothingAndStillEnds
           }});
     Choose(CmPlayList);
     EXPECT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(PlayingList); // Save As set it
+    // Save As set it, but no list was loaded.
+    EXPECT_FALSE(PlayingList);
     EXPECT_STREQ(PlayListFile, "");
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
 }
@@ -313,12 +314,13 @@ TEST_F(EditorTest, HelpTopicsOfTheEditorAndItsFileDialogs)
           help(917, [](HWND h) { ASSERT_TRUE(ct::Press(h, IDCANCEL)); }), help(916, [&](HWND h) {
               ASSERT_TRUE(ct::TypeName(h, list));
               ASSERT_TRUE(ct::Press(h, IDOK));
-              Later([&] { PostMessage(editorWindow, WM_CLOSE, 0, 0); });
+              Later([&] { PressButton(editorWindow, IDOK); });
           })});
     Choose(CmPlayList);
     EXPECT_EQ(HelpContexts(), (std::vector<DWORD>{915, 914, 917, 916}));
     EXPECT_STREQ(PlayListFile, list.c_str());
     EXPECT_TRUE(PlayingList);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"/m/one.wav"});
 }
 
 TEST_F(EditorTest, OpeningANameThatDoesNotExistSaysSo)
