@@ -311,61 +311,57 @@ TEST_P(FailedSaveTest, OpenAndOkKeepTheEditorWithItsChanges)
     EXPECT_EQ(Entries(), edited);
 }
 
-// Folders an ordinary user may pass through, for the cases that need one.
-void OpenTo(const std::string &lists, mode_t listsMode, mode_t listMode)
+// The folder and the file with these modes, passed through by the process
+// acting as an ordinary user; the list is readable and writable again after.
+SaveFailure PermissionFailure(const char *name, mode_t listsMode, mode_t listMode)
 {
-    ASSERT_EQ(chmod(std::filesystem::path(lists).parent_path().c_str(), 0711), 0);
-    ASSERT_EQ(chmod((lists + "/set.lst").c_str(), listMode), 0);
-    ASSERT_EQ(chmod(lists.c_str(), listsMode), 0);
+    auto setModes = [](const std::string &lists, mode_t folder, mode_t file) {
+        ASSERT_EQ(chmod(std::filesystem::path(lists).parent_path().c_str(), 0711), 0);
+        ASSERT_EQ(chmod((lists + "/set.lst").c_str(), file), 0);
+        ASSERT_EQ(chmod(lists.c_str(), folder), 0);
+    };
+    return SaveFailure{name, "Permission denied",
+                       [=](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
+                           setModes(lists, listsMode, listMode);
+                           user = std::make_unique<ActAsOrdinaryUser>();
+                       },
+                       [=](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
+                           user.reset();
+                           setModes(lists, 0755, 0644);
+                       }};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedSaveTest,
-    ::testing::Values(
-        SaveFailure{"ReadOnlyFile", "Permission denied",
-                    [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
-                        OpenTo(lists, 0777, 0444);
-                        user = std::make_unique<ActAsOrdinaryUser>();
-                    },
-                    [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
-                        user.reset();
-                        OpenTo(lists, 0755, 0644);
-                    }},
-        SaveFailure{"ReadOnlyFolder", "Permission denied",
-                    [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
-                        OpenTo(lists, 0555, 0666);
-                        user = std::make_unique<ActAsOrdinaryUser>();
-                    },
-                    [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
-                        user.reset();
-                        OpenTo(lists, 0755, 0644);
-                    }},
-        // These stop root too.
-        SaveFailure{"FolderReplacedByAFile", "Not a directory",
-                    [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &) {
-                        std::filesystem::rename(lists, lists + ".away");
-                        testsupport::WriteFile(lists, "x");
-                    },
-                    [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &) {
-                        std::filesystem::remove(lists);
-                        std::filesystem::rename(lists + ".away", lists);
-                    }},
-        SaveFailure{"DiskFull", "File too large",
-                    [](const std::string &, std::unique_ptr<ActAsOrdinaryUser> &) {
-                        // Anything longer than the old file outgrows the limit.
-                        signal(SIGXFSZ, SIG_IGN);
-                        rlimit limit{};
-                        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-                        limit.rlim_cur = 16;
-                        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-                    },
-                    [](const std::string &, std::unique_ptr<ActAsOrdinaryUser> &) {
-                        rlimit limit{};
-                        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-                        limit.rlim_cur = limit.rlim_max;
-                        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-                        signal(SIGXFSZ, SIG_DFL);
-                    }}),
+    ::testing::Values(PermissionFailure("ReadOnlyFile", 0777, 0444),
+                      PermissionFailure("ReadOnlyFolder", 0555, 0666),
+                      // These stop root too.
+                      SaveFailure{
+                          "FolderReplacedByAFile", "Not a directory",
+                          [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &) {
+                              std::filesystem::rename(lists, lists + ".away");
+                              testsupport::WriteFile(lists, "x");
+                          },
+                          [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &) {
+                              std::filesystem::remove(lists);
+                              std::filesystem::rename(lists + ".away", lists);
+                          }},
+                      SaveFailure{"DiskFull", "File too large",
+                                  [](const std::string &, std::unique_ptr<ActAsOrdinaryUser> &) {
+                                      // Anything longer than the old file outgrows the limit.
+                                      signal(SIGXFSZ, SIG_IGN);
+                                      rlimit limit{};
+                                      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+                                      limit.rlim_cur = 16;
+                                      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                                  },
+                                  [](const std::string &, std::unique_ptr<ActAsOrdinaryUser> &) {
+                                      rlimit limit{};
+                                      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+                                      limit.rlim_cur = limit.rlim_max;
+                                      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                                      signal(SIGXFSZ, SIG_DFL);
+                                  }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, MidiListsSongsOfBothKindsAndPlaysThemOnTheMainWindow)
