@@ -78,7 +78,8 @@ public:
     {
         CommandHandlers[id] = Bind(fn);
     }
-    template <class T> void OnChild(int id, void (T::*fn)())
+    // A handler's result, if it has one, is not used.
+    template <class T, class R> void OnChild(int id, R (T::*fn)())
     {
         ChildHandlers[id] = [this, fn](TMessage &) { (static_cast<T *>(this)->*fn)(); };
     }

@@ -15,6 +15,25 @@
 
 char PlayListDir[PATHBUFSIZE] = "";
 
+namespace
+{
+
+// The names a box lists before it only counts the rest.
+constexpr std::size_t kLeftOutShown = 10;
+
+// A name as a box can show it: each control character (a line break, Ctrl-Z)
+// as "?".
+std::string ShownName(const std::string &name)
+{
+    std::string shown = name;
+    for (char &c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
+} // namespace
+
 TPlayListDialog::TPlayListDialog(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)
 {
@@ -87,7 +106,7 @@ void TPlayListDialog::ReadPlayList()
     ReadPlayListFile(PlayListFile, [this](const char *entry) { PlayBox->AddString(entry); });
 }
 
-void TPlayListDialog::WritePlayList()
+bool TPlayListDialog::WritePlayList()
 {
     std::vector<std::string> entries;
     const int count = PlayBox->GetCount();
@@ -102,37 +121,66 @@ void TPlayListDialog::WritePlayList()
         const std::string text = std::string("Cannot save the play list ") + PlayListFile + ": " +
                                  std::strerror(errno) + ".";
         BeepMessage(HWindow, text.c_str(), AppCaption, MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     Modified = false;
+    return true;
 }
 
-void TPlayListDialog::AskSaveChanges()
+bool TPlayListDialog::AskSaveChanges()
 {
     if (BeepMessage(HWindow, "Save changes to play list?", AppCaption,
-                    MB_YESNO | MB_ICONQUESTION) == IDYES)
-        SaveAs();
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return true;
+    return SaveAs();
 }
 
-void TPlayListDialog::AddToList()
+void TPlayListDialog::AddSelected(std::vector<std::string> &leftOut)
 {
     if (FilesBox->GetSelIndex() < 0)
         return;
     char name[PATHBUFSIZE] = "";
     FilesBox->GetSelString(name, MAXPATHLEN);
+    // Saved, such a name would come back as other entries.
+    if (!PlayListCanHold(name)) {
+        leftOut.emplace_back(name);
+        return;
+    }
     PlayBox->AddString(PathInDir(name).c_str());
     if (PlayListFile[0] != '\0')
         EnableWindow(GetDlgItem(HWindow, IdSaveList), TRUE);
     Modified = true;
 }
 
+void TPlayListDialog::TellLeftOut(const std::vector<std::string> &leftOut)
+{
+    if (leftOut.empty())
+        return;
+    std::string text = "These files were not added: a play list cannot hold a name with a line "
+                       "break or Ctrl-Z in it:";
+    for (std::size_t i = 0; i < leftOut.size() && i < kLeftOutShown; ++i)
+        text += "\n" + ShownName(leftOut[i]);
+    if (leftOut.size() > kLeftOutShown)
+        text += "\nand " + std::to_string(leftOut.size() - kLeftOutShown) + " more.";
+    BeepMessage(HWindow, text.c_str(), AppCaption, MB_ICONEXCLAMATION);
+}
+
+void TPlayListDialog::AddToList()
+{
+    std::vector<std::string> leftOut;
+    AddSelected(leftOut);
+    TellLeftOut(leftOut);
+}
+
 void TPlayListDialog::AddAll()
 {
+    std::vector<std::string> leftOut;
     const int count = FilesBox->GetCount();
     for (int i = 0; i < count; ++i) {
         FilesBox->SetSelIndex(i);
-        AddToList();
+        AddSelected(leftOut);
     }
+    TellLeftOut(leftOut);
 }
 
 void TPlayListDialog::RemoveFrom()
@@ -217,25 +265,27 @@ void TPlayListDialog::ChangeDirectory()
 void TPlayListDialog::OpenList()
 {
     PlayingList = true;
-    if (Modified)
-        AskSaveChanges();
+    // The edits the user wanted saved are not thrown away for another list.
+    if (Modified && !AskSaveChanges())
+        return;
     HelpContext = 916;
     if (Application()->ExecDialog(
             new TFileDlg(this, FileDlgFlags, 0, PlayListFile, sizeof PlayListFile)) == IDOK)
         ReadPlayList();
 }
 
-void TPlayListDialog::SaveAs()
+bool TPlayListDialog::SaveAs()
 {
     PlayingList = true;
     HelpContext = 917;
     if (Application()->ExecDialog(
             new TFileDlg(this, FileDlgFlags, 1, PlayListFile, sizeof PlayListFile)) != IDOK)
-        return;
+        return true;
     ShowListName();
-    WritePlayList();
+    const bool saved = WritePlayList();
     if (PlayListFile[0] != '\0')
         EnableWindow(GetDlgItem(HWindow, IdSaveList), TRUE);
+    return saved;
 }
 
 void TPlayListDialog::Help()
@@ -245,8 +295,9 @@ void TPlayListDialog::Help()
 
 void TPlayListDialog::Ok(TMessage &msg)
 {
-    if (Modified)
-        AskSaveChanges();
+    // The editor stays open with the edits, to be saved elsewhere.
+    if (Modified && !AskSaveChanges())
+        return;
     if (PlayListFile[0] != '\0')
         PlayingList = true;
     TDialog::Ok(msg);

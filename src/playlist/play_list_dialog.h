@@ -5,6 +5,9 @@
 #include "framework/framework.h"
 #include "resources/ids.h"
 
+#include <string>
+#include <vector>
+
 // The directory FilesBox lists; entries the editor adds are built from it.
 extern char PlayListDir[PATHBUFSIZE];
 
@@ -24,8 +27,10 @@ public:
 
     void FillFiles();
     void ReadPlayList();
-    void WritePlayList();
-    void AskSaveChanges();
+    // False, with the user told why, when the file could not be written.
+    bool WritePlayList();
+    // False when the user asked for a save and it failed.
+    bool AskSaveChanges();
 
     void AddToList();
     void AddAll();
@@ -37,7 +42,9 @@ public:
     void PlayBoxNotify(TMessage &msg);
     void ChangeDirectory();
     void OpenList();
-    void SaveAs();
+    // False when a name was chosen and the save failed; a cancelled dialog
+    // saves nothing and is no failure.
+    bool SaveAs();
     void Help();
 
 protected:
@@ -46,5 +53,10 @@ protected:
 private:
     // PlayListDir, one "/" and the name.
     std::string PathInDir(const char *name) const;
+    // Add to List for the selected file; a name a play list cannot hold is
+    // not added but put on leftOut.
+    void AddSelected(std::vector<std::string> &leftOut);
+    // One box naming the files left out, and why.
+    void TellLeftOut(const std::vector<std::string> &leftOut);
     void ShowListName();
 };

@@ -61,6 +61,14 @@ bool ReadPlayListFile(const char *fileName, const std::function<void(const char 
     return true;
 }
 
+bool PlayListCanHold(const char *entry)
+{
+    for (const char *p = entry; *p; ++p)
+        if (*p == '\r' || *p == '\n' || *p == CtrlZ)
+            return false;
+    return true;
+}
+
 std::string PlayListBytes(const std::vector<std::string> &entries)
 {
     std::string bytes;

@@ -22,6 +22,10 @@ bool FindPlayList(HWND owner);
 // way keeps the entries read before it.  False when the file cannot be opened.
 bool ReadPlayListFile(const char *fileName, const std::function<void(const char *)> &add);
 
+// True when the entry comes back from a play list file as it went in: the
+// reader ends a line at CR or LF and the data at Ctrl-Z.
+bool PlayListCanHold(const char *entry);
+
 // The file's bytes for these entries: each followed by CR LF; no entries
 // give zero bytes.
 std::string PlayListBytes(const std::vector<std::string> &entries);

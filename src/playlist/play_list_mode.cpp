@@ -76,9 +76,25 @@ void TPlayerWindow::LoadPlayList()
 
 void TPlayerWindow::PlayListCommand()
 {
+    // The editor's buttons change the mode, the list's name and the type as
+    // they go; unless a list is loaded, the main list still shows what it
+    // showed, and so must they.
+    const bool playingList = PlayingList;
+    char playListFile[PATHBUFSIZE];
+    CopyText(playListFile, PlayListFile);
+    char fileFilter[FileFilterSize];
+    CopyText(fileFilter, FileFilter);
+
     const int result = Application()->ExecDialog(new TPlayListDialog(this, "PlayList"));
-    if (result == IDOK && PlayingList && PlayListFile[0] != '\0')
+    if (result == IDOK && PlayingList && PlayListFile[0] != '\0') {
         LoadPlayList();
+        // It leaves play-list mode only when it finds no file to load.
+        if (PlayingList)
+            return;
+    }
+    PlayingList = playingList;
+    CopyText(PlayListFile, playListFile);
+    CopyText(FileFilter, fileFilter);
 }
 
 void TPlayerWindow::ChangeDirectory()

@@ -5,7 +5,11 @@
 #include "playlist/play_list_dialog.h"
 
 #include <csignal>
+#include <filesystem>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +50,15 @@ protected:
 
     TPlayListDialog *editor = nullptr;
 };
+
+// The editor open now in a modal run of the Play List command.
+TPlayListDialog *RunningEditor(TWindowsObject *window)
+{
+    for (TWindowsObject *child : window->Children())
+        if (auto *editor = dynamic_cast<TPlayListDialog *>(child))
+            return editor;
+    return nullptr;
+}
 
 TEST_F(EditorTest, ButtonsBuildTheList)
 {
@@ -187,6 +200,170 @@ TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
     EXPECT_TRUE(editor->Modified);
 }
 
+// While it lives, permission bits bind this process even when it runs as
+// root: it acts as nobody and keeps root only as its saved id, to come back.
+class ActAsOrdinaryUser
+{
+public:
+    ActAsOrdinaryUser()
+    {
+        if (getuid() != 0)
+            return;
+        dropped_ = true;
+        EXPECT_EQ(setresgid(65534, 65534, 0), 0);
+        EXPECT_EQ(setresuid(65534, 65534, 0), 0);
+    }
+    ~ActAsOrdinaryUser()
+    {
+        if (!dropped_)
+            return;
+        EXPECT_EQ(setresuid(0, 0, 0), 0);
+        EXPECT_EQ(setresgid(0, 0, 0), 0);
+    }
+    ActAsOrdinaryUser(const ActAsOrdinaryUser &) = delete;
+    ActAsOrdinaryUser &operator=(const ActAsOrdinaryUser &) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
+// A way for the save of lists/set.lst to fail, made just before the save
+// (at the question whether to replace the file) and undone at its message.
+struct SaveFailure {
+    const char *name;
+    const char *reason; // as the message gives it
+    std::function<void(const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &)> make;
+    std::function<void(const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &)> undo;
+};
+
+void PrintTo(const SaveFailure &f, std::ostream *os)
+{
+    *os << f.name;
+}
+
+class FailedSaveTest : public EditorTest, public ::testing::WithParamInterface<SaveFailure>
+{
+};
+
+// Open or OK asked for the save: the editor stays open with its entries and
+// its changes still to be saved, so they can be saved elsewhere.
+TEST_P(FailedSaveTest, OpenAndOkKeepTheEditorWithItsChanges)
+{
+    const SaveFailure &failure = GetParam();
+    for (const char *name : {"b.wav", "a.wav"})
+        WaveFile(name);
+    const std::string lists = dir.file("lists");
+    std::filesystem::create_directory(lists);
+    const std::string list = lists + "/set.lst";
+    const std::string before = "/m/old.wav\r\n";
+    testsupport::WriteFile(list, before);
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    const std::vector<std::string> edited = {"/m/old.wav", dir.file("a.wav"), dir.file("b.wav")};
+    HWND editorWindow = 0;
+    std::unique_ptr<ActAsOrdinaryUser> user;
+
+    auto askToSave = [](const ModalEvent &e) {
+        if (e.kind != ModalEvent::MessageBoxShown)
+            return testsupport::UnexpectedModal(e);
+        EXPECT_EQ(e.text, "Save changes to play list?");
+        PressButton(e.hwnd, IDYES);
+    };
+    auto replace = [&](const ModalEvent &e) {
+        EXPECT_NE(e.text.find("already exists"), std::string::npos) << e.text;
+        failure.make(lists, user);
+        PressButton(e.hwnd, IDYES);
+    };
+    // The message, then (once the editor has had its say) the next press.
+    auto cannotSave = [&](int next) -> Step {
+        return [&, next](const ModalEvent &e) {
+            failure.undo(lists, user);
+            EXPECT_EQ(e.text, "Cannot save the play list " + list + ": " + failure.reason + ".");
+            EXPECT_EQ(e.owner, editorWindow);
+            PressButton(e.hwnd, IDOK);
+            Later([&, next] {
+                TPlayListDialog *editor = RunningEditor(window);
+                ASSERT_NE(editor, nullptr);
+                EXPECT_TRUE(IsWindow(editorWindow));
+                EXPECT_TRUE(editor->Modified);
+                EXPECT_EQ(ListEntries(editor->PlayBox), edited);
+                PressButton(editorWindow, next);
+            });
+        };
+    };
+    Plan({[&](const ModalEvent &e) {
+              editorWindow = e.hwnd;
+              PressButton(e.hwnd, IdAddAll);
+              PressButton(e.hwnd, IdOpenList);
+          },
+          // Open: no Open dialog follows the failed save.
+          askToSave, TypeAndOk(list), replace, cannotSave(IDOK),
+          // OK: the editor does not end.
+          askToSave, TypeAndOk(list), replace, cannotSave(IDOK),
+          // Saved elsewhere, the edits reach the main list.
+          askToSave, TypeAndOk(dir.file("elsewhere.lst"))});
+    Choose(CmPlayList);
+    EXPECT_EQ(testsupport::ReadFile(list), before);
+    EXPECT_EQ(testsupport::ReadFile(dir.file("elsewhere.lst")),
+              "/m/old.wav\r\n" + dir.file("a.wav") + "\r\n" + dir.file("b.wav") + "\r\n");
+    EXPECT_STREQ(PlayListFile, dir.file("elsewhere.lst").c_str());
+    EXPECT_TRUE(PlayingList);
+    EXPECT_EQ(Entries(), edited);
+}
+
+// The folder and the file with these modes, passed through by the process
+// acting as an ordinary user; the list is readable and writable again after.
+SaveFailure PermissionFailure(const char *name, mode_t listsMode, mode_t listMode)
+{
+    auto setModes = [](const std::string &lists, mode_t folder, mode_t file) {
+        ASSERT_EQ(chmod(std::filesystem::path(lists).parent_path().c_str(), 0711), 0);
+        ASSERT_EQ(chmod((lists + "/set.lst").c_str(), file), 0);
+        ASSERT_EQ(chmod(lists.c_str(), folder), 0);
+    };
+    return SaveFailure{name, "Permission denied",
+                       [=](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
+                           setModes(lists, listsMode, listMode);
+                           user = std::make_unique<ActAsOrdinaryUser>();
+                       },
+                       [=](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &user) {
+                           user.reset();
+                           setModes(lists, 0755, 0644);
+                       }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedSaveTest,
+    ::testing::Values(PermissionFailure("ReadOnlyFile", 0777, 0444),
+                      PermissionFailure("ReadOnlyFolder", 0555, 0666),
+                      // These stop root too.
+                      SaveFailure{
+                          "FolderReplacedByAFile", "Not a directory",
+                          [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &) {
+                              std::filesystem::rename(lists, lists + ".away");
+                              testsupport::WriteFile(lists, "x");
+                          },
+                          [](const std::string &lists, std::unique_ptr<ActAsOrdinaryUser> &) {
+                              std::filesystem::remove(lists);
+                              std::filesystem::rename(lists + ".away", lists);
+                          }},
+                      SaveFailure{"DiskFull", "File too large",
+                                  [](const std::string &, std::unique_ptr<ActAsOrdinaryUser> &) {
+                                      // Anything longer than the old file outgrows the limit.
+                                      signal(SIGXFSZ, SIG_IGN);
+                                      rlimit limit{};
+                                      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+                                      limit.rlim_cur = 16;
+                                      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                                  },
+                                  [](const std::string &, std::unique_ptr<ActAsOrdinaryUser> &) {
+                                      rlimit limit{};
+                                      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+                                      limit.rlim_cur = limit.rlim_max;
+                                      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                                      signal(SIGXFSZ, SIG_DFL);
+                                  }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(EditorTest, MidiListsSongsOfBothKindsAndPlaysThemOnTheMainWindow)
 {
     MidiFile("b.mid");
@@ -208,6 +385,98 @@ TEST_F(EditorTest, MidiListsSongsOfBothKindsAndPlaysThemOnTheMainWindow)
 }
 
 // Through the Play List command: the modal run and what it hands back.
+TEST_F(EditorTest, NamesAListCannotHoldAreLeftOutWithOneBoxPerAddAndTheRestComesBack)
+{
+    // Saved, a name holding CR, LF or Ctrl-Z would come back as other entries.
+    for (const char *name : {"0\x1A.wav", "a.wav", "b\nc.wav", "d\r.wav", "e.wav"})
+        WaveFile(name);
+    Start();
+    HWND editorWindow = 0;
+    std::vector<std::string> shownEntries;
+    const std::string why =
+        "These files were not added: a play list cannot hold a name with a line break or "
+        "Ctrl-Z in it:";
+    // The box, then (once it is gone) what comes next.
+    auto leftOut = [&](std::string text, std::function<void()> next) -> Step {
+        return [&, text, next](const ModalEvent &e) {
+            if (e.kind != ModalEvent::MessageBoxShown)
+                return testsupport::UnexpectedModal(e);
+            EXPECT_EQ(e.text, text);
+            EXPECT_EQ(e.caption, "Sonabar");
+            EXPECT_EQ(e.style, MB_ICONEXCLAMATION);
+            EXPECT_EQ(e.owner, editorWindow);
+            PressButton(e.hwnd, IDOK);
+            Later(next);
+        };
+    };
+    Plan({[&](const ModalEvent &e) {
+              editorWindow = e.hwnd;
+              PressButton(e.hwnd, IdAddAll);
+          },
+          leftOut(why + "\n0?.wav\nb?c.wav\nd?.wav",
+                  [&] {
+                      // A double-click adds through the same test.
+                      UserDoubleClickListEntry(GetDlgItem(editorWindow, IdFilesBox), 2);
+                  }),
+          leftOut(why + "\nb?c.wav",
+                  [&] {
+                      TPlayListDialog *editor = RunningEditor(window);
+                      ASSERT_NE(editor, nullptr);
+                      shownEntries = ListEntries(editor->PlayBox);
+                      EXPECT_TRUE(editor->Modified);
+                      PressButton(editorWindow, IdSaveListAs);
+                  }),
+          [&](const ModalEvent &e) {
+              ASSERT_TRUE(ct::TypeName(e.hwnd, "odd.lst"));
+              ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+              Later([&] { PressButton(editorWindow, IDOK); });
+          }});
+    Choose(CmPlayList);
+    EXPECT_EQ(shownEntries, (std::vector<std::string>{dir.file("a.wav"), dir.file("e.wav")}));
+    EXPECT_EQ(testsupport::ReadFile(dir.file("odd.lst")),
+              dir.file("a.wav") + "\r\n" + dir.file("e.wav") + "\r\n");
+    EXPECT_EQ(Entries(), shownEntries);
+    EXPECT_EQ(Text(IdCountLabel), "2 Files");
+}
+
+TEST_F(EditorTest, TheBoxNamesTenFilesLeftOutAndCountsTheRest)
+{
+    for (int i = 0; i < 12; ++i)
+        WaveFile(std::string(1, static_cast<char>('a' + i)) + "\n.wav");
+    WaveFile("ok.wav");
+    Start();
+    OpenEditor();
+    std::string text;
+    Plan({[&](const ModalEvent &e) {
+        text = e.text;
+        PressButton(e.hwnd, IDOK);
+    }});
+    Click(IdAddAll);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(text.substr(text.find(":\n")),
+              ":\na?.wav\nb?.wav\nc?.wav\nd?.wav\ne?.wav\nf?.wav\ng?.wav\nh?.wav\ni?.wav\nj?."
+              "wav\nand 2 more.");
+    EXPECT_EQ(ListEntries(editor->PlayBox), std::vector<std::string>{dir.file("ok.wav")});
+
+    // A name that fits: no box.  One left out alone changes nothing.
+    editor->Modified = false;
+    SelectFile(12);
+    Click(IdAddToList);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(editor->PlayBox->GetCount(), 2);
+    editor->Modified = false;
+    Plan({[&](const ModalEvent &e) {
+        text = e.text;
+        PressButton(e.hwnd, IDOK);
+    }});
+    SelectFile(0);
+    Click(IdAddToList);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(text.substr(text.find(":\n")), ":\na?.wav");
+    EXPECT_FALSE(editor->Modified);
+    EXPECT_EQ(editor->PlayBox->GetCount(), 2);
+}
+
 TEST_F(EditorTest, OkAfterChangesAnsweredNoLoadsTheUnchangedFile)
 {
     WaveFile("a.wav");
@@ -252,7 +521,8 @@ TEST_F(EditorTest, OkAfterChangesWithTheSaveAsCancelledWritesNothingAndStillEnds
           }});
     Choose(CmPlayList);
     EXPECT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(PlayingList); // Save As set it
+    // Save As set it, but no list was loaded.
+    EXPECT_FALSE(PlayingList);
     EXPECT_STREQ(PlayListFile, "");
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
 }
@@ -313,12 +583,13 @@ TEST_F(EditorTest, HelpTopicsOfTheEditorAndItsFileDialogs)
           help(917, [](HWND h) { ASSERT_TRUE(ct::Press(h, IDCANCEL)); }), help(916, [&](HWND h) {
               ASSERT_TRUE(ct::TypeName(h, list));
               ASSERT_TRUE(ct::Press(h, IDOK));
-              Later([&] { PostMessage(editorWindow, WM_CLOSE, 0, 0); });
+              Later([&] { PressButton(editorWindow, IDOK); });
           })});
     Choose(CmPlayList);
     EXPECT_EQ(HelpContexts(), (std::vector<DWORD>{915, 914, 917, 916}));
     EXPECT_STREQ(PlayListFile, list.c_str());
     EXPECT_TRUE(PlayingList);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"/m/one.wav"});
 }
 
 TEST_F(EditorTest, OpeningANameThatDoesNotExistSaysSo)

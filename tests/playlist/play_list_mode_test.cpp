@@ -118,6 +118,132 @@ TEST_F(PlayListTest, AMissingListSaysSoAndLeavesTheListAlone)
     EXPECT_TRUE(Checked(CmWave));
 }
 
+// The editor's buttons that change the mode, the list's name or the type,
+// with no list loaded at the end.
+enum class EditorStep {
+    ChangeDirectoryToMidi,
+    OpenMissing,
+    OpenCancelled,
+    OpenListRemovedMeanwhile, // gone by the time OK loads it
+};
+
+struct NoLoadCase {
+    const char *name;
+    bool listShown; // the main list shows a play list, not the folder
+    EditorStep step;
+    bool endWithOk; // else Esc
+};
+
+void PrintTo(const NoLoadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NoLoadTest : public PlayListTest, public ::testing::WithParamInterface<NoLoadCase>
+{
+};
+
+// The mode, the list's name and the type keep describing the main list.
+TEST_P(NoLoadTest, ThePlayListCommandKeepsTheModeOfTheMainList)
+{
+    const NoLoadCase &c = GetParam();
+    WaveFile("chime.wav");
+    const std::vector<std::string> listed = {"/m/B.WAV", "/m/A.WAV"};
+    const std::string list = ListFile("set.lst", "/m/B.WAV\r\n/m/A.WAV\r\n");
+    WriteSettings(std::string("[Sonabar]\nFile Filter=*.WAV\n") +
+                  (c.listShown ? "Playing List=1\nPlay List=" + list + "\n" : ""));
+    Start();
+    const std::vector<std::string> before = Entries();
+    ASSERT_EQ(before, c.listShown ? listed : std::vector<std::string>{"chime.wav"});
+
+    HWND editorWindow = 0;
+    auto end = [&] {
+        Later([&] {
+            if (c.endWithOk)
+                PressButton(editorWindow, IDOK);
+            else
+                TypeKey(GetDlgItem(editorWindow, IdPlayBox), VK_ESCAPE);
+        });
+    };
+    std::vector<Step> plan = {[&](const ModalEvent &e) {
+        editorWindow = e.hwnd;
+        PressButton(e.hwnd,
+                    c.step == EditorStep::ChangeDirectoryToMidi ? IdListChangeDir : IdOpenList);
+    }};
+    switch (c.step) {
+    case EditorStep::ChangeDirectoryToMidi:
+        plan.push_back([&](const ModalEvent &e) {
+            ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 2));
+            ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+            end();
+        });
+        break;
+    case EditorStep::OpenMissing:
+        plan.push_back(TypeAndOk("gone.lst"));
+        plan.push_back([&](const ModalEvent &e) {
+            EXPECT_EQ(e.text, "Play List File does not exist.");
+            PressButton(e.hwnd, IDOK);
+            end();
+        });
+        break;
+    case EditorStep::OpenCancelled:
+        plan.push_back([&](const ModalEvent &e) {
+            ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+            end();
+        });
+        break;
+    case EditorStep::OpenListRemovedMeanwhile:
+        ListFile("other.lst", "/m/other.wav\r\n");
+        plan.push_back([&](const ModalEvent &e) {
+            ASSERT_TRUE(ct::TypeName(e.hwnd, "other.lst"));
+            ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+            Later([&] {
+                std::filesystem::remove(dir.file("other.lst"));
+                end();
+            });
+        });
+        plan.push_back([](const ModalEvent &e) {
+            EXPECT_EQ(e.text, "Play List File does not exist.");
+            PressButton(e.hwnd, IDOK);
+        });
+        break;
+    }
+    Plan(plan);
+    Choose(CmPlayList);
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(PlayingList, c.listShown);
+    EXPECT_STREQ(PlayListFile, c.listShown ? list.c_str() : "");
+    EXPECT_STREQ(FileFilter, "*.WAV");
+
+    // Random reshuffles what is shown.
+    Choose(CmRandom);
+    std::vector<std::string> shuffled = Entries();
+    std::vector<std::string> expected = before;
+    std::sort(shuffled.begin(), shuffled.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shuffled, expected);
+
+    Close();
+    EXPECT_EQ(Setting("Playing List"), c.listShown ? "1" : "0");
+    EXPECT_EQ(Setting("File Filter"), "*.WAV");
+    if (c.listShown) {
+        EXPECT_EQ(Setting("Play List"), list);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoLoadTest,
+    ::testing::Values(
+        NoLoadCase{"ListChangeDirectoryEsc", true, EditorStep::ChangeDirectoryToMidi, false},
+        NoLoadCase{"ListOpenMissingEsc", true, EditorStep::OpenMissing, false},
+        NoLoadCase{"ListOpenMissingOk", true, EditorStep::OpenMissing, true},
+        NoLoadCase{"ListOpenRemovedOk", true, EditorStep::OpenListRemovedMeanwhile, true},
+        NoLoadCase{"FolderChangeDirectoryEsc", false, EditorStep::ChangeDirectoryToMidi, false},
+        NoLoadCase{"FolderChangeDirectoryOk", false, EditorStep::ChangeDirectoryToMidi, true},
+        NoLoadCase{"FolderOpenCancelledEsc", false, EditorStep::OpenCancelled, false},
+        NoLoadCase{"FolderOpenCancelledOk", false, EditorStep::OpenCancelled, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PlayListTest, AFolderNamedLikeAListIsNoList)
 {
     std::filesystem::create_directory(dir.file("box.LST"));
