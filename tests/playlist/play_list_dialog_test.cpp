@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -184,6 +185,25 @@ TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(message, "Cannot save the play list " + list + ": File too large.");
     EXPECT_EQ(style, MB_ICONEXCLAMATION);
+    EXPECT_EQ(testsupport::ReadFile(list), before);
+    EXPECT_TRUE(editor->Modified);
+}
+
+TEST_F(EditorTest, AListWithNoWriteBitIsNotSavedAlsoForRoot)
+{
+    WaveFile("a.wav");
+    const std::string before = "/m/old.wav\r\n";
+    const std::string list = ListFile("set.lst", before);
+    ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    OpenEditor();
+    SelectFile(0);
+    Click(IdAddToList);
+    Plan({PressIn(IDOK)});
+    Click(IdSaveList);
+    EXPECT_EQ(shown, std::vector<std::string>{"Cannot save the play list " + list +
+                                              ": Permission denied."});
     EXPECT_EQ(testsupport::ReadFile(list), before);
     EXPECT_TRUE(editor->Modified);
 }

@@ -7,15 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+using testsupport::FolderEntries;
 using testsupport::InChild;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -119,6 +125,24 @@ TEST(PlayListFile, ReplacingKeepsTheOldPermissionsAndLeavesNoTemporaryFile)
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+TEST(PlayListFile, AListWithNoWriteBitIsNotReplacedByAnyone)
+{
+    // Root may write anything, but a file with no write bit is read-only to
+    // the player whoever runs it, as for Delete File.
+    for (const mode_t mode : {0444u, 0400u, 0555u}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string path = dir.file("list.lst");
+        WriteFile(path, "old.wav\r\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        errno = 0;
+        EXPECT_FALSE(WritePlayListFile(path.c_str(), {"new.wav"}));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(ReadFile(path), "old.wav\r\n");
+        EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"list.lst"});
+    }
 }
 
 TEST(PlayListFile, ALinkIsFollowedToTheFileItNames)

@@ -1,8 +1,9 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
+#include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/testing.h"
 
 #include <cerrno>
 #include <csignal>
@@ -237,7 +238,7 @@ int OpenFile(LPCSTR name, OFSTRUCT *record, UINT style)
             return FileFailure(record, EISDIR);
         if (!S_ISREG(st.st_mode))
             return FileFailure(record, EPERM);
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (kernel::IsReadOnlyMode(st.st_mode))
             return FileFailure(record, EACCES);
         if (unlink(name) != 0)
             return FileFailure(record, errno);

@@ -34,6 +34,11 @@ bool MakeDirectories(const std::string &dir, mode_t mode)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsReadOnlyMode(mode_t mode)
+{
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 namespace
 {
 

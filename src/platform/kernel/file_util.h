@@ -16,6 +16,9 @@ std::string DirName(const std::string &path);
 // it exists as a folder afterwards.
 bool MakeDirectories(const std::string &dir, mode_t mode);
 
+// A file with no write bit at all is read-only, whoever asks (root too).
+bool IsReadOnlyMode(mode_t mode);
+
 // Writes bytes to a temporary file beside path, flushes it and renames it over
 // path.  With old, the file keeps old's permission bits (and owner where we
 // may).  On any failure path is untouched, no temporary file stays and errno
