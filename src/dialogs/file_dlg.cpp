@@ -15,6 +15,27 @@ const char MidiFirstFilters[] = "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
                                 "Play List (*.LST)\0*.LST\0";
 const char PlayListFilters[] = "Play List (*.LST)\0*.LST\0";
 
+namespace
+{
+
+// The pair the dialog opens with: the current audio type's, so that a Cancel
+// with the type list untouched keeps it.  Only CD mode's pair is not first.
+DWORD PreselectedPair(const char *table)
+{
+    if (!SameText(FileFilter, "*.CD"))
+        return 1;
+    DWORD index = 1;
+    for (const char *p = table; *p; ++index) {
+        if (std::strcmp(p, "CD Audio") == 0)
+            return index;
+        p += std::strlen(p) + 1;
+        p += std::strlen(p) + 1;
+    }
+    return 1;
+}
+
+} // namespace
+
 std::string ExpandFileName(const char *name)
 {
     std::string path = name ? name : "";
@@ -55,13 +76,13 @@ TFileDlg::TFileDlg(TWindowsObject *owner, DWORD flags, BYTE mode, char *name, st
     : TDialog(owner, nullptr), Mode(mode), CallerName(name), CallerSize(size),
       NameBuf(PATHBUFSIZE, '\0')
 {
-    Cancelled = false;
+    Accepted = false;
     Ofn = OPENFILENAME{};
     Ofn.lStructSize = sizeof(OPENFILENAME);
     Ofn.hwndOwner = owner ? owner->HWindow : 0;
     Ofn.hInstance = GetInstance();
     Ofn.lpstrFilter = GetFilter();
-    Ofn.nFilterIndex = 1;
+    Ofn.nFilterIndex = PreselectedPair(Ofn.lpstrFilter);
     Ofn.lpstrFile = NameBuf.data();
     Ofn.nMaxFile = static_cast<DWORD>(NameBuf.size());
     Ofn.lpstrTitle = GetTitle();
@@ -85,7 +106,7 @@ TFileDlg::TFileDlg(TWindowsObject *owner, DWORD flags, BYTE mode, char *name, st
 
 TFileDlg::~TFileDlg()
 {
-    if (!Cancelled && CallerName && CallerSize > 0)
+    if (Accepted && CallerName && CallerSize > 0)
         CopyText(CallerName, CallerSize, NameBuf.data());
 }
 
@@ -120,6 +141,7 @@ int TFileDlg::Execute()
     Modal = true;
     int result;
     if (RunSystemDialog()) {
+        Accepted = true;
         result = IDOK;
     } else {
         const DWORD e = CommDlgExtendedError();
@@ -146,7 +168,6 @@ void TFileDlg::Ok(TMessage &msg)
 void TFileDlg::Cancel(TMessage &msg)
 {
     CanClose();
-    Cancelled = true;
     EndDialog(HWindow, IDCANCEL);
     msg.Result = 0;
 }

@@ -22,7 +22,7 @@ class TFileDlg : public TDialog
 public:
     // mode 0 opens, 1 saves.  name holds the initial name and, once the
     // object is disposed of, the chosen path: at most size - 1 characters
-    // and a NUL are copied back into it.
+    // and a NUL are copied back into it, after OK only.
     TFileDlg(TWindowsObject *owner, DWORD flags, BYTE mode, char *name, std::size_t size);
     ~TFileDlg() override;
 
@@ -37,7 +37,10 @@ public:
     virtual const char *GetTitle();
     virtual const char *GetDefaultExt();
 
-    bool Cancelled = false;
+    // Set when the system dialog returned a name; only then does the
+    // destructor copy it back.  A cancelled or failed dialog leaves the
+    // caller's name as it was.
+    bool Accepted = false;
     OPENFILENAME Ofn;
     BYTE Mode;
     char *CallerName;

@@ -8,7 +8,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 using testsupport::FileExists;
+using testsupport::FolderEntries;
 using testsupport::InChild;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -37,18 +37,6 @@ std::string ReadString(const std::string &file, LPCSTR section, LPCSTR key, LPCS
     EXPECT_LT(n, size);
     EXPECT_EQ(buffer[static_cast<std::size_t>(n)], '\0');
     return buffer.substr(0, static_cast<std::size_t>(n));
-}
-
-std::set<std::string> FolderEntries(const std::string &dir)
-{
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -367,6 +355,20 @@ TEST(ProfileReplace, KeepsPermissionsAndLeavesNoTemporaryFile)
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"perm.ini"});
+}
+
+TEST(ProfileReplace, RemovesAStaleTemporaryOfItsOwnFileOnly)
+{
+    TempDir dir;
+    const std::string file = dir.file("SONABAR.INI");
+    WriteFile(file, "[S]\nk=1\n");
+    // What a write killed part way leaves, and one of another file.
+    WriteFile(dir.file(".SONABAR.INI.sonabar-a1B2c3"), "[S]\nk=half");
+    WriteFile(dir.file(".OTHER.INI.sonabar-a1B2c3"), "other");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", file.c_str()));
+    EXPECT_EQ(ReadFile(file), "[S]\nk=2\n");
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{"SONABAR.INI", ".OTHER.INI.sonabar-a1B2c3"}));
 }
 
 TEST(ProfileReplace, MakesMissingFolders)

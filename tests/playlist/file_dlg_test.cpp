@@ -4,6 +4,7 @@
 
 #include "dialogs/file_dlg.h"
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -74,10 +75,12 @@ TEST_F(FileDlgTest, TheTypesOfferedFollowTheAudioTypeAndListMode)
         const char *filter;
         bool playing;
         const char *table;
+        DWORD preselected; // the pair of the current audio type
     };
     for (const Case &c :
-         {Case{"*.wav", false, WaveFirstFilters}, Case{"*.MID", false, MidiFirstFilters},
-          Case{"*.CD", false, MidiFirstFilters}, Case{"*.WAV", true, PlayListFilters}}) {
+         {Case{"*.wav", false, WaveFirstFilters, 1}, Case{"*.MID", false, MidiFirstFilters, 1},
+          Case{"*.cd", false, MidiFirstFilters, 3}, Case{"*.WAV", true, PlayListFilters, 1},
+          Case{"*.CD", true, PlayListFilters, 1}}) {
         SCOPED_TRACE(c.filter);
         CopyText(FileFilter, c.filter);
         PlayingList = c.playing;
@@ -86,7 +89,7 @@ TEST_F(FileDlgTest, TheTypesOfferedFollowTheAudioTypeAndListMode)
         EXPECT_EQ(Descriptions(dlg.Ofn.lpstrFilter), Descriptions(c.table));
         EXPECT_STREQ(dlg.Ofn.lpstrTitle, "Save File As");
         EXPECT_EQ(dlg.Ofn.Flags, FileDlgFlags | OFN_ENABLEHOOK);
-        EXPECT_EQ(dlg.Ofn.nFilterIndex, 1u);
+        EXPECT_EQ(dlg.Ofn.nFilterIndex, c.preselected);
         EXPECT_EQ(dlg.Ofn.lpstrDefExt, nullptr);
     }
 }
@@ -143,8 +146,27 @@ TEST_F(FileDlgTest, AFailedDialogIsReportedAndYesGoesOnWithCancel)
     }});
     EXPECT_EQ(app->ExecDialog(new BrokenFileDlg(window, FileDlgFlags, 0, buffer, sizeof buffer)),
               IDCANCEL);
-    // Not cancelled: the name part comes back.
-    EXPECT_STREQ(buffer, "keep.lst");
+    // A dialog that failed leaves the caller's name as it was.
+    EXPECT_STREQ(buffer, "/somewhere/keep.lst");
+}
+
+TEST_F(FileDlgTest, ANameTooLongForTheBufferFailsAndLeavesTheCallersName)
+{
+    const std::string deep = FolderNearPathMax();
+    const std::string tooLong = deep + "/" + std::string(NAME_MAX - 4, 'n') + ".lst";
+    Start();
+    for (const BYTE mode : {BYTE{0}, BYTE{1}}) {
+        SCOPED_TRACE(int(mode));
+        char buffer[PATHBUFSIZE] = "/somewhere/keep.lst";
+        Plan({TypeAndOk(tooLong), [&](const ModalEvent &e) {
+                  EXPECT_EQ(e.text, "Error code = -" + std::to_string(FNERR_BUFFERTOOSMALL) +
+                                        ". Continue?");
+                  PressButton(e.hwnd, IDYES);
+              }});
+        EXPECT_EQ(app->ExecDialog(new TFileDlg(window, FileDlgFlags, mode, buffer, sizeof buffer)),
+                  IDCANCEL);
+        EXPECT_STREQ(buffer, "/somewhere/keep.lst");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "playlist/play_list_dialog.h"
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -363,6 +364,47 @@ INSTANTIATE_TEST_SUITE_P(
                                       signal(SIGXFSZ, SIG_DFL);
                                   }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, AListWithNoWriteBitIsNotSavedAlsoForRoot)
+{
+    WaveFile("a.wav");
+    const std::string before = "/m/old.wav\r\n";
+    const std::string list = ListFile("set.lst", before);
+    ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    OpenEditor();
+    SelectFile(0);
+    Click(IdAddToList);
+    Plan({PressIn(IDOK)});
+    Click(IdSaveList);
+    EXPECT_EQ(shown, std::vector<std::string>{"Cannot save the play list " + list +
+                                              ": Permission denied."});
+    EXPECT_EQ(testsupport::ReadFile(list), before);
+    EXPECT_TRUE(editor->Modified);
+}
+
+TEST_F(EditorTest, AFailedOpenOrSaveAsDialogLeavesTheListsName)
+{
+    const std::string list = ListFile("set.lst", "/m/old.wav\r\n");
+    const std::string tooLong = FolderNearPathMax() + "/" + std::string(NAME_MAX - 4, 'n') + ".lst";
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    OpenEditor();
+    for (const int button : {IdOpenList, IdSaveListAs}) {
+        SCOPED_TRACE(button);
+        // The name does not fit the dialog's buffer: the dialog fails.
+        Plan({TypeAndOk(tooLong), [&](const ModalEvent &e) {
+                  EXPECT_EQ(e.caption, "Application Error");
+                  PressButton(e.hwnd, IDYES);
+              }});
+        Click(button);
+        EXPECT_STREQ(PlayListFile, list.c_str());
+        EXPECT_EQ(Caption(), "Play List - [" + list + "]");
+        EXPECT_EQ(ListEntries(editor->PlayBox), std::vector<std::string>{"/m/old.wav"});
+    }
+    EXPECT_EQ(testsupport::ReadFile(list), "/m/old.wav\r\n");
+}
 
 TEST_F(EditorTest, MidiListsSongsOfBothKindsAndPlaysThemOnTheMainWindow)
 {

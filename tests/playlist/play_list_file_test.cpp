@@ -7,15 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+using testsupport::FolderEntries;
 using testsupport::InChild;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -119,6 +125,159 @@ TEST(PlayListFile, ReplacingKeepsTheOldPermissionsAndLeavesNoTemporaryFile)
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+mode_t ModeOf(const std::string &path)
+{
+    struct stat st {
+    };
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Sets the umask for one scope.
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask) : saved_(umask(mask)) {}
+    ~UmaskScope() { umask(saved_); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t saved_;
+};
+
+TEST(PlayListFile, ANewListGetsTheUmasksModeAndAReplacedOneKeepsItsOwn)
+{
+    for (const auto &[mask, created] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
+        SCOPED_TRACE(mask);
+        TempDir dir;
+        const std::string fresh = dir.file("new.lst");
+        const std::string replaced = dir.file("old.lst");
+        WriteFile(replaced, "old.wav\r\n");
+        ASSERT_EQ(chmod(replaced.c_str(), 0640), 0);
+        {
+            const UmaskScope scope(mask);
+            ASSERT_TRUE(WritePlayListFile(fresh.c_str(), {"a.wav"}));
+            ASSERT_TRUE(WritePlayListFile(replaced.c_str(), {"b.wav"}));
+        }
+        EXPECT_EQ(ModeOf(fresh), created);
+        EXPECT_EQ(ModeOf(replaced), 0640u);
+        EXPECT_EQ(ReadFile(replaced), "b.wav\r\n");
+    }
+}
+
+TEST(PlayListFile, AListWithNoWriteBitIsNotReplacedByAnyone)
+{
+    // Root may write anything, but a file with no write bit is read-only to
+    // the player whoever runs it, as for Delete File.
+    for (const mode_t mode : {0444u, 0400u, 0555u}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string path = dir.file("list.lst");
+        WriteFile(path, "old.wav\r\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        errno = 0;
+        EXPECT_FALSE(WritePlayListFile(path.c_str(), {"new.wav"}));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(ReadFile(path), "old.wav\r\n");
+        EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"list.lst"});
+    }
+}
+
+TEST(PlayListFile, ASaveKilledPartWayLeavesATemporaryOfItsListThatTheNextSaveRemoves)
+{
+    TempDir dir;
+    const std::string path = dir.file("My List.LST");
+    WriteFile(path, "old.wav\r\n");
+    const std::vector<std::string> entries(64, std::string(100, 'n'));
+    // The save dies half way through its temporary file.
+    EXPECT_EQ(InChild([&] {
+                  const rlimit noCore{0, 0};
+                  const rlimit limit{1024, 1024};
+                  signal(SIGXFSZ, SIG_DFL);
+                  if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                      return 2;
+                  WritePlayListFile(path.c_str(), entries);
+                  return 3;
+              }),
+              -1);
+    EXPECT_EQ(ReadFile(path), "old.wav\r\n");
+    std::set<std::string> left = FolderEntries(dir.path());
+    left.erase("My List.LST");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string stale = *left.begin();
+    // Hidden, and it names the list and the player.
+    EXPECT_TRUE(std::regex_match(stale, std::regex(R"(\.My List\.LST\.sonabar-[A-Za-z0-9]{6})")))
+        << stale;
+
+    // Beside it: what is not that list's temporary, or not a plain file.
+    const std::string outside = dir.file("outside.txt");
+    WriteFile(outside, "keep");
+    const std::vector<std::string> others = {
+        ".My List.LST.sonabar-ABC12",  ".My List.LST.sonabar-ABC1234",
+        ".My List.LST.sonabar-AB-12.", ".Other.LST.sonabar-ABC123",
+        "My List.LST.sonabar-ABC123",  ".My List.LST.sonabar-ABC123~",
+        ".My.LST.sonabar-ABC123",      ".my list.lst.sonabar-ABC123"};
+    for (const std::string &name : others)
+        WriteFile(dir.file(name), "other");
+    ASSERT_EQ(symlink(outside.c_str(), dir.file(".My List.LST.sonabar-LINK00").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file(".My List.LST.sonabar-DIR000").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(dir.file(".My List.LST.sonabar-FIFO00").c_str(), 0600), 0);
+    // One that a save running now holds.
+    const std::string held = dir.file(".My List.LST.sonabar-HELD00");
+    WriteFile(held, "in use");
+    const int heldFd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+    // And a stale one planted by hand, as an older kill leaves it.
+    WriteFile(dir.file(".My List.LST.sonabar-Zz09aB"), "stale");
+
+    ASSERT_TRUE(WritePlayListFile(path.c_str(), {"new.wav"}));
+    close(heldFd);
+    EXPECT_EQ(ReadFile(path), "new.wav\r\n");
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert({"My List.LST", "outside.txt", ".My List.LST.sonabar-LINK00",
+                     ".My List.LST.sonabar-DIR000", ".My List.LST.sonabar-FIFO00",
+                     ".My List.LST.sonabar-HELD00"});
+    EXPECT_EQ(FolderEntries(dir.path()), expected);
+    EXPECT_EQ(ReadFile(outside), "keep");
+}
+
+TEST(PlayListFile, ATemporaryOfAVeryLongNameStillNamesItsList)
+{
+    TempDir dir;
+    // Two names that share what a temporary's name has room for.
+    const std::string shared(NAME_MAX - 10, 'x');
+    const std::string first = dir.file(shared + "-one.lst");
+    const std::string second = dir.file(shared + "-two.lst");
+    const std::vector<std::string> entries(64, std::string(100, 'n'));
+    for (const std::string &path : {first, second}) {
+        EXPECT_EQ(InChild([&] {
+                      const rlimit noCore{0, 0};
+                      const rlimit limit{1024, 1024};
+                      signal(SIGXFSZ, SIG_DFL);
+                      if (setrlimit(RLIMIT_CORE, &noCore) != 0 ||
+                          setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                          return 2;
+                      WritePlayListFile(path.c_str(), entries);
+                      return 3;
+                  }),
+                  -1);
+    }
+    ASSERT_EQ(FolderEntries(dir.path()).size(), 2u);
+    // The first list's next save takes its own temporary only.
+    ASSERT_TRUE(WritePlayListFile(first.c_str(), {"a.wav"}));
+    std::set<std::string> left = FolderEntries(dir.path());
+    ASSERT_EQ(left.size(), 2u);
+    left.erase(shared + "-one.lst");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->rfind("." + shared.substr(0, 100), 0), 0u);
+    EXPECT_LE(left.begin()->size(), static_cast<std::size_t>(NAME_MAX));
+    ASSERT_TRUE(WritePlayListFile(second.c_str(), {"b.wav"}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{shared + "-one.lst", shared + "-two.lst"}));
 }
 
 TEST(PlayListFile, ALinkIsFollowedToTheFileItNames)

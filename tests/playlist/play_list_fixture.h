@@ -10,9 +10,11 @@
 #include "playlist/play_list_dialog.h"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ct = commdlg_testing;
@@ -103,6 +105,18 @@ protected:
             if (e.rfind("beep", 0) != 0)
                 out.push_back(e);
         return out;
+    }
+
+    // A folder in dir, itself a valid path, in which a name of NAME_MAX bytes
+    // makes a path longer than a path buffer holds.
+    std::string FolderNearPathMax() const
+    {
+        std::string deep = dir.path();
+        while (deep.size() + 1 + NAME_MAX < static_cast<std::size_t>(PATHBUFSIZE)) {
+            deep += "/" + std::string(200, 'd');
+            EXPECT_EQ(mkdir(deep.c_str(), 0700), 0) << deep.size();
+        }
+        return deep;
     }
 
     std::string ListFile(const std::string &name, const std::string &bytes)

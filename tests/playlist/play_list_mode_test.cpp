@@ -362,6 +362,26 @@ TEST_F(PlayListTest, CdAudioChosenAndCancelledSwitchesToCd)
     EXPECT_EQ(Text(IdCountLabel), "2 Tracks");
 }
 
+TEST_F(PlayListTest, InCdModeTheDialogOpensOnCdAudioAndACancelKeepsCdMode)
+{
+    Disc(2);
+    MidiFile("tune.mid");
+    WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
+    Start();
+    ASSERT_TRUE(Checked(CmCd));
+    Plan({[&](const ModalEvent &e) {
+        const ct::FileDialogView view = ct::Inspect(e.hwnd);
+        ASSERT_GE(view.filterIndex, 1);
+        EXPECT_EQ(view.filters.at(std::size_t(view.filterIndex - 1)), "CD Audio");
+        ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+    }});
+    Press(IdChangeDir);
+    EXPECT_STREQ(FileFilter, "*.CD");
+    EXPECT_TRUE(Checked(CmCd));
+    EXPECT_FALSE(Checked(CmMidi));
+    EXPECT_EQ(Text(IdCountLabel), "2 Tracks");
+}
+
 TEST_F(PlayListTest, ChangeDirectoryHelpAsksForItsTopic)
 {
     Start();

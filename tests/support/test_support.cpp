@@ -54,6 +54,15 @@ bool FileExists(const std::string &path)
     return std::filesystem::exists(path);
 }
 
+std::set<std::string> FolderEntries(const std::string &dir)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto &e : std::filesystem::directory_iterator(dir, error))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
 int InChild(const std::function<int()> &body)
 {
     const pid_t pid = fork();

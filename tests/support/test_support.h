@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/user/testing.h"
@@ -28,6 +29,8 @@ private:
 void WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
 bool FileExists(const std::string &path);
+// The names in a folder, "." and ".." left out; empty when it cannot be read.
+std::set<std::string> FolderEntries(const std::string &dir);
 
 // Runs body in a child process; its return value is the child's exit code
 // (-1 when the child did not exit normally).

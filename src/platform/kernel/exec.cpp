@@ -1,5 +1,6 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
+#include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_internal.h"
 #include "platform/kernel/testing.h"
@@ -166,7 +167,7 @@ int DeleteHeldFile(const OFSTRUCT &record)
         return EISDIR;
     if (!S_ISREG(st.st_mode))
         return EPERM;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (kernel::IsReadOnlyMode(st.st_mode))
         return EACCES;
     if (unlinkat(record.heldFolder, entry.c_str(), 0) != 0)
         return errno;

@@ -1,5 +1,6 @@
 #include "platform/kernel/file_find.h"
 
+#include "platform/kernel/file_util.h"
 #include "platform/kernel/text.h"
 
 #include <cstddef>
@@ -106,7 +107,7 @@ bool FindFiles(std::string_view pattern, const FileFindOptions &options,
                 continue;
             isFile = S_ISREG(st.st_mode);
             isDir = S_ISDIR(st.st_mode);
-            readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+            readOnly = IsReadOnlyMode(st.st_mode);
         }
         if (isDir) {
             if (wantDirs)

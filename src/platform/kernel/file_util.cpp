@@ -1,8 +1,13 @@
 #include "platform/kernel/file_util.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kernel
@@ -34,8 +39,126 @@ bool MakeDirectories(const std::string &dir, mode_t mode)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsReadOnlyMode(mode_t mode)
+{
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 namespace
 {
+
+constexpr std::string_view kTemporaryMark = ".sonabar-";
+constexpr std::size_t kRandomLetters = 6;
+// What of a file's name fits in its temporary's name within NAME_MAX.
+constexpr std::size_t kNameRoom = NAME_MAX - 1 - kTemporaryMark.size() - kRandomLetters;
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// FNV-1a: stable from run to run, so a later save still knows the name.
+std::uint64_t NameHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// ".NAME.sonabar-": hidden, naming the file and us.  A name too long to fit
+// is cut, and the hash of the whole name keeps files that share the cut part
+// apart.
+std::string TemporaryPrefix(const std::string &base)
+{
+    std::string shown = base;
+    if (shown.size() > kNameRoom) {
+        char hash[18];
+        std::snprintf(hash, sizeof hash, "~%016llx",
+                      static_cast<unsigned long long>(NameHash(base)));
+        shown = base.substr(0, kNameRoom - (sizeof hash - 1)) + hash;
+    }
+    return "." + shown + std::string(kTemporaryMark);
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + kRandomLetters || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size()))
+        if (kLetters.find(c) == std::string_view::npos)
+            return false;
+    return true;
+}
+
+// Removes the temporary files with this prefix that no save holds: only
+// regular files, and no link is followed.  A save holds its temporary's lock
+// from its creation to its rename.
+void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix)
+{
+    DIR *folder = opendir(dir.c_str());
+    if (!folder)
+        return;
+    const int dirFd = dirfd(folder);
+    while (const dirent *entry = readdir(folder)) {
+        const char *name = entry->d_name;
+        if (!IsTemporaryOf(name, prefix))
+            continue;
+        struct stat named {
+        };
+        // Checked before it is opened: opening a device or a FIFO may act.
+        if (fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const int fd =
+            openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {
+        };
+        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirFd, name, 0);
+        close(fd);
+    }
+    closedir(folder);
+}
+
+// Creates a temporary file with this prefix in dir and takes its lock; -1
+// with errno on failure.  The mode is given to open, so the umask (and a
+// folder's default ACL) apply as to any new file.
+int CreateTemporary(const std::string &dir, const std::string &prefix, mode_t mode,
+                    std::string &temp)
+{
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = dir + "/" + prefix;
+        for (std::size_t i = 0; i < kRandomLetters; ++i)
+            temp += kLetters[letter(random)];
+        const int fd =
+            open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another save's cleanup may take the file between its creation and
+        // the lock: then it holds the lock now, or the file is gone, and
+        // another name is tried.  The lock is never waited for, so no one
+        // else's lock can hold a save up.
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat st {
+        };
+        if (!locked || (fstat(fd, &st) == 0 && st.st_nlink == 0)) {
+            if (!locked)
+                unlink(temp.c_str());
+            close(fd);
+            continue;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -69,9 +192,12 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, const struct s
     const std::string dir = DirName(path);
     const std::size_t slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    // The temporary name is cut so a long file name still fits NAME_MAX.
-    std::string temp = dir + "/." + base.substr(0, 64) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    const std::string prefix = TemporaryPrefix(base);
+    RemoveStaleTemporaries(dir, prefix);
+    // A replaced file's bytes are no one else's business while they are
+    // written; its own mode comes at the end.
+    std::string temp;
+    const int fd = CreateTemporary(dir, prefix, old ? 0600 : 0666, temp);
     if (fd < 0)
         return false;
     // The first failure's errno is what the caller is told.
@@ -90,10 +216,13 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, const struct s
         ok = fchmod(fd, old->st_mode & 07777) == 0 || failed();
     }
     ok = ok && (fsync(fd) == 0 || failed());
-    ok = (close(fd) == 0 || failed()) && ok;
+    // Renamed while still open: closing would give up the lock that keeps
+    // another save's cleanup away.  The bytes are on disk after the fsync.
     ok = ok && (rename(temp.c_str(), path.c_str()) == 0 || failed());
-    if (!ok) {
+    if (!ok)
         unlink(temp.c_str());
+    close(fd);
+    if (!ok) {
         errno = error;
         return false;
     }

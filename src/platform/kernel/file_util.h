@@ -16,10 +16,16 @@ std::string DirName(const std::string &path);
 // it exists as a folder afterwards.
 bool MakeDirectories(const std::string &dir, mode_t mode);
 
-// Writes bytes to a temporary file beside path, flushes it and renames it over
+// A file with no write bit at all is read-only, whoever asks (root too).
+bool IsReadOnlyMode(mode_t mode);
+
+// Writes bytes to a temporary file beside path (".NAME.sonabar-XXXXXX", six
+// random letters or digits in place of the X's), flushes it and renames it over
 // path.  With old, the file keeps old's permission bits (and owner where we
-// may).  On any failure path is untouched, no temporary file stays and errno
-// tells the first step that failed.
+// may); a new file gets 0666 less the umask.  Temporary files of path that an
+// earlier save left behind (a save killed part way) are removed first; one
+// that a running save holds stays.  On any failure path is untouched, no
+// temporary file stays and errno tells the first step that failed.
 bool ReplaceFile(const std::string &path, std::string_view bytes, const struct stat *old);
 
 } // namespace kernel

@@ -46,6 +46,11 @@ bool ReplaceFileBytes(LPCSTR path, std::string_view bytes)
         return false;
     }
     // The rename would replace a read-only file; the user did not allow that.
+    // A file with no write bit is read-only also for root, as for deletion.
+    if (existed && kernel::IsReadOnlyMode(st.st_mode)) {
+        errno = EACCES;
+        return false;
+    }
     if (existed && access(target.c_str(), W_OK) != 0)
         return false;
     return kernel::ReplaceFile(target, bytes, existed ? &st : nullptr);

@@ -51,8 +51,9 @@ int Random(int n);
 // True when name is a regular file that can be opened for reading.
 bool IsReadableFile(LPCSTR name);
 // Replaces the file's bytes: written to a temporary file beside it, flushed
-// and renamed over it; an old file keeps its permission bits, and a link is
-// followed to the file it names.  A file the user may not write is not
+// and renamed over it; an old file keeps its permission bits, a new one gets
+// 0666 less the umask, and a link is followed to the file it names.  A file
+// the user may not write, or one with no write bit (also for root), is not
 // replaced.  False on failure, with errno telling why; the old file is then
 // left whole.
 bool ReplaceFileBytes(LPCSTR path, std::string_view bytes);
