@@ -2,6 +2,7 @@
 
 #include "platform/kernel/file_find.h"
 #include "platform/kernel/text.h"
+#include "platform/user/list_entries.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -46,10 +47,7 @@ int CompareListBoxText(std::string_view a, std::string_view b)
 class ListBoxModel : public QAbstractListModel
 {
 public:
-    struct Entry {
-        std::string text;
-        LPARAM data = 0;
-    };
+    using Entry = user::ListEntry;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -74,15 +72,15 @@ public:
     }
 
     bool Valid(int row) const { return row >= 0 && row < static_cast<int>(entries_.size()); }
-    const std::vector<Entry> &Entries() const { return entries_; }
-    std::vector<Entry> &Entries() { return entries_; }
+    const user::ListEntries &Entries() const { return entries_; }
+    user::ListEntries &Entries() { return entries_; }
     // Bumped on every change of the texts, for the widest-entry cache.
     unsigned Revision() const { return revision_; }
 
     void Insert(int row, std::string text)
     {
         beginInsertRows(QModelIndex(), row, row);
-        entries_.insert(entries_.begin() + row, Entry{std::move(text), 0});
+        entries_.Insert(static_cast<std::size_t>(row), Entry{std::move(text), 0});
         ++revision_;
         endInsertRows();
     }
@@ -93,11 +91,7 @@ public:
             return;
         const int first = static_cast<int>(entries_.size());
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
-        if (entries_.empty())
-            entries_ = std::move(batch);
-        else
-            entries_.insert(entries_.end(), std::make_move_iterator(batch.begin()),
-                            std::make_move_iterator(batch.end()));
+        entries_.Append(std::move(batch));
         ++revision_;
         endInsertRows();
     }
@@ -105,7 +99,7 @@ public:
     void Replace(std::vector<Entry> all)
     {
         beginResetModel();
-        entries_ = std::move(all);
+        entries_.Assign(std::move(all));
         ++revision_;
         endResetModel();
     }
@@ -113,13 +107,13 @@ public:
     void Remove(int row)
     {
         beginRemoveRows(QModelIndex(), row, row);
-        entries_.erase(entries_.begin() + row);
+        entries_.Erase(static_cast<std::size_t>(row));
         ++revision_;
         endRemoveRows();
     }
 
 private:
-    std::vector<Entry> entries_;
+    user::ListEntries entries_;
     unsigned revision_ = 0;
 };
 
@@ -156,9 +150,8 @@ private:
             advance[c] = c < 32 ? 0 : metrics.horizontalAdvance(QChar(c));
         int best = -1;
         qreal bestWidth = -1;
-        const auto &entries = model_->Entries();
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            const std::string &text = entries[row].text;
+        model_->Entries().ForEach([&](std::size_t row, const ListBoxModel::Entry &entry) {
+            const std::string &text = entry.text;
             qreal width = 0;
             bool ascii = true;
             for (unsigned char c : text) {
@@ -175,7 +168,7 @@ private:
                 bestWidth = width;
                 best = static_cast<int>(row);
             }
-        }
+        });
         cachedRevision_ = model_->Revision();
         cachedFont_ = font;
         cachedRow_ = best;
@@ -237,14 +230,37 @@ void ListBoxWidget::SelectRow(int row, bool scroll)
     }
     const QModelIndex index = model_->index(row);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    if (scroll)
+    if (!scroll)
+        return;
+    // A box that is not shown scrolls when it is shown or asked for its top:
+    // scrolling lays out every entry and asks the display where the pointer
+    // is, which would make a program's select-and-delete loop quadratic.
+    if (isVisible())
         scrollTo(index);
+    else
+        scrollPending_ = true;
+}
+
+void ListBoxWidget::ScrollToCaret()
+{
+    if (!scrollPending_)
+        return;
+    scrollPending_ = false;
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void ListBoxWidget::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    ScrollToCaret();
 }
 
 int ListBoxWidget::TopIndex()
 {
     if (Count() == 0)
         return 0;
+    ScrollToCaret();
     executeDelayedItemsLayout();
     // Per-item scrolling: the scroll bar counts rows.
     return std::clamp(verticalScrollBar()->value(), 0, Count() - 1);
@@ -252,6 +268,7 @@ int ListBoxWidget::TopIndex()
 
 void ListBoxWidget::SetTopIndex(int row)
 {
+    scrollPending_ = false;
     executeDelayedItemsLayout();
     updateGeometries();
     verticalScrollBar()->setValue(row);
@@ -265,7 +282,7 @@ int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
         start = -1;
     for (int i = 1; i <= count; ++i) {
         const int row = (start + i) % count;
-        if (kernel::StartsWithNoCase(entries[row].text, prefix))
+        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text, prefix))
             return row;
     }
     return -1;
@@ -276,10 +293,8 @@ LRESULT ListBoxWidget::AddOne(std::string text)
     auto &entries = model_->Entries();
     int row = static_cast<int>(entries.size());
     if (style_ & LBS_SORT) {
-        const auto at = std::upper_bound(
-            entries.begin(), entries.end(), text,
-            [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
-        row = static_cast<int>(at - entries.begin());
+        row = static_cast<int>(entries.UpperBound(
+            text, [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); }));
     }
     model_->Insert(row, std::move(text));
     return row;
@@ -322,7 +337,7 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
         if (row < 0)
             return row;
         const auto before = std::lower_bound(
-            batch.begin(), batch.end(), old[row].text,
+            batch.begin(), batch.end(), old[static_cast<std::size_t>(row)].text,
             [](const ListBoxModel::Entry &e, const std::string &t) { return LessText(e.text, t); });
         return row + static_cast<int>(before - batch.begin());
     };
@@ -334,10 +349,10 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
     const int top = oldTop > 0 ? shifted(oldTop) : 0;
     const std::string lastNew = batch.back().text;
 
+    std::vector<ListBoxModel::Entry> kept = model_->Entries().TakeAll();
     std::vector<ListBoxModel::Entry> merged;
-    merged.reserve(old.size() + batch.size());
-    std::merge(std::make_move_iterator(model_->Entries().begin()),
-               std::make_move_iterator(model_->Entries().end()),
+    merged.reserve(kept.size() + batch.size());
+    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
                std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
                std::back_inserter(merged),
                [](const ListBoxModel::Entry &a, const ListBoxModel::Entry &b) {
@@ -352,11 +367,10 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
     if (top > 0)
         SetTopIndex(top);
 
-    const auto &entries = model_->Entries();
-    const auto after = std::upper_bound(
-        entries.begin(), entries.end(), lastNew,
+    const auto after = model_->Entries().UpperBound(
+        lastNew,
         [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
-    return static_cast<int>(after - entries.begin()) - 1;
+    return static_cast<int>(after) - 1;
 }
 
 LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)

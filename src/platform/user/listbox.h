@@ -48,6 +48,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyboardSearch(const QString &search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
@@ -59,6 +60,8 @@ private:
     void SetTopIndex(int row);
     // Selects a row (or nothing, for -1) without telling anyone.
     void SelectRow(int row, bool scroll);
+    // Brings the caret into view if a selection made while hidden asked to.
+    void ScrollToCaret();
     int FindPrefix(int start, std::string_view prefix) const;
     LRESULT AddOne(std::string text);
     LRESULT InsertOne(int index, std::string text);
@@ -74,6 +77,7 @@ private:
 
     DWORD style_;
     ListBoxModel *model_;
+    bool scrollPending_ = false;
     int userDepth_ = 0;
     bool doubleClicked_ = false;
 };
