@@ -11,7 +11,7 @@ namespace
 
 // Blocks are filled to this size, split at twice it, and a block left with
 // less than a quarter of it joins a neighbour that has room.
-constexpr std::size_t kBlockSize = 512;
+constexpr std::size_t kBlockSize = 128;
 
 } // namespace
 
