@@ -27,8 +27,8 @@ namespace
 const std::filesystem::path &Folder()
 {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("sonabar-bench-lists-" + std::to_string(getpid()));
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("sonabar-bench-lists-" + std::to_string(getpid()));
         std::filesystem::create_directories(path / "config");
         return path;
     }();

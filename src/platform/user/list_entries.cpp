@@ -64,8 +64,7 @@ void ListEntries::Insert(std::size_t index, ListEntry entry)
         Block second(std::make_move_iterator(into.begin() + kBlockSize),
                      std::make_move_iterator(into.end()));
         into.resize(kBlockSize);
-        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1,
-                       std::move(second));
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(second));
     }
     Recount(block);
 }
@@ -105,8 +104,8 @@ void ListEntries::Append(std::vector<ListEntry> batch)
     const std::size_t firstNew = blocks_.size();
     for (std::size_t at = 0; at < batch.size(); at += kBlockSize) {
         const auto first = batch.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto last = batch.begin() +
-                          static_cast<std::ptrdiff_t>(std::min(batch.size(), at + kBlockSize));
+        const auto last =
+            batch.begin() + static_cast<std::ptrdiff_t>(std::min(batch.size(), at + kBlockSize));
         blocks_.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
     }
     Recount(firstNew);

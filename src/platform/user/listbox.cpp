@@ -389,8 +389,10 @@ LRESULT ListBoxWidget::AddOne(std::string text)
     auto &entries = model_->Entries();
     int row = static_cast<int>(entries.size());
     if (style_ & LBS_SORT) {
-        row = static_cast<int>(entries.UpperBound(
-            text, [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); }));
+        row = static_cast<int>(
+            entries.UpperBound(text, [](const std::string &t, const ListBoxModel::Entry &e) {
+                return LessText(t, e.text);
+            }));
     }
     model_->Insert(row, std::move(text));
     EntriesInserted(row, 1);
@@ -464,10 +466,10 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
         top_ = top;
     } else {
         if (current >= 0)
-        selectionModel()->setCurrentIndex(model_->index(current), QItemSelectionModel::NoUpdate);
+            selectionModel()->setCurrentIndex(model_->index(current),
+                                              QItemSelectionModel::NoUpdate);
         if (selected >= 0)
-            selectionModel()->select(model_->index(selected),
-                                     QItemSelectionModel::ClearAndSelect);
+            selectionModel()->select(model_->index(selected), QItemSelectionModel::ClearAndSelect);
         if (top > 0)
             ScrollTop(top);
     }
