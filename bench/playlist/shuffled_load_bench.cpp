@@ -4,13 +4,9 @@
 //
 // The window is shown on a real X server (xvfb-run), since the offscreen
 // platform hides what a scroll of a hidden list box costs on the wire.
+#include "app/bench_window.h"
 #include "app/globals.h"
-#include "app/player_app.h"
-#include "app/player_window.h"
-#include "platform/kernel/kernel.h"
-#include "platform/mmsystem/testing.h"
 #include "resources/ids.h"
-#include "resources/resources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,24 +45,15 @@ std::string ListOf(int entries)
 
 TPlayerWindow *Window()
 {
-    static TPlayerApp *app = nullptr;
-    if (!app) {
-        static int argc = 1;
-        static char name[] = "sonabar-bench";
-        static char *argv[] = {name, nullptr};
+    static TPlayerWindow *window = nullptr;
+    if (!window) {
         // Settings of its own, never the user's.
         setenv("XDG_CONFIG_HOME", (Folder() / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 0);
-        StartWindowSystem(argc, argv);
-        RegisterResources(&ProgramResources());
-        SetCommandLine(argc, argv);
-        UseTestClock(true);
-        app = new TPlayerApp("Sonabar");
-        app->CreateMainWindow();
-        app->MainWindow = app->MakeWindow(app->MainWindow);
-        ShowWindow(app->MainWindow->HWindow, SW_SHOWNORMAL);
+        window = BenchWindow();
+        ShowWindow(window->HWindow, SW_SHOWNORMAL);
     }
-    return static_cast<TPlayerWindow *>(app->MainWindow);
+    return window;
 }
 
 // Lets the window draw what the load left, as the message loop would.
