@@ -1,13 +1,10 @@
 // Filling the main list from a folder of 100,000 Wave files, sorted and
 // shuffled, against a bare readdir and case-insensitive sort of the names.
 // Target: at most three times the bare time.
-#include "app/player_app.h"
-#include "app/player_window.h"
-#include "platform/kernel/kernel.h"
+#include "bench_window.h"
+
 #include "platform/mmsystem/mmsystem.h"
-#include "platform/mmsystem/testing.h"
 #include "resources/ids.h"
-#include "resources/resources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,22 +42,9 @@ const std::string &Folder()
 
 TPlayerWindow *Window()
 {
-    static TPlayerApp *app = nullptr;
-    if (!app) {
-        static int argc = 1;
-        static char name[] = "sonabar-bench";
-        static char *argv[] = {name, nullptr};
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        StartWindowSystem(argc, argv);
-        RegisterResources(&ProgramResources());
-        SetCommandLine(argc, argv);
-        UseTestClock(true);
-        chdir(Folder().c_str());
-        app = new TPlayerApp("Sonabar");
-        app->CreateMainWindow();
-        app->MainWindow = app->MakeWindow(app->MainWindow);
-    }
-    return static_cast<TPlayerWindow *>(app->MainWindow);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    chdir(Folder().c_str());
+    return BenchWindow();
 }
 
 void BareReadAndSort(benchmark::State &state)

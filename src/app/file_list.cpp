@@ -106,42 +106,41 @@ void TPlayerWindow::FillFileList()
     }
 
     // Copy the hidden list across.  Entries keep their whole names.
-    const int count = HiddenList->GetCount();
-    std::vector<std::pair<std::string, LPARAM>> entries;
-    entries.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    const auto entryText = [this](int i) {
         const int len = HiddenList->GetStringLen(i);
-        std::string text(static_cast<std::size_t>(len < 0 ? 0 : len), '\0');
-        if (len > 0) {
-            std::vector<char> buffer(static_cast<std::size_t>(len) + 1);
-            HiddenList->GetString(buffer.data(), i, len);
-            text.assign(buffer.data());
-        }
-        entries.emplace_back(std::move(text), HiddenList->GetItemData(i));
-    }
+        if (len <= 0)
+            return std::string();
+        std::vector<char> buffer(static_cast<std::size_t>(len) + 1);
+        HiddenList->GetString(buffer.data(), i, len);
+        return std::string(buffer.data());
+    };
     if (IsMenuChecked(MenuHandle, CmRandom)) {
-        // Each entry drawn uniformly from those left (Fisher-Yates), so a
-        // track line keeps its own track number.
+        // Each entry drawn uniformly from those left; a track line keeps its
+        // own track number.
         Randomize();
-        for (int left = count; left > 1; --left) {
-            const int k = Random(left);
-            std::swap(entries[static_cast<std::size_t>(k)],
-                      entries[static_cast<std::size_t>(left - 1)]);
+        while (HiddenList->GetCount() > 0) {
+            const int k = Random(HiddenList->GetCount());
+            HiddenList->SetSelIndex(k);
+            const int v = FileList->AddString(entryText(k).c_str());
+            if (IsCdType())
+                FileList->SetItemData(v, HiddenList->GetItemData(k));
+            HiddenList->DeleteString(k);
         }
-        HiddenList->ClearList();
+        return;
     }
+    const int count = HiddenList->GetCount();
     if (IsCdType()) {
-        for (const auto &[text, data] : entries) {
-            const int v = FileList->AddString(text.c_str());
-            FileList->SetItemData(v, data);
+        for (int i = 0; i < count; ++i) {
+            const int v = FileList->AddString(entryText(i).c_str());
+            FileList->SetItemData(v, HiddenList->GetItemData(i));
         }
-    } else {
-        std::vector<std::string> names;
-        names.reserve(entries.size());
-        for (auto &entry : entries)
-            names.push_back(std::move(entry.first));
-        FileList->AddStrings(names);
+        return;
     }
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(entryText(i));
+    FileList->AddStrings(names);
 }
 
 std::string TPlayerWindow::EntryText(int index) const

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <regex>
 #include <set>
+#include <strings.h>
 
 namespace
 {
@@ -133,6 +134,30 @@ TEST_F(FileListTest, ShuffleTakesEveryEntryOnceAndVaries)
         differs = Entries() != first;
     }
     EXPECT_TRUE(differs);
+}
+
+// Large enough that only a linear draw keeps the suite quick; the benchmark
+// times it, this checks what it gives, on the shown window.
+TEST_F(FileListTest, ShuffleOfALargeFolderTakesEveryEntryOnce)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i) {
+        names.push_back("Chime " + std::to_string(i) + ".wav");
+        testsupport::WriteFile(dir.file(names.back()), "");
+    }
+    Start();
+    ShowWindow(window->HWindow, SW_SHOWNORMAL);
+    Choose(CmRandom);
+    std::vector<std::string> got = Entries();
+    ASSERT_EQ(got.size(), names.size());
+    EXPECT_FALSE(std::is_sorted(got.begin(), got.end(), [](const auto &a, const auto &b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }));
+    std::sort(got.begin(), got.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(got, names);
+    EXPECT_EQ(window->HiddenList->GetCount(), 0);
+    EXPECT_EQ(Text(IdCountLabel), "20000 Files");
 }
 
 TEST_F(FileListTest, RandomToggleRefillsAtOnce)

@@ -95,6 +95,32 @@ TEST_F(PlayListTest, RandomPutsEveryEntryInOnceDuplicatesIncluded)
     EXPECT_EQ(Entries(), entries);
 }
 
+// Large enough that only a linear draw keeps the suite quick; the benchmark
+// times it, this checks what it gives, on the shown window.
+TEST_F(PlayListTest, RandomOnALongListPutsEveryEntryInOnce)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back("/m/" + std::to_string(i * 7919 % 20000) + (i % 2 ? ".wav" : ".WAV"));
+    for (int i = 0; i < 100; ++i)
+        entries.push_back(entries[static_cast<std::size_t>(i * 13)]);
+    std::string bytes;
+    for (const auto &e : entries)
+        bytes += e + "\r\n";
+    const std::string list = ListFile("long.lst", bytes);
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    ShowWindow(window->HWindow, SW_SHOWNORMAL);
+    Choose(CmRandom);
+    std::vector<std::string> got = Entries();
+    EXPECT_NE(got, entries);
+    std::sort(got.begin(), got.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(got, entries);
+    EXPECT_EQ(window->HiddenList->GetCount(), 0);
+    EXPECT_EQ(Text(IdCountLabel), "20100 Files");
+}
+
 TEST_F(PlayListTest, AMissingListSaysSoAndLeavesTheListAlone)
 {
     WaveFile("chime.wav");

@@ -358,6 +358,120 @@ TEST_F(ListBoxTest, SelectingScrollsIntoViewAndTopIndexRoundTrips)
     }
 }
 
+// What the program does to a box while it is hidden shows, once the box is
+// shown, as if it had been done to the shown box: the same entries, the same
+// selection, the caret where the keys go on from, the caret's entry in view.
+TEST_F(ListBoxTest, AHiddenBoxEndsAsAShownOneWould)
+{
+    struct Step {
+        UINT msg;
+        int index;
+        const char *text;
+    };
+    struct Case {
+        const char *what;
+        DWORD style;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"select far down, then delete and insert before it",
+         LBS_SORT,
+         {{LB_SETCURSEL, 900, nullptr},
+          {LB_DELETESTRING, 0, nullptr},
+          {LB_DELETESTRING, 5, nullptr},
+          {LB_ADDSTRING, 0, "a first"},
+          {LB_INSERTSTRING, 3, "inserted"}}},
+        {"delete the selected entry: the caret goes to the next",
+         0,
+         {{LB_SETCURSEL, 500, nullptr}, {LB_DELETESTRING, 500, nullptr}}},
+        {"delete the selected last entry: the caret goes to the one before",
+         0,
+         {{LB_SETCURSEL, 999, nullptr}, {LB_DELETESTRING, 999, nullptr}}},
+        {"a selection cleared keeps its caret",
+         0,
+         {{LB_SETCURSEL, 700, nullptr}, {LB_SETCURSEL, -1, nullptr}}},
+        {"select a found entry", LBS_SORT, {{LB_SELECTSTRING, -1, "entry 64"}}},
+        {"take the box apart from the middle",
+         LBS_SORT,
+         {{LB_SETCURSEL, 400, nullptr},
+          {LB_DELETESTRING, 400, nullptr},
+          {LB_SETCURSEL, 399, nullptr},
+          {LB_DELETESTRING, 399, nullptr},
+          {LB_SETCURSEL, 600, nullptr}}},
+    };
+    Texts texts;
+    for (int i = 0; i < 1000; ++i)
+        texts.push_back("entry " + std::to_string(i));
+    for (const Case &c : cases) {
+        auto shown = MakeBox(WS_VSCROLL | c.style);
+        auto hidden = MakeBox(WS_VSCROLL | c.style);
+        shown->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+        Show(*shown);
+        hidden->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+        for (const Step &s : c.steps)
+            for (ListBoxWidget *box : {shown.get(), hidden.get()})
+                box->HandleMessage(s.msg, W(s.index), L(s.text));
+        EXPECT_EQ(CurSel(*hidden), CurSel(*shown)) << c.what;
+        Show(*hidden);
+        EXPECT_EQ(TextsOf(*hidden), TextsOf(*shown)) << c.what;
+        EXPECT_EQ(CurSel(*hidden), CurSel(*shown)) << c.what;
+        const int caret = shown->currentIndex().row();
+        EXPECT_EQ(hidden->currentIndex().row(), caret) << c.what;
+        if (c.steps.back().msg != LB_DELETESTRING) {
+            const QRect rect = hidden->visualRect(hidden->model()->index(caret, 0));
+            EXPECT_TRUE(hidden->viewport()->rect().contains(rect)) << c.what;
+        }
+        for (ListBoxWidget *box : {shown.get(), hidden.get()})
+            Key(*box, Qt::Key_Down);
+        EXPECT_EQ(CurSel(*hidden), CurSel(*shown)) << c.what;
+    }
+}
+
+TEST_F(ListBoxTest, AHiddenBoxKeepsTheTopItWasGiven)
+{
+    Texts texts;
+    for (int i = 0; i < 1000; ++i)
+        texts.push_back("entry " + std::to_string(i));
+    auto box = MakeBox(WS_VSCROLL);
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+    box->resize(160, 120);
+    EXPECT_EQ(box->HandleMessage(LB_SETTOPINDEX, W(300), 0), LB_OKAY);
+    box->HandleMessage(LB_ADDSTRING, 0, L("one more"));
+    box->HandleMessage(LB_DELETESTRING, W(999), 0);
+    EXPECT_EQ(box->HandleMessage(LB_GETTOPINDEX, 0, 0), 300);
+    box->HandleMessage(LB_SETCURSEL, W(800), 0);
+    const LRESULT top = box->HandleMessage(LB_GETTOPINDEX, 0, 0);
+    EXPECT_LE(top, 800);
+    EXPECT_GT(top, 780);
+    Show(*box);
+    EXPECT_EQ(box->HandleMessage(LB_GETTOPINDEX, 0, 0), top);
+}
+
+// A hidden box does no work for its view per change: its view hears of all
+// the changes at once, when the box is shown.
+TEST_F(ListBoxTest, AHiddenBoxTellsItsViewOnlyWhenShown)
+{
+    auto box = MakeBox(LBS_SORT | WS_VSCROLL);
+    int rowChanges = 0;
+    int resets = 0;
+    QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, [&] { ++rowChanges; });
+    QObject::connect(box->model(), &QAbstractItemModel::rowsRemoved, [&] { ++rowChanges; });
+    QObject::connect(box->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (int i = 0; i < 200; ++i)
+        box->HandleMessage(LB_ADDSTRING, 0, L(("entry " + std::to_string(i * 37 % 200)).c_str()));
+    while (box->HandleMessage(LB_GETCOUNT, 0, 0) > 100) {
+        box->HandleMessage(LB_SETCURSEL, W(50), 0);
+        box->HandleMessage(LB_DELETESTRING, W(50), 0);
+    }
+    EXPECT_EQ(rowChanges, 0);
+    EXPECT_EQ(resets, 0);
+    Show(*box);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(box->model()->rowCount(), 100);
+    box->HandleMessage(LB_ADDSTRING, 0, L("shown"));
+    EXPECT_EQ(rowChanges, 1);
+}
+
 TEST_F(ListBoxTest, HorizontalScrollReachesTheWidestEntryWhereverItIs)
 {
     const std::string wide(300, 'W');

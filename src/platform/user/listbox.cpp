@@ -2,6 +2,7 @@
 
 #include "platform/kernel/file_find.h"
 #include "platform/kernel/text.h"
+#include "platform/user/list_entries.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -46,10 +47,7 @@ int CompareListBoxText(std::string_view a, std::string_view b)
 class ListBoxModel : public QAbstractListModel
 {
 public:
-    struct Entry {
-        std::string text;
-        LPARAM data = 0;
-    };
+    using Entry = user::ListEntry;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -74,17 +72,28 @@ public:
     }
 
     bool Valid(int row) const { return row >= 0 && row < static_cast<int>(entries_.size()); }
-    const std::vector<Entry> &Entries() const { return entries_; }
-    std::vector<Entry> &Entries() { return entries_; }
+    const user::ListEntries &Entries() const { return entries_; }
+    user::ListEntries &Entries() { return entries_; }
     // Bumped on every change of the texts, for the widest-entry cache.
     unsigned Revision() const { return revision_; }
 
+    // While quiet the views hear of no change; Announce tells them all at
+    // once, as a reset.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    void Announce()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
     void Insert(int row, std::string text)
     {
-        beginInsertRows(QModelIndex(), row, row);
-        entries_.insert(entries_.begin() + row, Entry{std::move(text), 0});
+        if (!quiet_)
+            beginInsertRows(QModelIndex(), row, row);
+        entries_.Insert(static_cast<std::size_t>(row), Entry{std::move(text), 0});
         ++revision_;
-        endInsertRows();
+        if (!quiet_)
+            endInsertRows();
     }
 
     void Append(std::vector<Entry> batch)
@@ -92,35 +101,38 @@ public:
         if (batch.empty())
             return;
         const int first = static_cast<int>(entries_.size());
-        beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
-        if (entries_.empty())
-            entries_ = std::move(batch);
-        else
-            entries_.insert(entries_.end(), std::make_move_iterator(batch.begin()),
-                            std::make_move_iterator(batch.end()));
+        if (!quiet_)
+            beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
+        entries_.Append(std::move(batch));
         ++revision_;
-        endInsertRows();
+        if (!quiet_)
+            endInsertRows();
     }
 
     void Replace(std::vector<Entry> all)
     {
-        beginResetModel();
-        entries_ = std::move(all);
+        if (!quiet_)
+            beginResetModel();
+        entries_.Assign(std::move(all));
         ++revision_;
-        endResetModel();
+        if (!quiet_)
+            endResetModel();
     }
 
     void Remove(int row)
     {
-        beginRemoveRows(QModelIndex(), row, row);
-        entries_.erase(entries_.begin() + row);
+        if (!quiet_)
+            beginRemoveRows(QModelIndex(), row, row);
+        entries_.Erase(static_cast<std::size_t>(row));
         ++revision_;
-        endRemoveRows();
+        if (!quiet_)
+            endRemoveRows();
     }
 
 private:
-    std::vector<Entry> entries_;
+    user::ListEntries entries_;
     unsigned revision_ = 0;
+    bool quiet_ = false;
 };
 
 namespace
@@ -156,9 +168,8 @@ private:
             advance[c] = c < 32 ? 0 : metrics.horizontalAdvance(QChar(c));
         int best = -1;
         qreal bestWidth = -1;
-        const auto &entries = model_->Entries();
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            const std::string &text = entries[row].text;
+        model_->Entries().ForEach([&](std::size_t row, const ListBoxModel::Entry &entry) {
+            const std::string &text = entry.text;
             qreal width = 0;
             bool ascii = true;
             for (unsigned char c : text) {
@@ -175,7 +186,7 @@ private:
                 bestWidth = width;
                 best = static_cast<int>(row);
             }
-        }
+        });
         cachedRevision_ = model_->Revision();
         cachedFont_ = font;
         cachedRow_ = best;
@@ -225,32 +236,134 @@ int ListBoxWidget::Count() const
 
 int ListBoxWidget::SelectedRow() const
 {
+    if (detached_)
+        return selected_;
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+int ListBoxWidget::CaretRow() const
+{
+    if (detached_)
+        return caret_;
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
 void ListBoxWidget::SelectRow(int row, bool scroll)
 {
+    if (detached_) {
+        if (!model_->Valid(row)) {
+            selected_ = -1;
+            return;
+        }
+        selected_ = caret_ = row;
+        scrollPending_ = scrollPending_ || scroll;
+        return;
+    }
     if (!model_->Valid(row)) {
         selectionModel()->clearSelection();
         return;
     }
     const QModelIndex index = model_->index(row);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    if (scroll)
+    if (!scroll)
+        return;
+    if (isVisible())
         scrollTo(index);
+    else
+        scrollPending_ = true;
+}
+
+// A box that is not shown keeps its entries, selection, caret and top to
+// itself and tells the view once, when it is shown or the view is needed.
+// Otherwise each change while hidden costs the view's bookkeeping, and each
+// scroll a layout of every entry and a question to the display: a program
+// that takes a hidden sorted box apart entry by entry would be quadratic.
+void ListBoxWidget::Detach()
+{
+    if (detached_ || isVisible())
+        return;
+    selected_ = SelectedRow();
+    caret_ = CaretRow();
+    top_ = Count() > 0 ? std::clamp(verticalScrollBar()->value(), 0, Count() - 1) : 0;
+    selectionModel()->clear();
+    detached_ = true;
+    model_->SetQuiet(true);
+}
+
+void ListBoxWidget::Attach()
+{
+    if (!detached_)
+        return;
+    detached_ = false;
+    model_->SetQuiet(false);
+    model_->Announce();
+    if (model_->Valid(caret_))
+        selectionModel()->setCurrentIndex(model_->index(caret_), QItemSelectionModel::NoUpdate);
+    if (model_->Valid(selected_))
+        selectionModel()->select(model_->index(selected_), QItemSelectionModel::ClearAndSelect);
+    if (top_ > 0 && Count() > 0)
+        ScrollTop(std::min(top_, Count() - 1));
+    ScrollToCaret();
+}
+
+void ListBoxWidget::EntriesInserted(int row, int count)
+{
+    if (!detached_)
+        return;
+    for (int *at : {&selected_, &caret_})
+        if (*at >= row)
+            *at += count;
+}
+
+void ListBoxWidget::EntryRemoved(int row, int keptSelection)
+{
+    if (!detached_) {
+        if (SelectedRow() != keptSelection)
+            SelectRow(keptSelection, false);
+        return;
+    }
+    selected_ = keptSelection;
+    // The caret goes to the next entry, or the last when it was the last.
+    if (caret_ > row || (caret_ == row && caret_ >= Count()))
+        --caret_;
+}
+
+void ListBoxWidget::ScrollToCaret()
+{
+    if (!scrollPending_)
+        return;
+    scrollPending_ = false;
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void ListBoxWidget::showEvent(QShowEvent *event)
+{
+    Attach();
+    QListView::showEvent(event);
+    ScrollToCaret();
 }
 
 int ListBoxWidget::TopIndex()
 {
     if (Count() == 0)
         return 0;
+    Attach();
+    ScrollToCaret();
     executeDelayedItemsLayout();
     // Per-item scrolling: the scroll bar counts rows.
     return std::clamp(verticalScrollBar()->value(), 0, Count() - 1);
 }
 
 void ListBoxWidget::SetTopIndex(int row)
+{
+    Attach();
+    scrollPending_ = false;
+    ScrollTop(row);
+}
+
+void ListBoxWidget::ScrollTop(int row)
 {
     executeDelayedItemsLayout();
     updateGeometries();
@@ -265,7 +378,7 @@ int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
         start = -1;
     for (int i = 1; i <= count; ++i) {
         const int row = (start + i) % count;
-        if (kernel::StartsWithNoCase(entries[row].text, prefix))
+        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text, prefix))
             return row;
     }
     return -1;
@@ -276,12 +389,13 @@ LRESULT ListBoxWidget::AddOne(std::string text)
     auto &entries = model_->Entries();
     int row = static_cast<int>(entries.size());
     if (style_ & LBS_SORT) {
-        const auto at = std::upper_bound(
-            entries.begin(), entries.end(), text,
-            [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
-        row = static_cast<int>(at - entries.begin());
+        row = static_cast<int>(
+            entries.UpperBound(text, [](const std::string &t, const ListBoxModel::Entry &e) {
+                return LessText(t, e.text);
+            }));
     }
     model_->Insert(row, std::move(text));
+    EntriesInserted(row, 1);
     return row;
 }
 
@@ -292,6 +406,7 @@ LRESULT ListBoxWidget::InsertOne(int index, std::string text)
     if (index < 0 || index > Count())
         return LB_ERR;
     model_->Insert(index, std::move(text));
+    EntriesInserted(index, 1);
     return index;
 }
 
@@ -322,22 +437,22 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
         if (row < 0)
             return row;
         const auto before = std::lower_bound(
-            batch.begin(), batch.end(), old[row].text,
+            batch.begin(), batch.end(), old[static_cast<std::size_t>(row)].text,
             [](const ListBoxModel::Entry &e, const std::string &t) { return LessText(e.text, t); });
         return row + static_cast<int>(before - batch.begin());
     };
     const int selected = shifted(SelectedRow());
-    const int current = shifted(currentIndex().isValid() ? currentIndex().row() : -1);
+    const int current = shifted(CaretRow());
     // The scroll bar as it stands: laying out the old entries just to read it
     // would cost more than the merge.
-    const int oldTop = std::min(verticalScrollBar()->value(), count - 1);
+    const int oldTop = std::min(detached_ ? top_ : verticalScrollBar()->value(), count - 1);
     const int top = oldTop > 0 ? shifted(oldTop) : 0;
     const std::string lastNew = batch.back().text;
 
+    std::vector<ListBoxModel::Entry> kept = model_->Entries().TakeAll();
     std::vector<ListBoxModel::Entry> merged;
-    merged.reserve(old.size() + batch.size());
-    std::merge(std::make_move_iterator(model_->Entries().begin()),
-               std::make_move_iterator(model_->Entries().end()),
+    merged.reserve(kept.size() + batch.size());
+    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
                std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
                std::back_inserter(merged),
                [](const ListBoxModel::Entry &a, const ListBoxModel::Entry &b) {
@@ -345,18 +460,24 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
                });
     model_->Replace(std::move(merged));
 
-    if (current >= 0)
-        selectionModel()->setCurrentIndex(model_->index(current), QItemSelectionModel::NoUpdate);
-    if (selected >= 0)
-        selectionModel()->select(model_->index(selected), QItemSelectionModel::ClearAndSelect);
-    if (top > 0)
-        SetTopIndex(top);
+    if (detached_) {
+        caret_ = current;
+        selected_ = selected;
+        top_ = top;
+    } else {
+        if (current >= 0)
+            selectionModel()->setCurrentIndex(model_->index(current),
+                                              QItemSelectionModel::NoUpdate);
+        if (selected >= 0)
+            selectionModel()->select(model_->index(selected), QItemSelectionModel::ClearAndSelect);
+        if (top > 0)
+            ScrollTop(top);
+    }
 
-    const auto &entries = model_->Entries();
-    const auto after = std::upper_bound(
-        entries.begin(), entries.end(), lastNew,
+    const auto after = model_->Entries().UpperBound(
+        lastNew,
         [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
-    return static_cast<int>(after - entries.begin()) - 1;
+    return static_cast<int>(after) - 1;
 }
 
 LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
@@ -381,6 +502,8 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const int index = ToIndex(wParam);
     const auto &entries = model_->Entries();
+    if (msg != LB_GETTOPINDEX && msg != LB_SETTOPINDEX)
+        Detach();
     switch (msg) {
     case LB_ADDSTRING:
         return TextArg(lParam) ? AddOne(TextArg(lParam)) : LB_ERR;
@@ -401,12 +524,14 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const int selected = SelectedRow();
         const int kept = selected == index ? -1 : selected > index ? selected - 1 : selected;
         model_->Remove(index);
-        if (SelectedRow() != kept)
-            SelectRow(kept, false);
+        EntryRemoved(index, kept);
         return Count();
     }
     case LB_RESETCONTENT:
         model_->Replace({});
+        selected_ = caret_ = -1;
+        top_ = 0;
+        scrollPending_ = false;
         return LB_OKAY;
     case LB_GETCOUNT:
         return Count();
@@ -518,26 +643,31 @@ void ListBoxWidget::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    Attach();
     AsUser([&] { QListView::keyPressEvent(event); });
 }
 
 void ListBoxWidget::mousePressEvent(QMouseEvent *event)
 {
+    Attach();
     AsUser([&] { QListView::mousePressEvent(event); });
 }
 
 void ListBoxWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    Attach();
     AsUser([&] { QListView::mouseMoveEvent(event); });
 }
 
 void ListBoxWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    Attach();
     AsUser([&] { QListView::mouseReleaseEvent(event); });
 }
 
 void ListBoxWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    Attach();
     AsUser([&] { QListView::mouseDoubleClickEvent(event); });
 }
 
@@ -548,7 +678,8 @@ void ListBoxWidget::keyboardSearch(const QString &search)
     if (search.isEmpty() || !search.at(0).isPrint() || Count() == 0)
         return;
     const QByteArray prefix = search.toUtf8();
-    const int start = currentIndex().isValid() ? currentIndex().row() : -1;
+    Attach();
+    const int start = CaretRow();
     const int row = FindPrefix(start, std::string_view(prefix.constData(), prefix.size()));
     if (row >= 0)
         SelectRow(row, true);

@@ -48,6 +48,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyboardSearch(const QString &search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
@@ -55,10 +56,21 @@ protected:
 private:
     int Count() const;
     int SelectedRow() const;
+    int CaretRow() const;
     int TopIndex();
     void SetTopIndex(int row);
+    void ScrollTop(int row);
     // Selects a row (or nothing, for -1) without telling anyone.
     void SelectRow(int row, bool scroll);
+    // Brings the caret into view if a selection made while hidden asked to.
+    void ScrollToCaret();
+    // While the box is not shown its view hears of no change: Detach before a
+    // change, Attach whenever the view is needed (shown, scrolled, used).
+    void Detach();
+    void Attach();
+    // Keep the selection and caret of a detached box on their entries.
+    void EntriesInserted(int row, int count);
+    void EntryRemoved(int row, int keptSelection);
     int FindPrefix(int start, std::string_view prefix) const;
     LRESULT AddOne(std::string text);
     LRESULT InsertOne(int index, std::string text);
@@ -74,6 +86,12 @@ private:
 
     DWORD style_;
     ListBoxModel *model_;
+    bool scrollPending_ = false;
+    // While detached: the selected entry, the caret and the top entry.
+    bool detached_ = false;
+    int selected_ = -1;
+    int caret_ = -1;
+    int top_ = 0;
     int userDepth_ = 0;
     bool doubleClicked_ = false;
 };

@@ -1,0 +1,111 @@
+// Loading a play list of 1,000 to 100,000 entries into the shown main
+// window, shuffled (Random checked) against in file order.  Target: the
+// shuffled load costs about what the in-order load costs.
+//
+// The window is shown on a real X server (xvfb-run), since the offscreen
+// platform hides what a scroll of a hidden list box costs on the wire.
+#include "app/bench_window.h"
+#include "app/globals.h"
+#include "resources/ids.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const std::filesystem::path &Folder()
+{
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("sonabar-bench-lists-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path / "config");
+        return path;
+    }();
+    return folder;
+}
+
+// A list of entries in no order, as a user's collection gives them.
+std::string ListOf(int entries)
+{
+    const std::filesystem::path path = Folder() / (std::to_string(entries) + ".lst");
+    if (!std::filesystem::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < entries; ++i)
+            out << "/home/user/Music/Track " << (i * 7919L % entries) << ".wav\r\n";
+    }
+    return path.string();
+}
+
+TPlayerWindow *Window()
+{
+    static TPlayerWindow *window = nullptr;
+    if (!window) {
+        // Settings of its own, never the user's.
+        setenv("XDG_CONFIG_HOME", (Folder() / "config").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 0);
+        window = BenchWindow();
+        ShowWindow(window->HWindow, SW_SHOWNORMAL);
+    }
+    return window;
+}
+
+// Lets the window draw what the load left, as the message loop would.
+void Settle()
+{
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+void Load(benchmark::State &state, bool shuffled)
+{
+    TPlayerWindow *w = Window();
+    if (IsMenuChecked(w->MenuHandle, CmRandom) != shuffled)
+        ToggleMenuCheck(w->MenuHandle, CmRandom);
+    const std::string list = ListOf(static_cast<int>(state.range(0)));
+    CopyText(PlayListFile, list.c_str());
+    PlayingList = true;
+    for (auto _ : state) {
+        w->LoadPlayList();
+        Settle();
+    }
+    state.counters["entries"] = w->FileList->GetCount();
+}
+
+void LoadInOrder(benchmark::State &state)
+{
+    Load(state, false);
+}
+BENCHMARK(LoadInOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void LoadShuffled(benchmark::State &state)
+{
+    Load(state, true);
+}
+BENCHMARK(LoadShuffled)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s needs a display; run it under xvfb-run -a\n", argv[0]);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "platform/user/list_entries.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace user
+{
+
+namespace
+{
+
+// Blocks are filled to this size, split at twice it, and a block left with
+// less than a quarter of it joins a neighbour that has room.
+constexpr std::size_t kBlockSize = 128;
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> ListEntries::Locate(std::size_t index) const
+{
+    // starts_ rises strictly (no block is empty): the last start not past
+    // index is the block's.
+    const auto after = std::upper_bound(starts_.begin(), starts_.end() - 1, index);
+    const auto block = static_cast<std::size_t>(after - starts_.begin()) - 1;
+    return {block, index - starts_[block]};
+}
+
+ListEntry &ListEntries::operator[](std::size_t index)
+{
+    const auto [block, offset] = Locate(index);
+    return blocks_[block][offset];
+}
+
+const ListEntry &ListEntries::operator[](std::size_t index) const
+{
+    const auto [block, offset] = Locate(index);
+    return blocks_[block][offset];
+}
+
+void ListEntries::Recount(std::size_t firstBlock)
+{
+    starts_.resize(blocks_.size() + 1);
+    for (std::size_t b = firstBlock; b < blocks_.size(); ++b)
+        starts_[b + 1] = starts_[b] + blocks_[b].size();
+}
+
+void ListEntries::RemoveBlock(std::size_t block)
+{
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1);
+    Recount(block > 0 ? block - 1 : 0);
+}
+
+void ListEntries::Insert(std::size_t index, ListEntry entry)
+{
+    if (blocks_.empty())
+        blocks_.emplace_back();
+    std::size_t block = blocks_.size() - 1;
+    std::size_t offset = blocks_[block].size();
+    if (index < size())
+        std::tie(block, offset) = Locate(index);
+    Block &into = blocks_[block];
+    into.insert(into.begin() + static_cast<std::ptrdiff_t>(offset), std::move(entry));
+    if (into.size() >= 2 * kBlockSize) {
+        Block second(std::make_move_iterator(into.begin() + kBlockSize),
+                     std::make_move_iterator(into.end()));
+        into.resize(kBlockSize);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(second));
+    }
+    Recount(block);
+}
+
+void ListEntries::Erase(std::size_t index)
+{
+    const auto [block, offset] = Locate(index);
+    Block &from = blocks_[block];
+    from.erase(from.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (from.empty()) {
+        RemoveBlock(block);
+        return;
+    }
+    if (from.size() < kBlockSize / 4) {
+        // Into the smaller neighbour, if the two fit in one block.
+        std::size_t other = block;
+        if (block > 0)
+            other = block - 1;
+        if (block + 1 < blocks_.size() &&
+            (other == block || blocks_[block + 1].size() < blocks_[other].size()))
+            other = block + 1;
+        if (other != block && blocks_[other].size() + from.size() <= kBlockSize) {
+            const std::size_t first = std::min(block, other);
+            Block &kept = blocks_[first];
+            Block &joined = blocks_[first + 1];
+            kept.insert(kept.end(), std::make_move_iterator(joined.begin()),
+                        std::make_move_iterator(joined.end()));
+            RemoveBlock(first + 1);
+            return;
+        }
+    }
+    Recount(block);
+}
+
+void ListEntries::Append(std::vector<ListEntry> batch)
+{
+    const std::size_t firstNew = blocks_.size();
+    for (std::size_t at = 0; at < batch.size(); at += kBlockSize) {
+        const auto first = batch.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto last =
+            batch.begin() + static_cast<std::ptrdiff_t>(std::min(batch.size(), at + kBlockSize));
+        blocks_.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
+    }
+    Recount(firstNew);
+}
+
+void ListEntries::Assign(std::vector<ListEntry> all)
+{
+    blocks_.clear();
+    starts_.assign(1, 0);
+    Append(std::move(all));
+}
+
+std::vector<ListEntry> ListEntries::TakeAll()
+{
+    std::vector<ListEntry> all;
+    all.reserve(size());
+    for (Block &block : blocks_)
+        all.insert(all.end(), std::make_move_iterator(block.begin()),
+                   std::make_move_iterator(block.end()));
+    blocks_.clear();
+    starts_.assign(1, 0);
+    return all;
+}
+
+} // namespace user
