@@ -1,8 +1,9 @@
 // Starting programs (no shell: the words go to the program as they are) and
 // the file questions of OpenFile.
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/testing.h"
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/session_bus.h"
+#include "platform/kernel/testing.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,8 +17,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace
 {
@@ -151,7 +150,8 @@ pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
         flags |= POSIX_SPAWN_SETSID;
     posix_spawnattr_setflags(&attr, flags);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    std::vector<char *> environment = ChildEnvironment();
+    const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environment.data());
     posix_spawnattr_destroy(&attr);
     return error == 0 ? pid : -1;
 }
