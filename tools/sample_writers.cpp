@@ -157,6 +157,16 @@ std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChang
     return smf;
 }
 
+std::string WithEmptyTracks(std::string smf, std::uint16_t tracks)
+{
+    smf[9] = 1; // format 1
+    smf[10] = char(tracks >> 8);
+    smf[11] = char(tracks & 0xFF);
+    for (unsigned t = 1; t < tracks; ++t)
+        smf += std::string("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
+    return smf;
+}
+
 std::string WrapRmid(const std::string &smf)
 {
     std::string data = "data";

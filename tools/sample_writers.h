@@ -37,6 +37,9 @@ std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChang
                      std::uint32_t endTick = 0);
 // Wraps a Standard MIDI File in a RIFF RMID file.
 std::string WrapRmid(const std::string &smf);
+// Makes a format-1 song of `tracks` tracks from a format-0 one: its own
+// track first, then empty ones.
+std::string WithEmptyTracks(std::string smf, std::uint16_t tracks);
 
 // Writes base.cue and base.bin in dir: one audio track per entry, each that
 // many CD frames (1/75 s) long, filled with a tone.  Returns the .cue path.

@@ -8,6 +8,7 @@
 #include "helpviewer/viewer.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/session_bus.h"
 
 #include <QApplication>
 
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     if (help::SendToRunningViewer(socket, request))
         return 0;
 
+    kernel::ForbidSessionBusAutolaunch();
     QApplication app(argc, argv);
     QApplication::setApplicationName("sonabar-help");
     QApplication::setDesktopFileName("sonabar-help");

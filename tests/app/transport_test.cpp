@@ -123,6 +123,43 @@ TEST_F(TransportTest, UnplayableWaveSaysSo)
     EXPECT_EQ(text, "Cannot play this file.");
 }
 
+// Play on a song the device refuses shows the device's text: a well-formed
+// song it cannot play is not called damaged.
+TEST_F(TransportTest, RefusedSongsSayWhy)
+{
+    const auto notes = std::vector<samples::Note>{{0, 96, 60, 100}};
+    const std::string cannotPlay = "The MIDI device cannot play this song: it is timed in SMPTE "
+                                   "frames, or it has more than 128 tracks.";
+    const std::string damaged =
+        "This file is not a MIDI song, or it is damaged and cannot be played.";
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"a.mid", samples::MakeMidi(0xE750, {}, notes), cannotPlay},
+        {"b.mid", samples::MakeMidi(0xE250, {}, notes), cannotPlay},
+        {"c.mid", samples::WithEmptyTracks(samples::MakeMidi(96, {}, notes), 129), cannotPlay},
+        {"d.mid", samples::MakeMidi(96, {{0, 0}}, notes), damaged},
+        {"e.mid", std::string(300, 'x'), damaged},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(samples::WriteBytes(dir.file(c.name), c.bytes));
+    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
+    Start();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string text;
+        SetModalHook([&](const ModalEvent &e) {
+            text = e.text;
+            PressButton(e.hwnd, IDOK);
+        });
+        window->FileList->SetSelIndex(i);
+        Press(IdPlay);
+        EXPECT_EQ(text, cases[i].text);
+    }
+}
+
 TEST_F(TransportTest, CdResumeOnTheLastTrackPlaysOnToTheEndOfTheDisc)
 {
     Disc(3);

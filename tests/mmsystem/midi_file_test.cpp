@@ -61,6 +61,40 @@ TEST(MidiFileTest, EndOfTrackLaterThanTheLastNoteCounts)
     EXPECT_EQ(song.LengthMicros(), 5000000u); // 120 bpm when no tempo is given
 }
 
+// What the header says decides between a song, a damaged file and a
+// well-formed song the player does not take.
+TEST(MidiFileTest, HeadersSayWhetherTheSongCanBePlayed)
+{
+    const auto notes = std::vector<samples::Note>{{0, 96, 60, 100}};
+    const struct {
+        const char *what;
+        std::string bytes;
+        MidiLoad expected;
+    } cases[] = {
+        {"96 ticks a beat", samples::MakeMidi(96, {}, notes), MidiLoad::Ok},
+        {"the most ticks a beat", samples::MakeMidi(0x7FFF, {}, notes), MidiLoad::Ok},
+        {"25 frames a second, 80 ticks a frame", samples::MakeMidi(0xE750, {}, notes),
+         MidiLoad::Unsupported},
+        {"30 frames a second, 80 ticks a frame", samples::MakeMidi(0xE250, {}, notes),
+         MidiLoad::Unsupported},
+        {"SMPTE time in an RMID file", samples::WrapRmid(samples::MakeMidi(0xE750, {}, notes)),
+         MidiLoad::Unsupported},
+        {"SMPTE time, cut short", samples::MakeMidi(0xE750, {}, notes).substr(0, 30),
+         MidiLoad::Damaged},
+        {"128 tracks", samples::WithEmptyTracks(TempoSong(), 128), MidiLoad::Ok},
+        {"129 tracks", samples::WithEmptyTracks(TempoSong(), 129), MidiLoad::Unsupported},
+        {"129 tracks announced, 128 there",
+         samples::WithEmptyTracks(TempoSong(), 129).substr(0, TempoSong().size() + 127 * 12),
+         MidiLoad::Damaged},
+        {"a tempo of 0", samples::MakeMidi(96, {{0, 0}}, notes), MidiLoad::Unplayable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MidiSong song;
+        EXPECT_EQ(Read(c.bytes, song), c.expected);
+    }
+}
+
 TEST(MidiFileTest, DamagedFilesAreRefused)
 {
     const std::string smf = TempoSong();

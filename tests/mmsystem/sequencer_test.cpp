@@ -329,67 +329,79 @@ std::string WithTrackLength(std::string smf)
 }
 
 // Songs FluidSynth's player would take and then never play to their end
-// (it would not advance, or not load them at all): refused at the open,
-// with an error that says the file cannot be played.
+// (it would not advance, or not load them at all): refused at the open.
+// A damaged one is called damaged; a well-formed one in a form the player
+// does not take gets the device's own refusal, whose text says so.
 TEST_F(SequencerTest, SongsThePlayerCannotPlayAreRefused)
 {
     struct Case {
         const char *what;
         std::string bytes;
+        MCIERROR error;
     };
     const auto notes = std::vector<samples::Note>{{0, 96, 60, 100}, {96, 96, 64, 100}};
     std::vector<Case> cases = {
-        {"a tempo of 0 at the start", samples::MakeMidi(96, {{0, 0}}, notes)},
-        {"a tempo of 0 in mid-song", samples::MakeMidi(96, {{0, 500000}, {96, 0}}, notes)},
+        {"a tempo of 0 at the start", samples::MakeMidi(96, {{0, 0}}, notes), MCIERR_INVALID_FILE},
+        {"a tempo of 0 in mid-song", samples::MakeMidi(96, {{0, 500000}, {96, 0}}, notes),
+         MCIERR_INVALID_FILE},
+        {"25 frames a second, 80 ticks a frame", samples::MakeMidi(0xE750, {}, notes),
+         MCIERR_SEQ_UNSUPPORTED_FILE},
+        {"30 frames a second, 80 ticks a frame", samples::MakeMidi(0xE250, {}, notes),
+         MCIERR_SEQ_UNSUPPORTED_FILE},
+        {"129 tracks", samples::WithEmptyTracks(SongBytes(), 129), MCIERR_SEQ_UNSUPPORTED_FILE},
+        {"65,535 tracks", samples::WithEmptyTracks(SongBytes(), 65535),
+         MCIERR_SEQ_UNSUPPORTED_FILE},
+        {"129 tracks, one cut short",
+         samples::WithEmptyTracks(SongBytes(), 129).substr(0, SongBytes().size() + 128 * 12 - 3),
+         MCIERR_INVALID_FILE},
     };
     {
         std::string s = SongBytes();
         s.replace(22, 7, std::string("\0\xFF\x51\x02\x07\xA1", 6));
-        cases.push_back({"a Set Tempo of two bytes", WithTrackLength(s)});
+        cases.push_back({"a Set Tempo of two bytes", WithTrackLength(s), MCIERR_INVALID_FILE});
     }
     {
         std::string s = SongBytes();
         s.insert(22, std::string("\0\xFF\x58\x03\x04\x02\x18", 7));
-        cases.push_back({"a Time Signature of three bytes", WithTrackLength(s)});
+        cases.push_back(
+            {"a Time Signature of three bytes", WithTrackLength(s), MCIERR_INVALID_FILE});
     }
     {
         std::string s = SongBytes();
         s.insert(22, std::string("\0\xFF\x59\x01\x00", 5));
-        cases.push_back({"a Key Signature of one byte", WithTrackLength(s)});
+        cases.push_back({"a Key Signature of one byte", WithTrackLength(s), MCIERR_INVALID_FILE});
     }
     {
         std::string s = SongBytes();
         s.insert(22, std::string("\0\xFF\x54\x02\x00\x00", 6));
-        cases.push_back({"an SMPTE Offset of two bytes", WithTrackLength(s)});
+        cases.push_back({"an SMPTE Offset of two bytes", WithTrackLength(s), MCIERR_INVALID_FILE});
     }
     {
         std::string s = SongBytes();
         s.replace(s.size() - 1, 1, std::string("\x01\x00", 2)); // End of Track with a byte
-        cases.push_back({"an End of Track with data", WithTrackLength(s)});
+        cases.push_back({"an End of Track with data", WithTrackLength(s), MCIERR_INVALID_FILE});
     }
     {
         std::string s = SongBytes();
         s[12] = '\xE7'; // 25 frames a second, 40 ticks a frame
         s[13] = '\x28';
-        cases.push_back({"SMPTE time", s});
-    }
-    for (unsigned tracks : {129u, 65535u}) {
-        std::string s = SongBytes();
-        s[10] = char(tracks >> 8);
-        s[11] = char(tracks & 0xFF);
-        s[9] = 1; // format 1
-        for (unsigned t = 1; t < tracks; ++t)
-            s += std::string("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
-        cases.push_back({tracks == 129 ? "129 tracks" : "65,535 tracks", s});
+        cases.push_back({"SMPTE time", s, MCIERR_SEQ_UNSUPPORTED_FILE});
+        cases.push_back({"SMPTE time, cut short", s.substr(0, s.size() - 2), MCIERR_INVALID_FILE});
     }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.file("unplayable.mid");
         ASSERT_TRUE(samples::WriteBytes(path, c.bytes));
-        EXPECT_EQ(OpenSong(path), MCIERR_INVALID_FILE);
+        EXPECT_EQ(OpenSong(path), c.error);
         EXPECT_EQ(Send("status song mode"), MCIERR_INVALID_DEVICE_NAME);
         Send("close song");
     }
+    char damaged[513], unsupported[513];
+    ASSERT_TRUE(mciGetErrorString(MCIERR_INVALID_FILE, damaged, sizeof damaged));
+    ASSERT_TRUE(mciGetErrorString(MCIERR_SEQ_UNSUPPORTED_FILE, unsupported, sizeof unsupported));
+    EXPECT_NE(std::string(damaged).find("damaged"), std::string::npos);
+    EXPECT_EQ(std::string(unsupported).find("damaged"), std::string::npos);
+    EXPECT_NE(std::string(unsupported).find("cannot play"), std::string::npos);
     // What the player does take: a tempo as slow as a file can say, 128 tracks.
     {
         std::string s = SongBytes();
@@ -398,16 +410,10 @@ TEST_F(SequencerTest, SongsThePlayerCannotPlayAreRefused)
         EXPECT_EQ(OpenSong(dir.file("slow.mid")), 0u);
         Send("close song");
     }
-    {
-        std::string s = SongBytes();
-        s[9] = 1;
-        s[11] = char(128);
-        for (unsigned t = 1; t < 128; ++t)
-            s += std::string("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
-        ASSERT_TRUE(samples::WriteBytes(dir.file("many.mid"), s));
-        EXPECT_EQ(OpenSong(dir.file("many.mid")), 0u);
-        Send("close song");
-    }
+    ASSERT_TRUE(
+        samples::WriteBytes(dir.file("many.mid"), samples::WithEmptyTracks(SongBytes(), 128)));
+    EXPECT_EQ(OpenSong(dir.file("many.mid")), 0u);
+    Send("close song");
 }
 
 // A song that the player gives up on although our reader takes it (here a

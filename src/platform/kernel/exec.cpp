@@ -3,6 +3,7 @@
 #include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/session_bus.h"
 #include "platform/kernel/testing.h"
 
 #include <cerrno>
@@ -18,8 +19,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace
 {
@@ -231,7 +230,8 @@ pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
         flags |= POSIX_SPAWN_SETSID;
     posix_spawnattr_setflags(&attr, flags);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    std::vector<char *> environment = ChildEnvironment();
+    const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environment.data());
     posix_spawnattr_destroy(&attr);
     return error == 0 ? pid : -1;
 }

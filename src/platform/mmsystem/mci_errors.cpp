@@ -58,6 +58,8 @@ const ErrorText kTexts[] = {
     {MCIERR_SEQ_NO_SOUNDFONT, "No General MIDI SoundFont was found. Install one (for example the "
                               "package timgm6mb-soundfont or fluid-soundfont-gm) or name the "
                               ".sf2 file in SONABAR_SOUNDFONT."},
+    {MCIERR_SEQ_UNSUPPORTED_FILE, "The MIDI device cannot play this song: it is timed in SMPTE "
+                                  "frames, or it has more than 128 tracks."},
     {MCIERR_NAME_HAS_QUOTE, "The file name holds a double quote (\"), which a command cannot "
                             "carry. Rename the file and try again."},
 };

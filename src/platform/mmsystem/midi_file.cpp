@@ -174,9 +174,9 @@ MidiLoad ReadSmf(const std::uint8_t *data, std::size_t size, MidiSong &song)
     if (song.format > 2 || tracks == 0 || song.division == 0)
         return MidiLoad::Damaged;
     // SMPTE time (frames a second, not ticks a beat) is not played by
-    // FluidSynth; nor are more tracks than its player holds.
-    if ((song.division & 0x8000) || tracks > kMaxTracks)
-        return MidiLoad::Unplayable;
+    // FluidSynth; nor are more tracks than its player holds. The song is
+    // still read to its end, so that a damaged one is called damaged.
+    const bool unsupported = (song.division & 0x8000) || tracks > kMaxTracks;
     song.tempos.clear();
     song.totalTicks = 0;
     std::size_t p = 8 + headerLen;
@@ -194,6 +194,8 @@ MidiLoad ReadSmf(const std::uint8_t *data, std::size_t size, MidiSong &song)
     }
     if (found < tracks)
         return MidiLoad::Damaged;
+    if (unsupported)
+        return MidiLoad::Unsupported;
     std::stable_sort(
         song.tempos.begin(), song.tempos.end(),
         [](const MidiSong::Tempo &a, const MidiSong::Tempo &b) { return a.tick < b.tick; });

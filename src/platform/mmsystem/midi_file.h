@@ -33,9 +33,10 @@ struct MidiSong {
 };
 
 // Unplayable: a song that FluidSynth's player would fail to load or
-// would never play to its end (a tempo of 0, SMPTE time, too many tracks,
-// meta events of lengths it refuses).
-enum class MidiLoad { Ok, NotMidi, Damaged, Unplayable };
+// would never play to its end (a tempo of 0, meta events of lengths it
+// refuses). Unsupported: a well-formed song in a form the player does not
+// take (SMPTE time, more tracks than it holds).
+enum class MidiLoad { Ok, NotMidi, Damaged, Unplayable, Unsupported };
 // Reads a Standard MIDI File or an RMID file holding one.
 MidiLoad ReadMidiSong(const std::uint8_t *data, std::size_t size, MidiSong &song);
 

@@ -144,6 +144,7 @@ constexpr MCIERROR MCIERR_CDA_NO_DISC = MCIERR_BASE + 120; // our own numbers fr
 constexpr MCIERROR MCIERR_CDA_DATA_TRACK = MCIERR_BASE + 121;
 constexpr MCIERROR MCIERR_SEQ_NO_SOUNDFONT = MCIERR_BASE + 122;
 constexpr MCIERROR MCIERR_NAME_HAS_QUOTE = MCIERR_BASE + 123;
+constexpr MCIERROR MCIERR_SEQ_UNSUPPORTED_FILE = MCIERR_BASE + 124;
 
 // Sends a command string.  Verbs, device names and aliases match without
 // regard to case; a double-quoted element name is taken whole (a name that

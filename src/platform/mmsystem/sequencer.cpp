@@ -186,9 +186,17 @@ public:
         std::string bytes;
         if (!ReadMediaFile(path.c_str(), bytes))
             return MCIERR_FILE_NOT_FOUND;
-        if (ReadMidiSong(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
-                         song_) != MidiLoad::Ok)
+        switch (ReadMidiSong(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
+                             song_)) {
+        case MidiLoad::Ok:
+            break;
+        case MidiLoad::Unsupported:
+            return MCIERR_SEQ_UNSUPPORTED_FILE;
+        case MidiLoad::NotMidi:
+        case MidiLoad::Damaged:
+        case MidiLoad::Unplayable:
             return MCIERR_INVALID_FILE;
+        }
         if (MCIERROR e = EnsureSynth())
             return e;
         // Under the test clock FluidSynth renders only when a test listens;

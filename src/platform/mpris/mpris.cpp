@@ -3,6 +3,7 @@
 // multimedia layer's play events are carried over to that thread too.
 #include "platform/mpris/mpris.h"
 
+#include "platform/kernel/session_bus.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/mpris/media_control.h"
 
@@ -16,10 +17,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mpris
@@ -32,23 +31,6 @@ const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString ConnectionName = QStringLiteral("sonabar-media-player");
-
-// The session bus's address, or empty when there is none: no variable and
-// no socket in the runtime folder.  Never anything that would start a bus.
-QString SessionBusAddress()
-{
-    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
-        return QString::fromLocal8Bit(address);
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime)
-        return {};
-    const std::string socket = std::string(runtime) + "/bus";
-    struct stat st {
-    };
-    if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
-        return {};
-    return QStringLiteral("unix:path=") + QString::fromStdString(socket);
-}
 
 QString StatusText(PlaybackStatus status)
 {
@@ -311,7 +293,7 @@ void RegisterMediaPlayer(HWND mainWindow, LPCSTR applicationName)
 {
     if (thePlayer || !mainWindow || !applicationName || !*applicationName || !qApp)
         return;
-    const QString address = SessionBusAddress();
+    const QString address = QString::fromStdString(kernel::SessionBusAddress());
     if (address.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::connectToBus(address, ConnectionName);

@@ -5,6 +5,7 @@
 #include "platform/user/lazy_icon.h"
 #include "platform/user/signals.h"
 
+#include "platform/kernel/session_bus.h"
 #include "platform/kernel/text.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ bool StartWindowSystem(int &argc, char **argv)
     }
     if (!DisplayCanBeOpened())
         return false;
+    kernel::ForbidSessionBusAutolaunch();
     QCoreApplication::setApplicationName("Sonabar");
     // Desktops (Wayland ones above all) match our windows to sonabar.desktop.
     QGuiApplication::setDesktopFileName("sonabar");
@@ -108,6 +110,8 @@ bool deferredTried = false;
 
 void DeferWindowSystem(int &argc, char **argv)
 {
+    // The sound libraries look up the bus too, before any window is shown.
+    kernel::ForbidSessionBusAutolaunch();
     deferredArgc = &argc;
     deferredArgv = argv;
 }
