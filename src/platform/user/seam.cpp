@@ -121,17 +121,6 @@ bool ModalEnded(HWND window, int *result)
     return true;
 }
 
-void NoteModalShown(HWND window, const std::string &title)
-{
-    if (RecordPtr rec = Record(window))
-        NotifyModalShown(rec, title, title, rec->style);
-}
-
-void ReactivateOwner(HWND owner)
-{
-    ActivateOwner(owner);
-}
-
 QWidget *WidgetOfWindow(HWND window)
 {
     return WidgetOf(window);
