@@ -44,9 +44,6 @@ struct WindowRecord {
     // the area the controls sit in; for a control both are the control.
     QPointer<QWidget> widget;
     QPointer<QWidget> client;
-    // The control that had the focus when the window was disabled (for a
-    // modal run of its own); it gets the focus back when enabled again.
-    QPointer<QWidget> focusWhileDisabled;
     ListBoxWidget *listBox = nullptr;
     QAbstractButton *button = nullptr;
 

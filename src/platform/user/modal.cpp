@@ -5,6 +5,7 @@
 #include "platform/user/seam.h"
 #include "platform/user/testing.h"
 
+#include <QPointer>
 #include <QWindow>
 
 namespace user
@@ -52,8 +53,13 @@ int RunModal(const ModalRun &run)
     const HWND owner = run.owner;
     MakeTransientFor(run.toolkitWindow ? run.toolkitWindow : rec->widget.data(), owner);
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
+    // Disabling the owner takes the focus from its control; it comes back to
+    // the same control when the run ends, where the user left it.
+    QPointer<QWidget> ownerFocus;
+    if (ownerWasEnabled) {
+        ownerFocus = WidgetOf(owner)->focusWidget();
         EnableWindow(owner, FALSE);
+    }
     rec->modalRunning = true;
     rec->modalEnded = false;
     if (run.beforeShow)
@@ -81,6 +87,8 @@ int RunModal(const ModalRun &run)
         run.toolkitWindow->hide();
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
+        if (ownerFocus && ownerFocus->isEnabled() && ownerFocus->isVisibleTo(WidgetOf(owner)))
+            ownerFocus->setFocus(Qt::OtherFocusReason);
         ActivateOwner(owner);
     }
     return rec->modalEnded ? rec->modalResult : IDCANCEL;
