@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace ct = commdlg_testing;
+namespace ct = commdlg;
 
 class PlayListTest : public AppTest
 {

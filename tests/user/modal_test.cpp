@@ -77,7 +77,7 @@ const ModalCase Cases[] = {
          ofn.Flags = OFN_NOCHANGEDIR;
          EXPECT_FALSE(GetOpenFileName(&ofn));
      },
-     [](HWND dialog) { return commdlg_testing::Press(dialog, IDCANCEL); }},
+     [](HWND dialog) { return commdlg::Press(dialog, IDCANCEL); }},
 };
 
 TEST(ModalRunTest, EachModalWindowGivesItsOwnerBackEnabledWithItsFocus)

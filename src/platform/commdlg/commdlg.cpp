@@ -414,7 +414,7 @@ DWORD CommDlgExtendedError()
     return lastError;
 }
 
-namespace commdlg_testing
+namespace commdlg
 {
 
 bool IsFileDialog(HWND dialog)
@@ -515,4 +515,4 @@ std::vector<std::string> ListedNames(HWND dialog)
     return names;
 }
 
-} // namespace commdlg_testing
+} // namespace commdlg
