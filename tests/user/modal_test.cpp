@@ -107,4 +107,22 @@ TEST(ModalRunTest, EachModalWindowGivesItsOwnerBackEnabledWithItsFocus)
     }
 }
 
+// A modal window destroyed while it is up ends its run, and the owner is
+// given back as after any other end.
+TEST(ModalRunTest, DestroyingTheModalWindowEndsItsRun)
+{
+    testsupport::StartWindows();
+    for (const ModalCase &c : Cases) {
+        SCOPED_TRACE(c.name);
+        const HWND owner = CreateDialogIndirect(&OwnerTemplate, 0, DefDlgProc);
+        ASSERT_NE(owner, 0);
+        ShowWindow(owner, SW_SHOWNORMAL);
+        SetModalHook([](const ModalEvent &e) { EXPECT_TRUE(DestroyWindow(e.hwnd)); });
+        c.run(owner);
+        SetModalHook(testsupport::UnexpectedModal);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        DestroyWindow(owner);
+    }
+}
+
 } // namespace

@@ -64,9 +64,11 @@ int RunModal(const ModalRun &run)
     rec->modalEnded = false;
     if (run.beforeShow)
         run.beforeShow();
-    if (run.toolkitWindow) {
-        run.toolkitWindow->show();
-        run.toolkitWindow->activateWindow();
+    // A box is deleted when DestroyWindow ends its run.
+    const QPointer<QWidget> toolkitWindow = run.toolkitWindow;
+    if (toolkitWindow) {
+        toolkitWindow->show();
+        toolkitWindow->activateWindow();
     } else {
         ShowWindow(run.window, SW_SHOWNORMAL);
     }
@@ -83,8 +85,8 @@ int RunModal(const ModalRun &run)
         }
     }
     rec->modalRunning = false;
-    if (run.toolkitWindow)
-        run.toolkitWindow->hide();
+    if (toolkitWindow)
+        toolkitWindow->hide();
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         if (ownerFocus && ownerFocus->isEnabled() && ownerFocus->isVisibleTo(WidgetOf(owner)))
@@ -92,6 +94,11 @@ int RunModal(const ModalRun &run)
         ActivateOwner(owner);
     }
     return rec->modalEnded ? rec->modalResult : IDCANCEL;
+}
+
+int RunModal(HWND window, HWND owner)
+{
+    return RunModalLoop(window, owner);
 }
 
 } // namespace user

@@ -1,4 +1,5 @@
-// The seam for sibling pieces: adopted toolkit windows, modal runs, drops.
+// The seam for sibling pieces: adopted toolkit windows and drops (modal.cpp
+// runs them modally).
 #include "platform/user/seam.h"
 
 #include "platform/kernel/handle_table.h"
@@ -124,11 +125,6 @@ bool ModalEnded(HWND window, int *result)
 QWidget *WidgetOfWindow(HWND window)
 {
     return WidgetOf(window);
-}
-
-int RunModal(HWND window, HWND owner)
-{
-    return RunModalLoop(window, owner);
 }
 
 HDROP MakeDrop(const std::vector<std::string> &names)
