@@ -80,7 +80,8 @@ const ModalCase Cases[] = {
      [](HWND dialog) { return commdlg::Press(dialog, IDCANCEL); }},
 };
 
-TEST(ModalRunTest, EachModalWindowGivesItsOwnerBackEnabledWithItsFocus)
+// Runs body once for each case, over a fresh owner shown on the screen.
+void ForEachCase(const std::function<void(const ModalCase &, HWND owner)> &body)
 {
     testsupport::StartWindows();
     for (const ModalCase &c : Cases) {
@@ -88,6 +89,15 @@ TEST(ModalRunTest, EachModalWindowGivesItsOwnerBackEnabledWithItsFocus)
         const HWND owner = CreateDialogIndirect(&OwnerTemplate, 0, DefDlgProc);
         ASSERT_NE(owner, 0);
         ShowWindow(owner, SW_SHOWNORMAL);
+        body(c, owner);
+        SetModalHook(testsupport::UnexpectedModal);
+        DestroyWindow(owner);
+    }
+}
+
+TEST(ModalRunTest, EachModalWindowGivesItsOwnerBackEnabledWithItsFocus)
+{
+    ForEachCase([](const ModalCase &c, HWND owner) {
         SetFocus(GetDlgItem(owner, 11));
         ASSERT_EQ(GetFocus(), GetDlgItem(owner, 11));
         int shown = 0;
@@ -98,31 +108,22 @@ TEST(ModalRunTest, EachModalWindowGivesItsOwnerBackEnabledWithItsFocus)
             EXPECT_TRUE(c.answer(e.hwnd));
         });
         c.run(owner);
-        SetModalHook(testsupport::UnexpectedModal);
         EXPECT_EQ(shown, 1);
         EXPECT_TRUE(ownerDisabledMeanwhile);
         EXPECT_TRUE(IsWindowEnabled(owner));
         EXPECT_EQ(GetFocus(), GetDlgItem(owner, 11));
-        DestroyWindow(owner);
-    }
+    });
 }
 
 // A modal window destroyed while it is up ends its run, and the owner is
 // given back as after any other end.
 TEST(ModalRunTest, DestroyingTheModalWindowEndsItsRun)
 {
-    testsupport::StartWindows();
-    for (const ModalCase &c : Cases) {
-        SCOPED_TRACE(c.name);
-        const HWND owner = CreateDialogIndirect(&OwnerTemplate, 0, DefDlgProc);
-        ASSERT_NE(owner, 0);
-        ShowWindow(owner, SW_SHOWNORMAL);
+    ForEachCase([](const ModalCase &c, HWND owner) {
         SetModalHook([](const ModalEvent &e) { EXPECT_TRUE(DestroyWindow(e.hwnd)); });
         c.run(owner);
-        SetModalHook(testsupport::UnexpectedModal);
         EXPECT_TRUE(IsWindowEnabled(owner));
-        DestroyWindow(owner);
-    }
+    });
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Message boxes: a real toolkit box, run by our own loop so that posted
-// messages of every window are still dispatched while it is open.
+// Message boxes: a real toolkit box, run by the modal runner (modal.cpp) so
+// that posted messages of every window are still dispatched while it is open.
 #include "platform/user/internal.h"
 #include "platform/user/seam.h"
 

@@ -37,7 +37,8 @@ int RunModal(HWND window, HWND owner);
 // made transient for its owner, the owner disabled, the window shown and the
 // tests' modal hook told; every posted message of every window is dispatched
 // until EndDialog, DestroyWindow or `ended` ends the run.  Then a toolkit
-// window is hidden, and the owner is enabled again and brought to the front.
+// window is hidden, and the owner is enabled again, gives the focus back to
+// the control that had it and comes to the front.
 // Returns the EndDialog result, IDCANCEL when the run ended otherwise, -1
 // for a bad handle.
 struct ModalRun {
