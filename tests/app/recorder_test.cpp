@@ -144,7 +144,7 @@ protected:
     {
         std::string shown;
         SetModalHook([&](const ModalEvent &e) {
-            if (commdlg_testing::IsFileDialog(e.hwnd)) {
+            if (commdlg::IsFileDialog(e.hwnd)) {
                 browse(e.hwnd);
                 return;
             }
@@ -156,7 +156,7 @@ protected:
         return shown;
     }
     std::function<void(HWND)> browse = [](HWND dialog) {
-        EXPECT_TRUE(commdlg_testing::Press(dialog, IDCANCEL));
+        EXPECT_TRUE(commdlg::Press(dialog, IDCANCEL));
     };
     std::vector<WinHelpCall> helpCalls;
 };
@@ -222,14 +222,14 @@ TEST_F(ChooseRecorderTest, BrowseOffersProgramsAndTheChoiceReplacesTheText)
     mkdir(tools.file("more tools").c_str(), 0755);
     WriteSettings("[Sonabar]\nRECORDER=" + tools.file("old-recorder") + "\n");
     Start();
-    commdlg_testing::FileDialogView view;
+    commdlg::FileDialogView view;
     std::vector<std::string> listed;
     HWND chooser = 0;
     browse = [&](HWND dialog) {
-        view = commdlg_testing::Inspect(dialog);
-        listed = commdlg_testing::ListedNames(dialog);
-        ASSERT_TRUE(commdlg_testing::TypeName(dialog, "record-it"));
-        ASSERT_TRUE(commdlg_testing::Press(dialog, IDOK));
+        view = commdlg::Inspect(dialog);
+        listed = commdlg::ListedNames(dialog);
+        ASSERT_TRUE(commdlg::TypeName(dialog, "record-it"));
+        ASSERT_TRUE(commdlg::Press(dialog, IDOK));
         // Queued behind the Browse dialog's OK, so it comes once Browse is over
         // (the dialog's own button is disabled while Browse runs).
         PostMessage(chooser, WM_COMMAND, IDOK, 0);

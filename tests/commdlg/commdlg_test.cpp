@@ -23,7 +23,7 @@ using testsupport::WriteFile;
 namespace
 {
 
-namespace ct = commdlg_testing;
+namespace ct = commdlg;
 
 const DialogTemplate OwnerTemplate{
     "OWNER", "Owner", nullptr, nullptr, 0, 0, 100, 40, WS_POPUP | WS_CAPTION | WS_SYSMENU, {}};

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace ct = commdlg_testing;
+namespace ct = commdlg;
 
 class PlayListTest : public AppTest
 {

@@ -22,7 +22,6 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -366,31 +365,18 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     user::AddTextChild(handle, cmb1, [&dialog] { return dialog.ChosenDescription(); });
     openDialogs[handle] = &dialog;
 
-    QWidget *ownerWidget = user::WidgetOfWindow(owner);
-    if (ownerWidget) {
-        dialog.winId();
-        ownerWidget->winId();
-        if (dialog.windowHandle() && ownerWidget->windowHandle())
-            dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
-    }
-    // Enabled again, the owner gives the focus back to the control that had it.
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
-
-    if (ofn->Flags & OFN_ENABLEHOOK)
-        SendMessage(handle, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
-    dialog.show();
-    dialog.activateWindow();
-    user::NoteModalShown(handle, title.toStdString());
-    while (!dialog.Done && !user::ModalEnded(handle, nullptr)) {
-        MSG msg;
-        if (!GetMessage(&msg, 0, 0, 0))
-            break;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    dialog.hide();
+    user::RunModal(user::ModalRun{.window = handle,
+                                  .owner = owner,
+                                  .toolkitWindow = &dialog,
+                                  .text = title.toStdString(),
+                                  .caption = title.toStdString(),
+                                  .beforeShow =
+                                      [&] {
+                                          if (ofn->Flags & OFN_ENABLEHOOK)
+                                              SendMessage(handle, WM_INITDIALOG, 0,
+                                                          reinterpret_cast<LPARAM>(ofn));
+                                      },
+                                  .ended = [&dialog] { return dialog.Done; }});
 
     if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
         const QString dir = dialog.Accepted ? dialog.ChosenDir : dialog.directory().absolutePath();
@@ -402,10 +388,6 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
 
     openDialogs.erase(handle);
     DestroyWindow(handle);
-    if (ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        user::ReactivateOwner(owner);
-    }
     return dialog.Accepted ? TRUE : FALSE;
 }
 
@@ -432,7 +414,7 @@ DWORD CommDlgExtendedError()
     return lastError;
 }
 
-namespace commdlg_testing
+namespace commdlg
 {
 
 bool IsFileDialog(HWND dialog)
@@ -533,4 +515,4 @@ std::vector<std::string> ListedNames(HWND dialog)
     return names;
 }
 
-} // namespace commdlg_testing
+} // namespace commdlg

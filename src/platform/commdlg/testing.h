@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace commdlg_testing
+namespace commdlg
 {
 
 struct FileDialogView {
@@ -35,4 +35,4 @@ bool Press(HWND dialog, int id);
 // The names the dialog lists now (files and folders), sorted.
 std::vector<std::string> ListedNames(HWND dialog);
 
-} // namespace commdlg_testing
+} // namespace commdlg

@@ -23,7 +23,7 @@
 namespace
 {
 
-using kernel::IsBlank;
+using kernel::IsSpaceOrTab;
 
 constexpr UINT kExecStarted = 33;
 constexpr UINT kExecFileNotFound = 2;
@@ -188,7 +188,7 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
         if (c == '"') {
             quoted = !quoted;
             inWord = true; // "" is an empty word, not none
-        } else if (IsBlank(c) && !quoted) {
+        } else if (IsSpaceOrTab(c) && !quoted) {
             if (inWord)
                 words.push_back(std::move(word));
             word.clear();

@@ -27,8 +27,8 @@ pid_t SpawnCommandLine(LPCSTR commandLine);
 // Bytes of available memory in a /proc/meminfo text; 0 when it has no figure.
 std::uint64_t ParseMemAvailable(std::string_view meminfo);
 
-// Blanks are spaces and tabs.
-bool IsBlank(char c);
+// Blanks are spaces and tabs; TrimBlanks cuts them off both ends.
+bool IsSpaceOrTab(char c);
 std::string_view TrimBlanks(std::string_view text);
 
 } // namespace kernel

@@ -20,16 +20,16 @@
 namespace kernel
 {
 
-bool IsBlank(char c)
+bool IsSpaceOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
 
 std::string_view TrimBlanks(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && IsSpaceOrTab(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && IsSpaceOrTab(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -121,7 +121,7 @@ Line LineAt(std::string_view bytes, std::size_t pos)
         line.kind = LineKind::Key;
         line.name = TrimBlanks(text.substr(0, eq));
         std::size_t valueBegin = eq + 1;
-        while (valueBegin < text.size() && IsBlank(text[valueBegin]))
+        while (valueBegin < text.size() && IsSpaceOrTab(text[valueBegin]))
             ++valueBegin;
         line.valueBegin = pos + valueBegin;
         line.value = TrimBlanks(text.substr(valueBegin));

@@ -13,7 +13,7 @@ struct Token {
     bool quoted = false; // held a quoted part (a name)
 };
 
-bool IsBlank(char c)
+bool IsSpaceTabOrLineBreak(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -22,12 +22,12 @@ MCIERROR Tokenize(std::string_view s, std::vector<Token> &tokens)
 {
     std::size_t i = 0;
     while (i < s.size()) {
-        if (IsBlank(s[i])) {
+        if (IsSpaceTabOrLineBreak(s[i])) {
             ++i;
             continue;
         }
         Token t;
-        while (i < s.size() && !IsBlank(s[i])) {
+        while (i < s.size() && !IsSpaceTabOrLineBreak(s[i])) {
             if (s[i] != '"') {
                 t.text.push_back(s[i++]);
                 continue;
@@ -43,7 +43,7 @@ MCIERROR Tokenize(std::string_view s, std::vector<Token> &tokens)
             t.text.append(s.substr(i + 1, close - i - 1));
             t.quoted = true;
             i = close + 1;
-            if (i < s.size() && !IsBlank(s[i]))
+            if (i < s.size() && !IsSpaceTabOrLineBreak(s[i]))
                 return MCIERR_NAME_HAS_QUOTE;
         }
         tokens.push_back(std::move(t));

@@ -1,5 +1,5 @@
-// Windows made from dialog templates, the dialog manager's keyboard handling
-// (IsDialogMessage) and the modal loop.
+// Windows made from dialog templates and the dialog manager's keyboard
+// handling (IsDialogMessage); modal.cpp runs them modally.
 #include "platform/user/internal.h"
 
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -256,9 +255,7 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
     BindMnemonicLabels(rec);
 
     if (owner && owner->widget) {
-        frame->winId();
-        owner->widget->winId();
-        frame->windowHandle()->setTransientParent(owner->widget->windowHandle());
+        MakeTransientFor(frame, parent);
         QPoint origin = owner->widget->geometry().topLeft();
         frame->move(origin + area.topLeft());
     } else {
@@ -294,35 +291,6 @@ BOOL EndDialog(HWND dialog, int result)
     if (r->widget)
         r->widget->hide();
     return TRUE;
-}
-
-int RunModalLoop(HWND dialog, HWND owner)
-{
-    RecordPtr rec = Record(dialog);
-    if (!rec)
-        return -1;
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
-    rec->modalRunning = true;
-    rec->modalEnded = false;
-    ShowWindow(dialog, SW_SHOWNORMAL);
-    NotifyModalShown(rec, WidgetText(rec).toStdString(), WidgetText(rec).toStdString(), rec->style);
-    while (!rec->modalEnded && !rec->destroyed) {
-        MSG msg;
-        if (!GetMessage(&msg, 0, 0, 0))
-            break;
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-    rec->modalRunning = false;
-    if (ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        ActivateOwner(owner);
-    }
-    return rec->modalEnded ? rec->modalResult : IDCANCEL;
 }
 
 int DialogBox(LPCSTR templateName, HWND owner, WNDPROC handler, LPARAM initParam)

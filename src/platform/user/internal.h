@@ -44,9 +44,6 @@ struct WindowRecord {
     // the area the controls sit in; for a control both are the control.
     QPointer<QWidget> widget;
     QPointer<QWidget> client;
-    // The control that had the focus when the window was disabled (for a
-    // modal run of its own); it gets the focus back when enabled again.
-    QPointer<QWidget> focusWhileDisabled;
     ListBoxWidget *listBox = nullptr;
     QAbstractButton *button = nullptr;
 
@@ -83,6 +80,8 @@ void NoteActiveDialog(HWND dialog);
 HWND LastActiveDialog();
 // Brings a window's owner back to the front when the window goes.
 void ActivateOwner(HWND owner);
+// Makes a top-level widget transient for the owner's window (modal.cpp).
+void MakeTransientFor(QWidget *window, HWND owner);
 
 // Controls (controls.cpp): made from their template entries, with their
 // default window procedure and the text messages dialogs share.
@@ -112,10 +111,6 @@ void NoteKeyState(const MSG *msg);           // a key message taken from the que
 // The virtual-key table, read both ways; 0 for a key it does not know.
 WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
 int ToolkitKeyOf(WORD vk);
-
-// Test hooks (testing.cpp): tells the modal hook a box or dialog is up.
-void NotifyModalShown(const RecordPtr &record, const std::string &text, const std::string &caption,
-                      UINT style);
 
 // Menus
 QMenuBar *BuildMenuBar(HMENU menu, QWidget *frame, HWND owner);

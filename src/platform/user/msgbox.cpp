@@ -1,12 +1,12 @@
-// Message boxes: a real toolkit box, run by our own loop so that posted
-// messages of every window are still dispatched while it is open.
+// Message boxes: a real toolkit box, run by the modal runner (modal.cpp) so
+// that posted messages of every window are still dispatched while it is open.
 #include "platform/user/internal.h"
+#include "platform/user/seam.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -91,33 +91,16 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     });
     const HWND hwnd = AddRecord(rec);
 
-    RecordPtr ownerRec = Record(owner);
-    const bool ownerWasEnabled = ownerRec && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
-    if (ownerRec && ownerRec->widget) {
-        box->winId();
-        ownerRec->widget->winId();
-        box->windowHandle()->setTransientParent(ownerRec->widget->windowHandle());
-    }
-    box->show();
-    box->activateWindow();
-    NotifyModalShown(rec, text ? text : "", caption ? caption : "", style);
-    while (!rec->modalEnded) {
-        MSG msg;
-        if (!GetMessage(&msg, 0, 0, 0))
-            break;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    ModalRun run;
+    run.window = hwnd;
+    run.owner = owner;
+    run.toolkitWindow = box;
+    run.text = text ? text : "";
+    run.caption = caption ? caption : "";
+    RunModal(run);
     const int result = rec->modalEnded ? rec->modalResult : (escapeId ? escapeId : IDNO);
-    if (ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        ActivateOwner(owner);
-    }
     rec->destroyed = true;
     RemoveRecord(hwnd);
-    box->hide();
-    delete box;
+    delete rec->widget.data(); // null when DestroyWindow took it already
     return result;
 }

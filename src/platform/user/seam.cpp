@@ -1,4 +1,5 @@
-// The seam for sibling pieces: adopted toolkit windows, modal runs, drops.
+// The seam for sibling pieces: adopted toolkit windows and drops (modal.cpp
+// runs them modally).
 #include "platform/user/seam.h"
 
 #include "platform/kernel/handle_table.h"
@@ -121,25 +122,9 @@ bool ModalEnded(HWND window, int *result)
     return true;
 }
 
-void NoteModalShown(HWND window, const std::string &title)
-{
-    if (RecordPtr rec = Record(window))
-        NotifyModalShown(rec, title, title, rec->style);
-}
-
-void ReactivateOwner(HWND owner)
-{
-    ActivateOwner(owner);
-}
-
 QWidget *WidgetOfWindow(HWND window)
 {
     return WidgetOf(window);
-}
-
-int RunModal(HWND window, HWND owner)
-{
-    return RunModalLoop(window, owner);
 }
 
 HDROP MakeDrop(const std::vector<std::string> &names)

@@ -32,6 +32,28 @@ QWidget *WidgetOfWindow(HWND window);
 // shown first; it stays made afterwards.
 int RunModal(HWND window, HWND owner);
 
+// The one modal run of the layer, for message boxes, template dialogs and a
+// toolkit dialog under a handle of AdoptToolkitDialog alike.  The window is
+// made transient for its owner, the owner disabled, the window shown and the
+// tests' modal hook told; every posted message of every window is dispatched
+// until EndDialog, DestroyWindow or `ended` ends the run.  Then a toolkit
+// window is hidden, and the owner is enabled again, gives the focus back to
+// the control that had it and comes to the front.
+// Returns the EndDialog result, IDCANCEL when the run ended otherwise, -1
+// for a bad handle.
+struct ModalRun {
+    HWND window = 0;
+    HWND owner = 0;
+    // The toolkit's window behind the handle, shown and hidden as it stands;
+    // null for a window of the layer, which ShowWindow shows.
+    QWidget *toolkitWindow = nullptr;
+    std::string text; // what the modal hook is told
+    std::string caption;
+    std::function<void()> beforeShow; // once the owner is disabled
+    std::function<bool()> ended;      // true ends the run
+};
+int RunModal(const ModalRun &run);
+
 // A handle for a modal window that the toolkit makes and runs itself, such
 // as its own file dialog: messages sent or posted to the handle go to proc,
 // and the window's keyboard stays with the toolkit (no widget is bound to
@@ -42,11 +64,6 @@ HWND AdoptToolkitDialog(HWND owner, LPCSTR className, WNDPROC proc);
 HWND AddTextChild(HWND window, int id, std::function<std::string()> text);
 // True once EndDialog was called for the window; its result in *result.
 bool ModalEnded(HWND window, int *result);
-// Tells the layer's modal observers (the tests' hook) that the window is
-// shown with this title.
-void NoteModalShown(HWND window, const std::string &title);
-// Gives an owner that was disabled for a modal run the focus back.
-void ReactivateOwner(HWND owner);
 
 // A drop of files, as WM_DROPFILES hands it over: the names, each ending in
 // a NUL, then one more NUL.  A drop with no names is the lone final NUL.

@@ -10,40 +10,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-namespace user
-{
-
-namespace
-{
-
-ModalHook modalHook;
-
-} // namespace
-
-void NotifyModalShown(const RecordPtr &record, const std::string &text, const std::string &caption,
-                      UINT style)
-{
-    if (!modalHook)
-        return;
-    ModalEvent ev{record->kind == WindowKind::MessageBox ? ModalEvent::MessageBoxShown
-                                                         : ModalEvent::DialogShown,
-                  record->hwnd,
-                  record->parent,
-                  text,
-                  caption,
-                  style};
-    ModalHook hook = modalHook; // the hook may replace itself
-    hook(ev);
-}
-
-} // namespace user
-
 using namespace user;
-
-void SetModalHook(ModalHook hook)
-{
-    modalHook = std::move(hook);
-}
 
 bool PressButton(HWND window, int id)
 {

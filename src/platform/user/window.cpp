@@ -263,19 +263,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     if (!w)
         return FALSE;
     const bool wasDisabled = !w->isEnabled();
-    RecordPtr rec = Record(hwnd);
-    // The toolkit moves the focus off a disabled window's controls; bring it
-    // back where the user left it, as a window gets its focus back after a
-    // modal box or dialog of its own.
-    if (!enable && !wasDisabled && w->isWindow())
-        rec->focusWhileDisabled = w->focusWidget();
     w->setEnabled(enable);
-    if (enable && wasDisabled && rec->focusWhileDisabled) {
-        QWidget *focus = rec->focusWhileDisabled;
-        rec->focusWhileDisabled = nullptr;
-        if (focus->isEnabled() && focus->isVisibleTo(w))
-            focus->setFocus(Qt::OtherFocusReason);
-    }
     return wasDisabled ? TRUE : FALSE;
 }
 
