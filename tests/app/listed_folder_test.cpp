@@ -170,19 +170,19 @@ TEST_F(ListedFolderTest, AfterBrowseElsewherePlayAndChangeDirectoryStayInTheList
     HWND chooser = 0;
     std::string opened;
     SetModalHook([&](const ModalEvent &e) {
-        if (!commdlg_testing::IsFileDialog(e.hwnd)) {
+        if (!commdlg::IsFileDialog(e.hwnd)) {
             chooser = e.hwnd;
             PressButton(e.hwnd, IdBrowse);
             return;
         }
-        opened = commdlg_testing::Inspect(e.hwnd).directory;
+        opened = commdlg::Inspect(e.hwnd).directory;
         if (chooser) {
-            ASSERT_TRUE(commdlg_testing::TypeName(e.hwnd, "record-it"));
-            ASSERT_TRUE(commdlg_testing::Press(e.hwnd, IDOK));
+            ASSERT_TRUE(commdlg::TypeName(e.hwnd, "record-it"));
+            ASSERT_TRUE(commdlg::Press(e.hwnd, IDOK));
             PostMessage(chooser, WM_COMMAND, IDOK, 0);
             chooser = 0;
         } else {
-            ASSERT_TRUE(commdlg_testing::Press(e.hwnd, IDCANCEL));
+            ASSERT_TRUE(commdlg::Press(e.hwnd, IDCANCEL));
         }
     });
     Choose(CmChooseRecorder);
@@ -200,8 +200,8 @@ TEST_F(ListedFolderTest, AfterBrowseElsewherePlayAndChangeDirectoryStayInTheList
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     SetModalHook([&](const ModalEvent &e) {
-        opened = commdlg_testing::Inspect(e.hwnd).directory;
-        EXPECT_TRUE(commdlg_testing::Press(e.hwnd, IDCANCEL));
+        opened = commdlg::Inspect(e.hwnd).directory;
+        EXPECT_TRUE(commdlg::Press(e.hwnd, IDCANCEL));
     });
     Press(IdChangeDir);
     EXPECT_EQ(opened, dir.path());
