@@ -50,9 +50,11 @@ for lib in fluidsynth cdio; do
 done
 close_window
 
-# A copy of the program with no modules beside it or in ../lib/sonabar.
-mkdir -p "$work/alone/bin"
+# A copy of the program, with the layer's core it links but no modules, beside
+# it or in ../lib/sonabar.
+mkdir -p "$work/alone/bin/lib/sonabar"
 cp "$sonabar" "$work/alone/bin/sonabar"
+cp "$(dirname "$sonabar")/lib/sonabar/libsonabar_mmcore.so" "$work/alone/bin/lib/sonabar/"
 alone="$work/alone/bin/sonabar"
 printf '[Sonabar]\nSHOW=0\n' > "$ini"
 "$alone" "$work/music/CHIME16.WAV" 2>"$work/stderr" &

@@ -12,6 +12,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 
 expected=(
   bin/sonabar
+  lib/sonabar/libsonabar_mmcore.so
   lib/sonabar/sonabar_output.so
   lib/sonabar/sonabar_wave.so
   lib/sonabar/sonabar_sequencer.so

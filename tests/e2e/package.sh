@@ -26,7 +26,8 @@ for want in 'timgm6mb-soundfont | fluid-soundfont-gm' libqt6widgets6 libqt6dbus6
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files.txt" || fail "dpkg-deb -c failed"
-for f in ./usr/bin/sonabar ./usr/lib/sonabar/sonabar_output.so ./usr/lib/sonabar/sonabar_wave.so \
+for f in ./usr/bin/sonabar ./usr/lib/sonabar/libsonabar_mmcore.so \
+  ./usr/lib/sonabar/sonabar_output.so ./usr/lib/sonabar/sonabar_wave.so \
   ./usr/lib/sonabar/sonabar_sequencer.so ./usr/lib/sonabar/sonabar_cdaudio.so \
   ./usr/share/applications/sonabar.desktop \
   ./usr/share/metainfo/org.sonabar.sonabar.metainfo.xml ./usr/share/man/man1/sonabar.1 \
@@ -41,7 +42,7 @@ if [ -f "$build/Sonabar.HLP" ]; then
   done
 fi
 # Nothing of the build: no tests, no tools, no source paths.
-if grep -vE '^\./usr/(bin/sonabar|lib/sonabar/sonabar_[a-z]+\.so|libexec/sonabar-help|share/.*)$|/$' \
+if grep -vE '^\./usr/(bin/sonabar|lib/sonabar/(lib)?sonabar_[a-z]+\.so|libexec/sonabar-help|share/.*)$|/$' \
   "$work/files.txt"; then
   fail "package holds files it should not"
 fi

@@ -1,6 +1,7 @@
 // Any bytes as a sound file: libsndfile's reading of it, then our streaming,
 // channel mixing and rate conversion as the mixer pulls them, played once
-// and looped, and through sndPlaySound into the mixer on the test clock.
+// and looped, and as sndPlaySound's sound into the mixer on the test clock.
+#include "platform/mmsystem/modules/devices.h"
 #include "platform/mmsystem/wave_source.h"
 
 #include <cmath>
@@ -76,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return true;
     }();
     (void)clock;
-    if (sndPlaySound(InputPath().c_str(), SND_ASYNC)) {
+    if (mmsys::PlayWave(InputPath().c_str(), SND_ASYNC)) {
         AdvanceTestClock(200);
-        sndPlaySound(nullptr, SND_SYNC);
+        mmsys::PlayWave(nullptr, SND_SYNC);
     }
     return 0;
 }

@@ -1,9 +1,12 @@
-// Loading the device modules, and the layer's entry points that hand over to
-// them.  Each module is opened once, with RTLD_LOCAL so its libraries stay out
-// of everyone else's symbol lookups, and is never closed.
+// Loading the device modules, and the registry that finds the one serving a
+// device.  Each module is opened once, with RTLD_LOCAL so its libraries stay
+// out of everyone else's symbol lookups, and is never closed.
 #include "platform/mmsystem/backends.h"
+#include "platform/kernel/text.h"
+#include "platform/mmsystem/modules/devices.h"
 
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
@@ -12,16 +15,31 @@
 namespace mmsys
 {
 
+struct Module {
+    const char *name; // sonabar_NAME.so
+    // What it serves, as listed here; a module whose table serves another
+    // type is refused.  Null: no MCI device.
+    const char *type = nullptr;
+    const char *const *extensions = nullptr;
+    bool answersClosed = false;
+
+    // Under LoadMutex.
+    mutable const void *table = nullptr;
+    mutable bool tried = false;
+};
+
 namespace
 {
 
-struct Module {
-    const char *name;
-    const void *table = nullptr;
-    bool tried = false;
+// Every module that can be loaded, and what each serves, so that finding a
+// device loads only the module that serves it, and a device whose module is
+// missing is still known ("not installed").
+const Module kModules[] = {
+    {"output"},
+    {"wave"},
+    {"sequencer", kSequencerType, kSequencerExtensions},
+    {"cdaudio", kCdAudioType, nullptr, true},
 };
-
-Module g_modules[] = {{"output"}, {"wave"}, {"sequencer"}, {"cdaudio"}};
 
 std::mutex &LoadMutex()
 {
@@ -41,16 +59,32 @@ std::string &DirectoryForTest()
     return *dir;
 }
 
-Module *Find(const char *name)
+const Module *Find(std::string_view name)
 {
-    for (Module &m : g_modules)
-        if (std::string_view(m.name) == name)
+    for (const Module &m : kModules)
+        if (name == m.name)
             return &m;
     return nullptr;
 }
 
-// The table's first member is its version.
-const void *Load(Module &m)
+bool SameText(const char *a, const char *b)
+{
+    return a == b || (a && b && std::strcmp(a, b) == 0);
+}
+
+// The table's first member is its version; a device table also says which
+// device it serves.
+bool Fits(const Module &m, const void *table)
+{
+    if (!table)
+        return false;
+    if (&m == Find("output"))
+        return static_cast<const OutputModuleTable *>(table)->version == kOutputModuleVersion;
+    const auto *device = static_cast<const DeviceModuleTable *>(table);
+    return device->version == kDeviceModuleVersion && SameText(device->type, m.type);
+}
+
+const void *Load(const Module &m)
 {
     std::lock_guard lock(LoadMutex());
     if (m.tried)
@@ -66,7 +100,7 @@ const void *Load(Module &m)
     using Entry = const void *(*)();
     auto entry = reinterpret_cast<Entry>(dlsym(handle, "sonabar_backend"));
     const void *table = entry ? entry() : nullptr;
-    if (!table || *static_cast<const unsigned *>(table) != kBackendVersion) {
+    if (!Fits(m, table)) {
         std::fprintf(stderr, "sonabar: %s is not a module of this version of the program\n",
                      path.c_str());
         dlclose(handle);
@@ -76,20 +110,10 @@ const void *Load(Module &m)
     return table;
 }
 
-// The modules call back into the layer: the mixer, the device table, the
-// command parser and the opening of media files.  Whatever can load a module
-// keeps those parts in the program, used by it or not.
-[[gnu::used]] const void *const kCalledByModules[] = {
-    reinterpret_cast<const void *>(&Mixer::Get),
-    reinterpret_cast<const void *>(&FormatMsf),
-    reinterpret_cast<const void *>(&ParseMciPosition),
-    reinterpret_cast<const void *>(&IsMediaFile),
-};
-
-template <class Table> const Table *Get(const char *name)
+// What the module plays: its table's list once it is loaded, else ours.
+const char *const *Extensions(const Module &m)
 {
-    Module *m = Find(name);
-    return m ? static_cast<const Table *>(Load(*m)) : nullptr;
+    return m.table ? static_cast<const DeviceModuleTable *>(m.table)->extensions : m.extensions;
 }
 
 } // namespace
@@ -110,70 +134,87 @@ std::string ModuleDirectory()
     return (bin.parent_path() / "lib" / "sonabar").string();
 }
 
+bool ModuleLoaded(std::string_view name)
+{
+    std::lock_guard lock(LoadMutex());
+    const Module *m = Find(name);
+    return m && m->table;
+}
+
+const Module *FindDeviceModule(std::string_view type)
+{
+    for (const Module &m : kModules)
+        if (m.type && kernel::EqualsNoCase(type, m.type))
+            return &m;
+    return nullptr;
+}
+
+const Module *FindDeviceModuleForFile(std::string_view file)
+{
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos)
+        return nullptr;
+    const std::string_view ext = file.substr(dot);
+    std::lock_guard lock(LoadMutex());
+    for (const Module &m : kModules)
+        for (const char *const *e = m.type ? Extensions(m) : nullptr; e && *e; ++e)
+            if (kernel::EqualsNoCase(ext, *e))
+                return &m;
+    return nullptr;
+}
+
+const char *DeviceType(const Module &module)
+{
+    return module.type;
+}
+
+bool PlaysFiles(const Module &module)
+{
+    std::lock_guard lock(LoadMutex());
+    const char *const *extensions = Extensions(module);
+    return extensions && *extensions;
+}
+
+bool AnswersWhileClosed(const Module &module)
+{
+    return module.answersClosed;
+}
+
+const DeviceModuleTable *LoadDeviceModule(const Module &module)
+{
+    return &module == Find("output") ? nullptr
+                                     : static_cast<const DeviceModuleTable *>(Load(module));
+}
+
+const DeviceModuleTable *WaveModule()
+{
+    return LoadDeviceModule(*Find("wave"));
+}
+
+const OutputModuleTable *OutputModule()
+{
+    return static_cast<const OutputModuleTable *>(Load(*Find("output")));
+}
+
+std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop)
+{
+    const DeviceModuleTable *wave = WaveModule();
+    return wave ? wave->openSoundFile(path, loop) : nullptr;
+}
+
 void SetModuleDirectoryForTest(std::string dir)
 {
     std::lock_guard lock(DirectoryMutex());
     DirectoryForTest() = std::move(dir);
 }
 
-bool ModuleLoaded(const char *name)
-{
-    std::lock_guard lock(LoadMutex());
-    Module *m = Find(name);
-    return m && m->table;
-}
-
-const OutputBackend *OutputModule()
-{
-    return Get<OutputBackend>("output");
-}
-
-const WaveBackend *WaveModule()
-{
-    return Get<WaveBackend>("wave");
-}
-
-const SequencerBackend *SequencerModule()
-{
-    return Get<SequencerBackend>("sequencer");
-}
-
-const CdAudioBackend *CdAudioModule()
-{
-    return Get<CdAudioBackend>("cdaudio");
-}
-
-// The entry points the rest of the layer calls; a missing module is the
-// device "not installed".
-
-std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop)
-{
-    const WaveBackend *wave = WaveModule();
-    return wave ? wave->openFile(path, loop) : nullptr;
-}
-
-MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device)
-{
-    const SequencerBackend *seq = SequencerModule();
-    return seq ? seq->open(path, device) : MCIERR_DEVICE_NOT_INSTALLED;
-}
-
 void ForgetSoundFontForTest()
 {
-    if (ModuleLoaded("sequencer"))
-        SequencerModule()->forgetSoundFont();
-}
-
-MCIERROR OpenCdAudio(std::shared_ptr<MciDevice> &device)
-{
-    const CdAudioBackend *cd = CdAudioModule();
-    return cd ? cd->open(device) : MCIERR_DEVICE_NOT_INSTALLED;
-}
-
-MCIERROR CdStatusClosed(const MciRequest &request, std::string &reply)
-{
-    const CdAudioBackend *cd = CdAudioModule();
-    return cd ? cd->statusClosed(request, reply) : MCIERR_DEVICE_NOT_INSTALLED;
+    if (!ModuleLoaded("sequencer"))
+        return;
+    const DeviceModuleTable *seq = LoadDeviceModule(*FindDeviceModule(kSequencerType));
+    if (seq && seq->forgetForTest)
+        seq->forgetForTest();
 }
 
 } // namespace mmsys

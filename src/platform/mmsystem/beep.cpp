@@ -108,7 +108,7 @@ private:
     std::uint64_t done_ = 0;
 };
 
-SourceId g_beep = 0;
+SourceId lastBeep = 0;
 
 } // namespace
 
@@ -130,8 +130,8 @@ void MessageBeep(UINT style)
         sound = std::make_shared<Tone>(style);
     }
     // A new beep replaces the last one; the Wave sound plays on under it.
-    if (g_beep)
-        Mixer::Get().Remove(g_beep);
+    if (lastBeep)
+        Mixer::Get().Remove(lastBeep);
     Observe("beep", found.c_str());
-    g_beep = Mixer::Get().Add(std::move(sound), nullptr);
+    lastBeep = Mixer::Get().Add(std::move(sound), nullptr);
 }

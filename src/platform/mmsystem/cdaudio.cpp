@@ -1,6 +1,6 @@
 // The "cdaudio" device over libcdio: a drive, or a disc image named by
 // SONABAR_CDROM.  Audio is read digitally and played through the mixer.
-#include "platform/mmsystem/mci_device.h"
+#include "platform/mmsystem/modules/devices.h"
 #include "platform/mmsystem/resampler.h"
 
 #include <cdio/cdio.h>
@@ -562,7 +562,6 @@ private:
 MCIERROR OpenCdAudio(std::shared_ptr<MciDevice> &device)
 {
     auto dev = std::make_shared<CdDevice>();
-    dev->type = "cdaudio";
     if (MCIERROR e = dev->Open())
         return e;
     device = dev;

@@ -1,8 +1,8 @@
 // MCI: the table of open devices, command messages, and command strings,
 // which are turned into the messages they stand for and run the same way; and
 // the one notification each "notify" command gets.
-#include "platform/mmsystem/mci_device.h"
-#include "platform/user/user.h"
+#include "platform/mmsystem/backends.h"
+#include "platform/mmsystem/user_calls.h"
 
 #include "platform/kernel/handle_table.h"
 
@@ -34,7 +34,7 @@ std::shared_ptr<MciDevice> FindByName(const std::string &name)
     return nullptr;
 }
 
-bool TypeOpen(const char *type)
+bool TypeOpen(const std::string &type)
 {
     for (auto &[id, dev] : Table().devices)
         if (dev->type == type)
@@ -50,15 +50,6 @@ MCIDEVICEID NewId()
     return ids.Issue([](WORD id) { return Table().devices.count(id) != 0; });
 }
 
-// The pending notification of the device ends with this flag.
-void EndPending(MciDevice &dev, WORD flag)
-{
-    if (!dev.notifyPending)
-        return;
-    dev.notifyPending = false;
-    PostNotify(dev.notifyWindow, flag, dev.id);
-}
-
 void Reply(LPSTR buffer, UINT length, const std::string &text)
 {
     if (!buffer || length == 0)
@@ -68,14 +59,13 @@ void Reply(LPSTR buffer, UINT length, const std::string &text)
     buffer[n] = '\0';
 }
 
-// A file named without a type: the sequencer takes .mid and .rmi.
+// A file named without a type: the device whose module plays its extension.
 MCIERROR TypeOfFile(const std::string &file, std::string &type)
 {
-    const std::size_t dot = file.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
-    if (!kernel::EqualsNoCase(ext, ".mid") && !kernel::EqualsNoCase(ext, ".rmi"))
+    const Module *module = FindDeviceModuleForFile(file);
+    if (!module)
         return MCIERR_INVALID_DEVICE_NAME;
-    type = "sequencer";
+    type = DeviceType(*module);
     return 0;
 }
 
@@ -93,33 +83,32 @@ MCIERROR Open(DWORD flags, const MCI_OPEN_PARMS &p, MCIDEVICEID &newId)
         if (MCIERROR e = TypeOfFile(element, type))
             return e;
     }
-    const bool sequencer = kernel::EqualsNoCase(type, "sequencer");
-    const bool cd = kernel::EqualsNoCase(type, "cdaudio");
-    if (!sequencer && !cd)
+    const Module *module = FindDeviceModule(type);
+    if (!module)
         return MCIERR_CANNOT_LOAD_DRIVER;
+    type = DeviceType(*module);
+    const bool playsFiles = PlaysFiles(*module);
     std::string name = alias;
     if (name.empty())
-        name = (cd || !hasElement) ? (cd ? "cdaudio" : "sequencer") : element;
+        name = (!playsFiles || !hasElement) ? type : element;
     if (FindByName(name))
         return alias.empty() ? MCIERR_DEVICE_OPEN : MCIERR_DUPLICATE_ALIAS;
+    // A device that plays files is opened on one; one that plays none (the
+    // drive) on nothing.
+    if (playsFiles && (!hasElement || element.empty()))
+        return MCIERR_FILENAME_REQUIRED;
+    if (!playsFiles && hasElement && !element.empty())
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    // One device of a type at a time: one drive, one synthesizer.
+    if (TypeOpen(type))
+        return MCIERR_DEVICE_OPEN;
+    const DeviceModuleTable *table = LoadDeviceModule(*module);
+    if (!table)
+        return MCIERR_DEVICE_NOT_INSTALLED;
     std::shared_ptr<MciDevice> dev;
-    if (cd) {
-        if (hasElement && !element.empty())
-            return MCIERR_UNRECOGNIZED_KEYWORD;
-        // One drive, not shareable.
-        if (TypeOpen("cdaudio"))
-            return MCIERR_DEVICE_OPEN;
-        if (MCIERROR e = OpenCdAudio(dev))
-            return e;
-    } else {
-        if (!hasElement || element.empty())
-            return MCIERR_FILENAME_REQUIRED;
-        // One song at a time on the one synthesizer.
-        if (TypeOpen("sequencer"))
-            return MCIERR_DEVICE_OPEN;
-        if (MCIERROR e = OpenSequencer(element, dev))
-            return e;
-    }
+    if (MCIERROR e = table->open(element, dev))
+        return e;
+    dev->type = type;
     dev->id = NewId();
     dev->name = name;
     Table().devices[dev->id] = dev;
@@ -133,7 +122,7 @@ void CloseDevice(const std::shared_ptr<MciDevice> &dev)
 {
     dev->Close();
     dev->currentPlay = 0;
-    EndPending(*dev, MCI_NOTIFY_ABORTED);
+    dev->EndNotify(MCI_NOTIFY_ABORTED);
     Table().devices.erase(dev->id);
 }
 
@@ -148,7 +137,7 @@ MCIERROR Play(std::unique_lock<std::recursive_mutex> &lock, const std::shared_pt
         return e;
     // A newer command with notify supersedes the pending one; one without
     // it still keeps the old notification from ever coming true.
-    EndPending(*dev, notify ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED);
+    dev->EndNotify(notify ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED);
     if (notify) {
         dev->notifyPending = true;
         dev->notifyWindow = callback;
@@ -165,7 +154,7 @@ MCIERROR Play(std::unique_lock<std::recursive_mutex> &lock, const std::shared_pt
     if (!ended && dev->currentPlay == play && Table().devices.count(dev->id)) {
         // Broken off (Ctrl+Break): the play stops as it would by "stop".
         dev->Stop(false);
-        EndPending(*dev, MCI_NOTIFY_ABORTED);
+        dev->EndNotify(MCI_NOTIFY_ABORTED);
     }
     return 0;
 }
@@ -258,7 +247,7 @@ MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
         if (MCIERROR e = dev->Stop(c.message == MCI_PAUSE))
             return e;
         dev->currentPlay = 0;
-        EndPending(*dev, MCI_NOTIFY_ABORTED);
+        dev->EndNotify(MCI_NOTIFY_ABORTED);
         break;
     case MCI_RESUME:
         if (!dev->currentPlay)
@@ -273,7 +262,7 @@ MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
     if (notify) {
-        EndPending(*dev, MCI_NOTIFY_SUPERSEDED);
+        dev->EndNotify(MCI_NOTIFY_SUPERSEDED);
         PostNotify(callback, MCI_NOTIFY_SUCCESSFUL, dev->id);
     }
     return 0;
@@ -301,8 +290,7 @@ MCIERROR OpenParms(const MciRequest &r, StringCommand &out)
     out.type = r.type;
     out.element = r.element;
     if (out.type.empty()) {
-        if (!r.hasElement && (kernel::EqualsNoCase(r.device, "cdaudio") ||
-                              kernel::EqualsNoCase(r.device, "sequencer")))
+        if (!r.hasElement && FindDeviceModule(r.device))
             out.type = r.device;
         else if (MCIERROR e = TypeOfFile(r.hasElement ? r.element : r.device, out.type))
             return e;
@@ -335,7 +323,8 @@ MCIERROR Position(const MciDevice &dev, const std::optional<std::string> &text, 
 }
 
 // Turns a parsed command string into the command form, finding the device by
-// its name.  A "status" of the CD while it is not open is answered here.
+// its name.  A "status" of a device that is not open, where its module
+// answers one (the CD), is answered here.
 MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::string &reply,
                    bool &answered)
 {
@@ -364,9 +353,11 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         c.device = MCI_ALL_DEVICE_ID;
     } else if ((dev = FindByName(r.device))) {
         c.device = dev->id;
-    } else if (r.verb == MciVerb::Status && kernel::EqualsNoCase(r.device, "cdaudio")) {
+    } else if (const Module *module = FindDeviceModule(r.device);
+               r.verb == MciVerb::Status && module && AnswersWhileClosed(*module)) {
         answered = true;
-        return CdStatusClosed(r, reply);
+        const DeviceModuleTable *table = LoadDeviceModule(*module);
+        return table ? table->statusClosed(r, reply) : MCIERR_DEVICE_NOT_INSTALLED;
     } else {
         return MCIERR_INVALID_DEVICE_NAME;
     }
@@ -397,36 +388,13 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
 
 } // namespace
 
-void MciDevice::PlayEnded(std::uint64_t play, bool failed)
-{
-    std::lock_guard lock(EngineMutex());
-    if (currentPlay != play)
-        return;
-    currentPlay = 0;
-    if (notifyPending && notifyPlay == play)
-        EndPending(*this, failed ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL);
-}
-
-void PostNotify(HWND callback, WORD flag, MCIDEVICEID id)
-{
-    if (callback)
-        PostMessage(callback, MM_MCINOTIFY, flag, MAKELPARAM(WORD(id), 0));
-}
-
-std::string FormatMsf(std::uint32_t frames75)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", frames75 / (75 * 60), (frames75 / 75) % 60,
-                  frames75 % 75);
-    return text;
-}
-
 } // namespace mmsys
 
 using namespace mmsys;
 
 MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HWND callback)
 {
+    ConnectWindows();
     Reply(returnString, returnLength, "");
     if (!command)
         return MCIERR_MISSING_COMMAND_STRING;
@@ -450,6 +418,7 @@ MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HW
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params)
 {
+    ConnectWindows();
     std::unique_lock lock(EngineMutex());
     return Run(lock, MciCommand{device, message, flags, params}, nullptr);
 }

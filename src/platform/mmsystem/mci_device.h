@@ -1,5 +1,6 @@
-// An open MCI device.  The table of devices, their names and the rules of
-// notification live in mci.cpp; the devices know how to play.
+// An open MCI device: the base the device modules build on, in the layer's
+// core.  The table of devices, their names and the rules of notification
+// live in mci.cpp; the devices know how to play.
 #pragma once
 
 #include "platform/mmsystem/mci_parse.h"
@@ -19,7 +20,7 @@ public:
 
     MCIDEVICEID id = 0;
     std::string name; // alias, else the type or the element
-    std::string type; // "sequencer" or "cdaudio"
+    std::string type; // the type its module serves
 
     // Pending notification of the current play.
     bool notifyPending = false;
@@ -39,6 +40,9 @@ public:
     virtual MCIERROR SetTimeFormat(DWORD format) = 0;
     virtual DWORD TimeFormat() const = 0;
     virtual void Close() = 0;
+
+    // The pending notification, if any, ends with this flag.
+    void EndNotify(WORD flag);
 
 protected:
     // Called by a device when its play ended (engine lock not held).
@@ -128,12 +132,6 @@ private:
     const char *endEvent_;
     bool closed_ = false;
 };
-
-// Device openers (sequencer.cpp, cdaudio.cpp).
-MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device);
-MCIERROR OpenCdAudio(std::shared_ptr<MciDevice> &device);
-// "status cdaudio ..." while the device is not open.
-MCIERROR CdStatusClosed(const MciRequest &request, std::string &reply);
 
 std::string FormatMsf(std::uint32_t frames75); // "mm:ss:ff"
 

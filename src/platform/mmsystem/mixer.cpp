@@ -2,7 +2,6 @@
 // kept), the test clock and the shared hooks.
 #include "platform/mmsystem/backends.h"
 #include "platform/mmsystem/mm_internal.h"
-#include "platform/user/user.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +28,7 @@ struct Hooks {
     int nextListener = 1;
     std::function<bool()> breakCheck;
     std::atomic<bool> hasObserver{false};
+    std::atomic<const WindowCalls *> windows{nullptr};
 
     // Under mutex.
     void NoteObservers() { hasObserver.store(bool(observer) || !listeners.empty()); }
@@ -40,11 +40,11 @@ Hooks &TheHooks()
     return *hooks;
 }
 
-std::atomic<bool> g_sigint{false};
+std::atomic<bool> sigintSeen{false};
 
 void OnSigint(int)
 {
-    g_sigint.store(true);
+    sigintSeen.store(true);
 }
 
 // Watches SIGINT for the length of a wait, then puts the old handler back.
@@ -55,7 +55,7 @@ public:
     {
         if (!on_)
             return;
-        g_sigint.store(false);
+        sigintSeen.store(false);
         struct sigaction sa {
         };
         sa.sa_handler = OnSigint;
@@ -67,7 +67,7 @@ public:
         if (on_)
             sigaction(SIGINT, &old_, nullptr);
     }
-    bool Fired() const { return on_ && g_sigint.load(); }
+    bool Fired() const { return on_ && sigintSeen.load(); }
 
 private:
     bool on_;
@@ -220,7 +220,7 @@ void Mixer::EnsureOutput()
 
 bool Mixer::OpenOutput()
 {
-    const OutputBackend *output = OutputModule();
+    const OutputModuleTable *output = OutputModule();
     const char *driver = output ? output->open(*this) : nullptr;
     if (!driver)
         return false;
@@ -286,10 +286,10 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
         check = TheHooks().breakCheck;
     }
     // Ctrl+Break in one of our windows ends a wait; with no window of ours
-    // there is no key to press, so SIGINT does.  FindWindow without a class
-    // or caption finds any window of this process and asks no other copy.
-    if (!check && FindWindow(nullptr, nullptr))
-        check = [] { return CheckBreakKey() != FALSE; };
+    // there is no key to press, so SIGINT does.
+    const WindowCalls *windows = TheHooks().windows.load();
+    if (!check && windows && windows->hasWindow())
+        check = [windows] { return windows->checkBreakKey() != FALSE; };
     SigintWatch sigint(!check || forceSigint);
     Mixer &m = Mixer::Get();
     for (;;) {
@@ -304,6 +304,18 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
             m.waitCv.wait_for(lock, std::chrono::milliseconds(10));
         }
     }
+}
+
+void PostNotify(HWND callback, WORD flag, MCIDEVICEID id)
+{
+    const WindowCalls *windows = TheHooks().windows.load();
+    if (callback && windows)
+        windows->postMessage(callback, MM_MCINOTIFY, flag, MAKELPARAM(WORD(id), 0));
+}
+
+void SetWindowCalls(const WindowCalls *calls)
+{
+    TheHooks().windows.store(calls);
 }
 
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels)

@@ -1,5 +1,6 @@
-// Inside the multimedia layer: the mixer, its output, the clock and the hooks
-// shared by the Wave, beep, sequencer and CD pieces.
+// The layer's core (libsonabar_mmcore), which the program's side of the layer
+// and the device modules share: the mixer, its output, the clock, the hooks,
+// and the opening of media files.
 #pragma once
 
 #include "platform/mmsystem/mmsystem.h"
@@ -120,7 +121,6 @@ private:
     std::condition_variable dispatchCv_;
     bool dispatchWanted_ = false;
     bool dispatchStarted_ = false;
-
 };
 
 // The lock every command of the layer takes (recursive: an observer or an end
@@ -149,7 +149,21 @@ int OpenMediaFile(const char *path, bool devices = false);
 // Reads a whole regular file.
 bool ReadMediaFile(const char *path, std::string &bytes);
 
-// The MCI device table's end-of-play entry (used by the sequencer and CD).
+// Posts MM_MCINOTIFY to callback (nothing when it is 0).
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id);
+
+// What the core needs of the program's windows.  The core links no USER (it
+// is over the toolkit), so the program's side of the layer hands these over
+// before it first calls into the core (user_calls.cpp).  Until then a wait
+// watches no window and a notification goes nowhere.
+struct WindowCalls {
+    BOOL (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether the process has a window of its own now.
+    bool (*hasWindow)();
+    // Whether Ctrl+Break was pressed in it.
+    BOOL (*checkBreakKey)();
+};
+// calls must live as long as the process.
+void SetWindowCalls(const WindowCalls *calls);
 
 } // namespace mmsys

@@ -156,10 +156,8 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *par
 BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length);
 
 // A blocking wait ("wait", SND_SYNC) ends early, stopping that play, on
-// Ctrl+Break in one of the program's windows, or on SIGINT while it has none.
-// A test may put its own check in place of both: the wait calls it about every
-// 10 ms and ends when it returns true.  An empty function puts the rule back.
-void SetBreakCheckForTest(std::function<bool()> check);
+// Ctrl+Break in one of the program's windows, or on SIGINT while it has none
+// (testing.h lets a test put its own check in place of both).
 
 // Blocks until the asynchronous Wave sound (if any) has ended, or SIGINT.
 // The windowless paths call it before the program exits, so the sound is heard.

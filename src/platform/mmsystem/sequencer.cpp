@@ -2,8 +2,8 @@
 // into the mixer.  Timing comes from the song's ticks and tempo: from
 // FluidSynth's player while it renders, else (test clock) from our own
 // reading of the file.
-#include "platform/mmsystem/mci_device.h"
 #include "platform/mmsystem/midi_file.h"
+#include "platform/mmsystem/modules/devices.h"
 
 #include <fluidsynth.h>
 
@@ -24,7 +24,7 @@ struct Synth {
     std::string soundFont;
 };
 
-Synth *g_synth = nullptr; // made on the first open, kept
+Synth *synthesizer = nullptr; // made on the first open, kept
 
 std::string FindSoundFont()
 {
@@ -40,7 +40,7 @@ std::string FindSoundFont()
 
 MCIERROR EnsureSynth()
 {
-    if (g_synth)
+    if (synthesizer)
         return 0;
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, QuietFluidLog, nullptr);
@@ -65,7 +65,7 @@ MCIERROR EnsureSynth()
         return MCIERR_SEQ_NO_SOUNDFONT;
     }
     s->soundFont = path;
-    g_synth = s.release();
+    synthesizer = s.release();
     return 0;
 }
 
@@ -138,7 +138,7 @@ public:
         if (player_) {
             stoppedTick_ = std::uint32_t(std::max(0, fluid_player_get_current_tick(player_)));
             fluid_player_stop(player_);
-            fluid_synth_all_notes_off(g_synth->synth, -1);
+            fluid_synth_all_notes_off(synthesizer->synth, -1);
         } else {
             stoppedTick_ = Tick();
         }
@@ -155,8 +155,8 @@ private:
     {
         left_.resize(frames);
         right_.resize(frames);
-        fluid_synth_write_float(g_synth->synth, int(frames), left_.data(), 0, 1, right_.data(), 0,
-                                1);
+        fluid_synth_write_float(synthesizer->synth, int(frames), left_.data(), 0, 1, right_.data(),
+                                0, 1);
         for (std::size_t i = 0; i < frames; ++i) {
             out[2 * i] += left_[i];
             out[2 * i + 1] += right_[i];
@@ -202,11 +202,11 @@ public:
         // Under the test clock FluidSynth renders only when a test listens;
         // pull mode keeps it deterministic.
         if (!Mixer::Get().TestClock() || Mixer::Get().HasCapture()) {
-            player_ = new_fluid_player(g_synth->synth);
+            player_ = new_fluid_player(synthesizer->synth);
             if (!player_ ||
                 fluid_player_add_mem(player_, song_.smf.data(), song_.smf.size()) != FLUID_OK)
                 return MCIERR_INVALID_FILE;
-            Mixer::Get().Locked([] { fluid_synth_system_reset(g_synth->synth); });
+            Mixer::Get().Locked([] { fluid_synth_system_reset(synthesizer->synth); });
         }
         Observe("midi-open", path_.c_str());
         return 0;
@@ -235,7 +235,7 @@ public:
         StopSource();
         if (player_) {
             Mixer::Get().Locked([&] {
-                fluid_synth_all_sounds_off(g_synth->synth, -1);
+                fluid_synth_all_sounds_off(synthesizer->synth, -1);
                 fluid_player_seek(player_, int(start));
                 fluid_player_play(player_);
             });
@@ -296,7 +296,7 @@ private:
         if (player_) {
             Mixer::Get().Locked([&] {
                 fluid_player_stop(player_);
-                fluid_synth_all_sounds_off(g_synth->synth, -1);
+                fluid_synth_all_sounds_off(synthesizer->synth, -1);
                 delete_fluid_player(player_);
             });
             player_ = nullptr;
@@ -318,22 +318,21 @@ private:
 MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device)
 {
     auto dev = std::make_shared<SequencerDevice>();
-    dev->type = "sequencer";
     if (MCIERROR e = dev->Load(path))
         return e;
     device = dev;
     return 0;
 }
 
-void ForgetSoundFontForTest()
+void ForgetSoundFont()
 {
     std::lock_guard lock(EngineMutex());
-    if (!g_synth)
+    if (!synthesizer)
         return;
-    delete_fluid_synth(g_synth->synth);
-    delete_fluid_settings(g_synth->settings);
-    delete g_synth;
-    g_synth = nullptr;
+    delete_fluid_synth(synthesizer->synth);
+    delete_fluid_settings(synthesizer->settings);
+    delete synthesizer;
+    synthesizer = nullptr;
 }
 
 } // namespace mmsys

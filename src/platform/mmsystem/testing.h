@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Test clock: while it is on, sounds play against a clock that only the test
 // advances, with no audio output, so a three-minute song ends at once and
@@ -33,8 +34,17 @@ void SetMixerCaptureForTest(
     std::function<void(const float *samples, std::size_t frames, int channels)> capture);
 int MixerSampleRate();
 
+// Puts a test's check in place of Ctrl+Break and SIGINT for the blocking
+// waits: the wait calls it about every 10 ms and ends when it returns true.
+// An empty function puts the rule back.
+void SetBreakCheckForTest(std::function<bool()> check);
+
 namespace mmsys
 {
 // Resets the cached SoundFont so a test can try another search.
 void ForgetSoundFontForTest();
+
+// Looks for the device modules in dir instead (an empty text puts the search
+// back).  Only a module not loaded yet is affected.
+void SetModuleDirectoryForTest(std::string dir);
 } // namespace mmsys

@@ -1,5 +1,7 @@
-// Wave sounds: sndPlaySound streams a file through libsndfile into the mixer.
+// Wave sounds: sndPlaySound's sound, a file streamed through libsndfile into
+// the mixer.
 #include "platform/mmsystem/mm_internal.h"
+#include "platform/mmsystem/modules/devices.h"
 #include "platform/mmsystem/wave_source.h"
 
 #include <algorithm>
@@ -131,8 +133,8 @@ WaveState &Wave()
     return *state;
 }
 
-std::atomic<std::uint64_t> g_wavePlaying{0};
-std::uint64_t g_nextWavePlay = 1;
+std::atomic<std::uint64_t> wavePlaying{0};
+std::uint64_t nextWavePlay = 1;
 
 // Stops the Wave sound now playing; engine lock held.
 void StopWave()
@@ -142,17 +144,13 @@ void StopWave()
         return;
     Mixer::Get().Remove(w.source);
     w.play = 0;
-    g_wavePlaying.store(0);
+    wavePlaying.store(0);
     Observe("wave-stop", w.name.c_str());
 }
 
 } // namespace
 
-} // namespace mmsys
-
-using namespace mmsys;
-
-BOOL sndPlaySound(LPCSTR name, UINT flags)
+BOOL PlayWave(LPCSTR name, UINT flags)
 {
     std::unique_lock lock(EngineMutex());
     WaveState &w = Wave();
@@ -167,10 +165,10 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
     auto sound = SoundFile::Open(name, async && (flags & SND_LOOP));
     if (!sound)
         return FALSE;
-    const std::uint64_t play = g_nextWavePlay++;
+    const std::uint64_t play = nextWavePlay++;
     w.play = play;
     w.name = name;
-    g_wavePlaying.store(play);
+    wavePlaying.store(play);
     Observe("wave-start", name);
     w.source = Mixer::Get().Add(std::shared_ptr<Source>(std::move(sound)), [play](bool) {
         std::lock_guard endLock(EngineMutex());
@@ -178,13 +176,13 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
         if (ws.play != play)
             return;
         ws.play = 0;
-        g_wavePlaying.store(0);
+        wavePlaying.store(0);
         Observe("wave-end", ws.name.c_str());
     });
     if (async)
         return TRUE;
     lock.unlock();
-    if (!BlockUntil([play] { return g_wavePlaying.load() != play; })) {
+    if (!BlockUntil([play] { return wavePlaying.load() != play; })) {
         std::lock_guard again(EngineMutex());
         if (Wave().play == play)
             StopWave();
@@ -192,10 +190,12 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
     return TRUE;
 }
 
-void WaitForSoundsToEnd()
+void WaitForWave()
 {
-    const std::uint64_t play = g_wavePlaying.load();
+    const std::uint64_t play = wavePlaying.load();
     if (!play)
         return;
-    BlockUntil([play] { return g_wavePlaying.load() != play; }, true);
+    BlockUntil([play] { return wavePlaying.load() != play; }, true);
 }
+
+} // namespace mmsys

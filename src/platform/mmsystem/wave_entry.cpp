@@ -1,7 +1,6 @@
-// sndPlaySound and the wait for its sound, handed to the Wave module (kept
-// apart from the loader, so a build with the Wave code linked in directly has
-// only one of each).
+// sndPlaySound and the wait for its sound, handed to the Wave module.
 #include "platform/mmsystem/backends.h"
+#include "platform/mmsystem/user_calls.h"
 
 using namespace mmsys;
 
@@ -10,12 +9,15 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
     // Stopping when nothing was ever played needs no module.
     if (!name && !ModuleLoaded("wave"))
         return TRUE;
-    const WaveBackend *wave = WaveModule();
-    return wave ? wave->play(name, flags) : FALSE;
+    ConnectWindows();
+    const DeviceModuleTable *wave = WaveModule();
+    return wave ? wave->playSound(name, flags) : FALSE;
 }
 
 void WaitForSoundsToEnd()
 {
-    if (ModuleLoaded("wave"))
-        WaveModule()->waitForSoundsToEnd();
+    if (!ModuleLoaded("wave"))
+        return;
+    ConnectWindows();
+    WaveModule()->waitForSound();
 }

@@ -1,11 +1,29 @@
 // The cdaudio module: audio discs and disc images through libcdio.
 #include "platform/mmsystem/backends.h"
+#include "platform/mmsystem/modules/devices.h"
 
 namespace
 {
 
-const mmsys::CdAudioBackend kTable{mmsys::kBackendVersion, &mmsys::OpenCdAudio,
-                                   &mmsys::CdStatusClosed};
+using namespace mmsys;
+
+// The drive is opened on no file.
+MCIERROR OpenDrive(const std::string &, std::shared_ptr<MciDevice> &device)
+{
+    return OpenCdAudio(device);
+}
+
+const DeviceModuleTable kTable{
+    .version = kDeviceModuleVersion,
+    .type = kCdAudioType,
+    .extensions = nullptr,
+    .open = &OpenDrive,
+    .statusClosed = &CdStatusClosed,
+    .playSound = nullptr,
+    .waitForSound = nullptr,
+    .openSoundFile = nullptr,
+    .forgetForTest = nullptr,
+};
 
 } // namespace
 

@@ -14,7 +14,7 @@ namespace
 using mmsys::kMixChannels;
 using mmsys::Mixer;
 
-SDL_AudioDeviceID g_device = 0;
+SDL_AudioDeviceID openDevice = 0;
 
 // alsa-lib prints to stderr when it finds no card; SDL loads it itself, so
 // reach its error handler through the same shared object.
@@ -45,15 +45,15 @@ void Callback(void *userdata, Uint8 *stream, int len)
 
 void Close()
 {
-    if (g_device) {
-        SDL_CloseAudioDevice(g_device);
-        g_device = 0;
+    if (openDevice) {
+        SDL_CloseAudioDevice(openDevice);
+        openDevice = 0;
     }
 }
 
 const char *Open(Mixer &mixer)
 {
-    if (g_device)
+    if (openDevice)
         return SDL_GetCurrentAudioDriver();
     SilenceAlsa();
     // SDL would take SIGINT and SIGTERM for its own quit event, which
@@ -69,10 +69,10 @@ const char *Open(Mixer &mixer)
     want.userdata = &mixer;
     auto tryOpen = [&]() -> const char * {
         SDL_AudioSpec have{};
-        g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!g_device)
+        openDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!openDevice)
             return nullptr;
-        SDL_PauseAudioDevice(g_device, 0);
+        SDL_PauseAudioDevice(openDevice, 0);
         std::atexit(Close);
         return SDL_GetCurrentAudioDriver();
     };
@@ -90,7 +90,7 @@ const char *Open(Mixer &mixer)
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? tryOpen() : nullptr;
 }
 
-const mmsys::OutputBackend kTable{mmsys::kBackendVersion, &Open};
+const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open};
 
 } // namespace
 

@@ -1,11 +1,23 @@
 // The sequencer module: MIDI songs through FluidSynth.
 #include "platform/mmsystem/backends.h"
+#include "platform/mmsystem/modules/devices.h"
 
 namespace
 {
 
-const mmsys::SequencerBackend kTable{mmsys::kBackendVersion, &mmsys::OpenSequencer,
-                                     &mmsys::ForgetSoundFontForTest};
+using namespace mmsys;
+
+const DeviceModuleTable kTable{
+    .version = kDeviceModuleVersion,
+    .type = kSequencerType,
+    .extensions = kSequencerExtensions,
+    .open = &OpenSequencer,
+    .statusClosed = nullptr,
+    .playSound = nullptr,
+    .waitForSound = nullptr,
+    .openSoundFile = nullptr,
+    .forgetForTest = &ForgetSoundFont,
+};
 
 } // namespace
 

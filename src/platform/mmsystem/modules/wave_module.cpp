@@ -1,17 +1,29 @@
 // The Wave module: sndPlaySound and the sound files of beeps, over libsndfile.
 #include "platform/mmsystem/backends.h"
+#include "platform/mmsystem/modules/devices.h"
 #include "platform/mmsystem/wave_source.h"
 
 namespace
 {
 
-std::unique_ptr<mmsys::Source> OpenFile(const char *path, bool loop)
+using namespace mmsys;
+
+std::unique_ptr<Source> OpenFile(const char *path, bool loop)
 {
-    return mmsys::SoundFile::Open(path, loop);
+    return SoundFile::Open(path, loop);
 }
 
-const mmsys::WaveBackend kTable{mmsys::kBackendVersion, &sndPlaySound, &WaitForSoundsToEnd,
-                                &OpenFile};
+const DeviceModuleTable kTable{
+    .version = kDeviceModuleVersion,
+    .type = nullptr,
+    .extensions = nullptr,
+    .open = nullptr,
+    .statusClosed = nullptr,
+    .playSound = &PlayWave,
+    .waitForSound = &WaitForWave,
+    .openSoundFile = &OpenFile,
+    .forgetForTest = nullptr,
+};
 
 } // namespace
 

@@ -1,0 +1,33 @@
+// The device modules: what each serves, which the loader lists before it
+// loads one (backends.cpp), and the functions each module's table is made of
+// (wave.cpp, sequencer.cpp, cdaudio.cpp, built into their modules only).
+#pragma once
+
+#include "platform/mmsystem/mci_device.h"
+
+#include <memory>
+#include <string>
+
+namespace mmsys
+{
+
+// The MCI device types, and the files the sequencer plays opened by name.
+inline constexpr char kSequencerType[] = "sequencer";
+inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
+inline constexpr char kCdAudioType[] = "cdaudio";
+
+// The Wave module (wave.cpp): sndPlaySound's sound and the wait for it.
+BOOL PlayWave(LPCSTR name, UINT flags);
+void WaitForWave();
+
+// The sequencer module (sequencer.cpp).
+MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device);
+// Lets the SoundFont go, so the next song searches for one again.
+void ForgetSoundFont();
+
+// The cdaudio module (cdaudio.cpp): the drive, and "status cdaudio ..." while
+// it is not open.
+MCIERROR OpenCdAudio(std::shared_ptr<MciDevice> &device);
+MCIERROR CdStatusClosed(const MciRequest &request, std::string &reply);
+
+} // namespace mmsys
