@@ -1,5 +1,8 @@
 #include "helpviewer/help_window.h"
 
+#include "helpviewer/markdown.h"
+#include "platform/kernel/file_util.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -19,7 +22,42 @@ namespace
 const std::string NoTopic;
 constexpr int IdRole = Qt::UserRole;
 
+// An image beyond this is not shown: far more than a help picture needs.
+constexpr std::size_t kMaxImageBytes = std::size_t(4) << 20;
+
 } // namespace
+
+// The topic view.  It loads images only, each from a regular file of
+// bounded size, named relative to the help file's folder: a name such as
+// /dev/zero or a FIFO shows no picture instead of filling memory or waiting
+// for good.
+class TopicBrowser : public QTextBrowser
+{
+public:
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
+
+    QVariant loadResource(int type, const QUrl &url) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        std::string path;
+        if (url.isLocalFile())
+            path = url.toLocalFile().toStdString();
+        else if (url.scheme().isEmpty())
+            path = url.path().toStdString();
+        if (path.empty())
+            return {};
+        if (path.front() != '/')
+            path = folder_ + "/" + path;
+        std::string bytes;
+        if (kernel::ReadRegularFile(path, kMaxImageBytes, bytes) != kernel::FileRead::Ok)
+            return {};
+        return QByteArray::fromStdString(bytes);
+    }
+
+private:
+    std::string folder_ = ".";
+};
 
 HelpWindow::HelpWindow()
 {
@@ -49,7 +87,7 @@ HelpWindow::HelpWindow()
     auto *split = new QSplitter;
     topicList = new QListWidget;
     topicList->setAccessibleName("Topics");
-    browser = new QTextBrowser;
+    browser = new TopicBrowser;
     browser->setOpenLinks(false);
     split->addWidget(topicList);
     split->addWidget(browser);
@@ -75,6 +113,7 @@ void HelpWindow::SetFile(HelpFile newFile, const std::string &newPath)
 {
     file = std::move(newFile);
     path = newPath;
+    browser->SetFolder(kernel::DirName(path));
     history.clear();
     position = 0;
     Search(searchBox->text());
@@ -144,7 +183,8 @@ void HelpWindow::Display(const std::string &id)
     const Topic *topic = file.Find(id);
     if (!topic)
         return;
-    browser->setMarkdown(QString::fromStdString("# " + topic->title + "\n\n" + topic->body));
+    browser->setHtml(
+        QString::fromStdString(MarkdownToHtml("# " + topic->title + "\n\n" + topic->body)));
     setWindowTitle(QString::fromStdString(topic->title + " - Sonabar Help"));
     for (int i = 0; i < topicList->count(); ++i)
         if (topicList->item(i)->data(IdRole).toString().toStdString() == id)
