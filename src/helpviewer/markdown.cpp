@@ -32,6 +32,27 @@ void AppendEscaped(std::string &out, std::string_view text)
     }
 }
 
+// Text without a blank longer than this gets a zero-width space, a place
+// where the line may break: the toolkit's line breaking takes time growing
+// with the square of an unbroken run.
+constexpr std::size_t kMaxUnbrokenRun = 256;
+constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+
+// Appends text as HTML content, run counting the bytes since the last blank.
+void AppendText(std::string &out, std::string_view text, std::size_t &run)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            run = 0;
+        } else if (++run > kMaxUnbrokenRun && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            out += kZeroWidthSpace; // never inside a UTF-8 sequence
+            run = 1;
+        }
+        AppendEscaped(out, text.substr(i, 1));
+    }
+}
+
 bool IsAsciiPunctuation(char c)
 {
     return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
@@ -78,7 +99,7 @@ public:
             }
             const char c = text_[i];
             if (c == '\\' && i + 1 < n && IsAsciiPunctuation(text_[i + 1])) {
-                AppendEscaped(out_, text_.substr(i + 1, 1));
+                AppendText(out_, text_.substr(i + 1, 1), run_);
                 i += 2;
             } else if (c == '`') {
                 i = CodeSpan(i);
@@ -89,7 +110,7 @@ public:
             } else if (c == '*' || c == '_') {
                 i = Emphasis(i);
             } else {
-                AppendEscaped(out_, text_.substr(i, 1));
+                AppendText(out_, text_.substr(i, 1), run_);
                 ++i;
             }
         }
@@ -118,11 +139,11 @@ private:
     {
         const std::size_t close = Next('`', i + 1);
         if (close == std::string_view::npos || !FitsInLink(close)) {
-            out_ += '`';
+            AppendText(out_, "`", run_);
             return i + 1;
         }
         out_ += "<code>";
-        AppendEscaped(out_, text_.substr(i + 1, close - i - 1));
+        AppendText(out_, text_.substr(i + 1, close - i - 1), run_);
         out_ += "</code>";
         return close + 1;
     }
@@ -142,7 +163,7 @@ private:
     {
         std::size_t textEnd = 0, targetEnd = 0;
         if (!LinkParts(i + 1, textEnd, targetEnd)) {
-            out_ += '!';
+            AppendText(out_, "!", run_);
             return i + 1;
         }
         out_ += "<img src=\"";
@@ -157,7 +178,7 @@ private:
     {
         std::size_t textEnd = 0, targetEnd = 0;
         if (!LinkParts(i, textEnd, targetEnd)) {
-            out_ += '[';
+            AppendText(out_, "[", run_);
             return i + 1;
         }
         std::string href = "a href=\"";
@@ -181,7 +202,7 @@ private:
         const char before = i > 0 ? text_[i - 1] : ' ';
         const char after = end < text_.size() ? text_[end] : ' ';
         if (c == '_' && IsWordByte(before) && IsWordByte(after)) {
-            out_.append(end - i, c);
+            AppendText(out_, text_.substr(i, end - i), run_);
             return end;
         }
         const bool canOpen = !IsSpace(after), canClose = !IsSpace(before);
@@ -194,7 +215,7 @@ private:
             else if (!on && canOpen)
                 Open(tag, std::string(1, tag));
             else
-                out_.append(take, c);
+                AppendText(out_, text_.substr(i, take), run_);
             left -= take;
         }
         return end;
@@ -231,6 +252,7 @@ private:
     std::vector<std::string> starts_; // their opening tags
     bool inLink_ = false;
     std::size_t linkTextEnd_ = 0, linkEnd_ = 0;
+    std::size_t run_ = 0; // for AppendText
 };
 
 void RenderInline(std::string_view text, std::string &out)
@@ -297,7 +319,8 @@ public:
                 out_ += "</pre>\n";
                 inCode_ = false;
             } else {
-                AppendEscaped(out_, line);
+                std::size_t run = 0;
+                AppendText(out_, line, run);
                 out_ += '\n';
             }
             return;
