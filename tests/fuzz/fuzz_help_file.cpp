@@ -1,40 +1,22 @@
 // Any bytes as a help file: the reader, the search and every topic's body
 // as the HTML the window shows, which must be well formed and shallow.
 #include "helpviewer/help_file.h"
+#include "helpviewer/html_nesting.h" // tests/helpviewer
 #include "helpviewer/markdown.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-// Traps unless the tags of html close in the order they opened and nest
-// no deeper than lists of the deepest level holding a link, bold and italic.
+// Tags close in the order they opened and nest no deeper than lists of the
+// deepest level holding a link, bold and italic.
 void CheckHtml(const std::string &html)
 {
-    std::vector<std::string> open;
-    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
-        const std::size_t end = html.find_first_of(" >", at);
-        if (end == std::string::npos)
-            __builtin_trap();
-        const bool closing = html[at + 1] == '/';
-        const std::string name = html.substr(at + 1 + closing, end - at - 1 - closing);
-        if (name == "img")
-            continue;
-        if (!closing) {
-            open.push_back(name);
-            if (open.size() > 2 * help::kMaxListDepth + 4)
-                __builtin_trap();
-        } else if (open.empty() || open.back() != name) {
-            __builtin_trap();
-        } else {
-            open.pop_back();
-        }
-    }
-    if (!open.empty())
+    const int depth = helptest::HtmlNestingDepth(html);
+    if (depth < 0 || depth > int(2 * help::kMaxListDepth + 4))
         __builtin_trap();
 }
 

@@ -3,12 +3,12 @@
 #include "app/globals.h"
 #include "playlist/play_list_file.h"
 
+#include "fuzz_file.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // The program's state the reader's file links against; the fuzzer never
@@ -23,28 +23,11 @@ int BeepMessage(HWND, const char *, const char *, UINT)
 namespace
 {
 
-std::string listPath;
-
-void RemoveList()
-{
-    if (listPath.empty())
-        return;
-    unlink(listPath.c_str());
-    rmdir(listPath.substr(0, listPath.rfind('/')).c_str());
-}
-
-void PutFile(const std::string &bytes)
-{
-    std::FILE *file = std::fopen(listPath.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        std::abort();
-    std::fclose(file);
-}
-
 std::vector<std::string> Entries()
 {
     std::vector<std::string> entries;
-    if (!ReadPlayListFile(listPath.c_str(), [&](const char *e) { entries.emplace_back(e); }))
+    if (!ReadPlayListFile(fuzz::FilePath().c_str(),
+                          [&](const char *e) { entries.emplace_back(e); }))
         std::abort();
     return entries;
 }
@@ -53,23 +36,20 @@ std::vector<std::string> Entries()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char dir[] = "/tmp/fuzz-play-list-XXXXXX";
-    if (!mkdtemp(dir))
-        std::abort();
-    listPath = std::string(dir) + "/LIST.LST";
-    std::atexit(RemoveList);
+    fuzz::MakeFile("LIST.LST");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    PutFile(std::string(reinterpret_cast<const char *>(data), size));
+    fuzz::PutFile(data, size);
     const std::vector<std::string> entries = Entries();
     for (const std::string &entry : entries)
         if (entry.size() > std::size_t(MAXPATHLEN) ||
             entry.find_first_of("\r\n\x1A") != std::string::npos)
             __builtin_trap();
-    PutFile(PlayListBytes(entries));
+    const std::string saved = PlayListBytes(entries);
+    fuzz::PutFile(saved.data(), saved.size());
     if (Entries() != entries)
         __builtin_trap();
     return 0;

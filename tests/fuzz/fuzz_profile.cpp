@@ -3,36 +3,25 @@
 // section, key and value written; the rest is the file.
 #include "platform/kernel/kernel.h"
 
+#include "fuzz_file.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <strings.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace
 {
 
-std::string iniPath;
-
-void RemoveIni()
-{
-    if (iniPath.empty())
-        return;
-    unlink(iniPath.c_str());
-    rmdir(iniPath.substr(0, iniPath.rfind('/')).c_str());
-}
-
 // The NUL-separated names GetPrivateProfileString lists.
 std::vector<std::string> Names(const char *section, std::size_t room)
 {
     std::vector<char> buffer(room);
-    const int n =
-        GetPrivateProfileString(section, nullptr, "", buffer.data(), int(room), iniPath.c_str());
+    const int n = GetPrivateProfileString(section, nullptr, "", buffer.data(), int(room),
+                                          fuzz::FilePath().c_str());
     std::vector<std::string> names;
     for (int at = 0; at < n;) {
         const std::string name(buffer.data() + at);
@@ -46,7 +35,7 @@ std::string Value(const std::string &section, const std::string &key, std::size_
 {
     std::vector<char> buffer(room);
     GetPrivateProfileString(section.c_str(), key.c_str(), "\x01", buffer.data(), int(room),
-                            iniPath.c_str());
+                            fuzz::FilePath().c_str());
     return buffer.data();
 }
 
@@ -84,11 +73,7 @@ void CheckOthersKept(const Keys &before, const Keys &after, const std::string &s
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char dir[] = "/tmp/fuzz-profile-XXXXXX";
-    if (!mkdtemp(dir))
-        std::abort();
-    iniPath = std::string(dir) + "/FUZZ.INI";
-    std::atexit(RemoveIni);
+    fuzz::MakeFile("FUZZ.INI");
     return 0;
 }
 
@@ -100,19 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string section(1 + data[0] % 3, char('a' + data[0] % 26));
     const std::string key(1 + data[1] % 3, char('A' + data[1] % 26));
     const std::string value = "v" + std::string(data[2] % 5, char('!' + data[2] % 94)) + "v";
-    std::FILE *file = std::fopen(iniPath.c_str(), "wb");
-    if (!file || std::fwrite(data + 3, 1, size - 3, file) != size - 3)
-        std::abort();
-    std::fclose(file);
+    fuzz::PutFile(data + 3, size - 3);
 
     const std::size_t room = 2 * size + 64;
     const Keys before = AllKeys(room);
-    if (WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), iniPath.c_str())) {
+    if (WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
+                                  fuzz::FilePath().c_str())) {
         if (Value(section, key, room) != value)
             __builtin_trap();
         const Keys written = AllKeys(room + value.size() + 16);
         CheckOthersKept(before, written, section, key);
-        if (WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, iniPath.c_str())) {
+        if (WritePrivateProfileString(section.c_str(), key.c_str(), nullptr,
+                                      fuzz::FilePath().c_str())) {
             CheckOthersKept(written, AllKeys(room + 16), section, key);
         }
     }

@@ -1,6 +1,7 @@
 // Topic bodies as HTML: what each piece of markup becomes, and hostile
 // bodies that must come out whole, shallow and in linear time.
 #include "helpviewer/markdown.h"
+#include "html_nesting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,6 @@ std::size_t Count(const std::string &text, const std::string &what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-// The deepest nesting of elements in the HTML, or -1 when a tag is closed
-// that is not the one open.
-int Depth(const std::string &html)
-{
-    std::vector<std::string> open;
-    int deepest = 0;
-    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
-        const std::size_t end = html.find_first_of(" >", at);
-        const bool closing = html[at + 1] == '/';
-        const std::string name = html.substr(at + 1 + closing, end - at - 1 - closing);
-        if (name == "img")
-            continue;
-        if (!closing) {
-            open.push_back(name);
-            deepest = std::max(deepest, int(open.size()));
-        } else if (open.empty() || open.back() != name) {
-            return -1;
-        } else {
-            open.pop_back();
-        }
-    }
-    return open.empty() ? deepest : -1;
 }
 
 // The HTML without the zero-width spaces that let long runs break.
@@ -137,7 +114,7 @@ TEST(Markdown, HostileBodiesComeOutWholeAndShallow)
         const std::string html = MarkdownToHtml(c.markdown);
         EXPECT_EQ(Count(WithoutBreaks(html), c.mustHold), c.times) << c.name;
         EXPECT_LE(LongestRun(html), 6 * 256u) << c.name; // an entity is up to 6 bytes
-        const int depth = Depth(html);
+        const int depth = helptest::HtmlNestingDepth(html);
         EXPECT_GE(depth, 1) << c.name;
         EXPECT_LE(depth, int(2 * help::kMaxListDepth + 4)) << c.name;
         EXPECT_LE(html.size(), 8 * c.markdown.size() + 64) << c.name;
