@@ -42,6 +42,16 @@ std::pair<std::string_view, std::string_view> FirstWord(std::string_view s)
     return {s.substr(0, blank), Trim(s.substr(blank))};
 }
 
+// A name from the file, quoted for a message: a long one is shortened, so a
+// hostile file cannot make the message as large as itself.
+std::string Quoted(std::string_view name)
+{
+    constexpr std::size_t kMaxShown = 64;
+    if (name.size() <= kMaxShown)
+        return "\"" + std::string(name) + "\"";
+    return "\"" + std::string(name.substr(0, kMaxShown)) + "...\"";
+}
+
 bool Fail(std::string &error, std::size_t line, const std::string &what)
 {
     error = "line " + std::to_string(line) + ": " + what;
@@ -52,10 +62,8 @@ bool Fail(std::string &error, std::size_t line, const std::string &what)
 
 const Topic *HelpFile::Find(std::string_view id) const
 {
-    for (const Topic &t : topics)
-        if (t.id == id)
-            return &t;
-    return nullptr;
+    const auto it = topicIndex.find(std::string(id));
+    return it == topicIndex.end() ? nullptr : &topics[it->second];
 }
 
 const Topic *HelpFile::ForContext(std::int64_t context) const
@@ -117,13 +125,14 @@ std::vector<std::string> LinkedIds(std::string_view body)
 {
     std::vector<std::string> ids;
     constexpr std::string_view opening = "](#";
-    for (std::size_t at = body.find(opening); at != std::string_view::npos;
-         at = body.find(opening, at + 1)) {
+    // Each search starts past the last link's end, so the body is read once.
+    for (std::size_t at = body.find(opening); at != std::string_view::npos;) {
         const std::size_t start = at + opening.size();
         const std::size_t end = body.find(')', start);
         if (end == std::string_view::npos)
             break;
         ids.emplace_back(body.substr(start, end - start));
+        at = body.find(opening, end + 1);
     }
     return ids;
 }
@@ -131,6 +140,8 @@ std::vector<std::string> LinkedIds(std::string_view body)
 bool ParseHelpFile(std::string_view text, HelpFile &file, std::string &error)
 {
     file = HelpFile{};
+    if (text.size() > kMaxHelpFileBytes)
+        return Fail(error, 1, "larger than " + std::to_string(kMaxHelpFileBytes >> 20) + " MiB");
     std::map<std::int64_t, std::size_t> contextLines;
     std::size_t contentsLine = 0;
     std::size_t lineNo = 0;
@@ -165,9 +176,9 @@ bool ParseHelpFile(std::string_view text, HelpFile &file, std::string &error)
                 if (!IsValidId(id))
                     return Fail(error, lineNo, "a topic needs an id of a-z, 0-9 and -");
                 if (title.empty())
-                    return Fail(error, lineNo, "topic \"" + std::string(id) + "\" has no title");
-                if (file.Find(id))
-                    return Fail(error, lineNo, "a second topic \"" + std::string(id) + "\"");
+                    return Fail(error, lineNo, "topic " + Quoted(id) + " has no title");
+                if (!file.topicIndex.emplace(std::string(id), file.topics.size()).second)
+                    return Fail(error, lineNo, "a second topic " + Quoted(id));
                 file.topics.push_back({std::string(id), std::string(title), {}});
                 topicLines.push_back(lineNo);
                 topic = &file.topics.back();
@@ -190,11 +201,12 @@ bool ParseHelpFile(std::string_view text, HelpFile &file, std::string &error)
                 if (ec != std::errc() || end != number.data() + number.size() || !IsValidId(id))
                     return Fail(error, lineNo, "@context takes a number and a topic id");
                 if (!file.contexts.emplace(value, std::string(id)).second)
-                    return Fail(error, lineNo, "context " + std::string(number) + " mapped twice");
+                    return Fail(error, lineNo,
+                                "context " + std::to_string(value) + " mapped twice");
                 contextLines[value] = lineNo;
                 continue;
             }
-            return Fail(error, lineNo, "unknown directive " + std::string(directive));
+            return Fail(error, lineNo, "unknown directive " + std::string(directive.substr(0, 64)));
         }
         if (topic) {
             topic->body.append(line).push_back('\n');
@@ -207,16 +219,16 @@ bool ParseHelpFile(std::string_view text, HelpFile &file, std::string &error)
     if (file.contents.empty())
         return Fail(error, lineNo, "no @contents line");
     if (!file.Find(file.contents))
-        return Fail(error, contentsLine, "no topic \"" + file.contents + "\" for @contents");
+        return Fail(error, contentsLine, "no topic " + Quoted(file.contents) + " for @contents");
     for (const auto &[number, id] : file.contexts)
         if (!file.Find(id))
-            return Fail(error, contextLines[number], "no topic \"" + id + "\" for its context");
+            return Fail(error, contextLines[number], "no topic " + Quoted(id) + " for its context");
     for (std::size_t t = 0; t < file.topics.size(); ++t)
         for (const std::string &id : LinkedIds(file.topics[t].body))
             if (!file.Find(id))
                 return Fail(error, topicLines[t],
-                            "topic \"" + file.topics[t].id + "\" links to \"" + id +
-                                "\", which does not exist");
+                            "topic " + Quoted(file.topics[t].id) + " links to " + Quoted(id) +
+                                ", which does not exist");
     return true;
 }
 

@@ -6,10 +6,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace help
 {
+
+// A help file beyond this is taken for damaged and never loaded.  The
+// player's own file is about 10 KiB; 16 MiB leaves room for any real help
+// while keeping what one file can make the viewer hold small.
+constexpr std::size_t kMaxHelpFileBytes = std::size_t(16) << 20;
 
 struct Topic {
     std::string id;
@@ -21,6 +27,7 @@ struct HelpFile {
     std::string contents; // id of the contents topic
     std::map<std::int64_t, std::string> contexts;
     std::vector<Topic> topics;
+    std::unordered_map<std::string, std::size_t> topicIndex; // id -> index in topics
 
     // The topic with this id, or null.
     const Topic *Find(std::string_view id) const;

@@ -1,5 +1,8 @@
 #include "helpviewer/help_window.h"
 
+#include "helpviewer/markdown.h"
+#include "platform/kernel/file_util.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -18,8 +21,65 @@ namespace
 
 const std::string NoTopic;
 constexpr int IdRole = Qt::UserRole;
+constexpr const char *kTooLongNote = "*(The rest of this topic is too long to show.)*";
+
+// An image beyond this is not shown: far more than a help picture needs.
+constexpr std::size_t kMaxImageBytes = std::size_t(4) << 20;
+
+// Of a longer topic the window shows the start: the toolkit's layout of
+// megabytes of text takes seconds, and no real topic comes near this.
+constexpr std::size_t kMaxShownBytes = std::size_t(256) << 10;
+
+std::string ShownMarkdown(const Topic &topic)
+{
+    std::string shown = "# " + topic.title + "\n\n";
+    if (topic.body.size() <= kMaxShownBytes)
+        return shown + topic.body;
+    std::size_t cut = topic.body.rfind('\n', kMaxShownBytes);
+    if (cut == std::string::npos || cut < kMaxShownBytes / 2) {
+        cut = kMaxShownBytes;
+        while (cut > 0 && (static_cast<unsigned char>(topic.body[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+    }
+    return shown + topic.body.substr(0, cut) + "\n\n" + kTooLongNote + "\n";
+}
 
 } // namespace
+
+// The topic view.  It loads images only, each from a regular file of
+// bounded size, named relative to the help file's folder: a name such as
+// /dev/zero or a FIFO shows no picture instead of filling memory or waiting
+// for good.
+class TopicBrowser : public QTextBrowser
+{
+public:
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
+
+    // Never null: for a null answer the document would read the file itself.
+    QVariant loadResource(int type, const QUrl &url) override
+    {
+        return QByteArray::fromStdString(type == QTextDocument::ImageResource ? Image(url) : "");
+    }
+
+private:
+    std::string Image(const QUrl &url) const
+    {
+        std::string path;
+        if (url.isLocalFile())
+            path = url.toLocalFile().toStdString();
+        else if (url.scheme().isEmpty())
+            path = url.path().toStdString();
+        if (path.empty())
+            return {};
+        if (path.front() != '/')
+            path = folder_ + "/" + path;
+        std::string bytes;
+        kernel::ReadRegularFile(path, kMaxImageBytes, bytes); // empty unless it could
+        return bytes;
+    }
+
+    std::string folder_ = ".";
+};
 
 HelpWindow::HelpWindow()
 {
@@ -49,7 +109,7 @@ HelpWindow::HelpWindow()
     auto *split = new QSplitter;
     topicList = new QListWidget;
     topicList->setAccessibleName("Topics");
-    browser = new QTextBrowser;
+    browser = new TopicBrowser;
     browser->setOpenLinks(false);
     split->addWidget(topicList);
     split->addWidget(browser);
@@ -75,6 +135,7 @@ void HelpWindow::SetFile(HelpFile newFile, const std::string &newPath)
 {
     file = std::move(newFile);
     path = newPath;
+    browser->SetFolder(kernel::DirName(path));
     history.clear();
     position = 0;
     Search(searchBox->text());
@@ -144,7 +205,7 @@ void HelpWindow::Display(const std::string &id)
     const Topic *topic = file.Find(id);
     if (!topic)
         return;
-    browser->setMarkdown(QString::fromStdString("# " + topic->title + "\n\n" + topic->body));
+    browser->setHtml(QString::fromStdString(MarkdownToHtml(ShownMarkdown(*topic))));
     setWindowTitle(QString::fromStdString(topic->title + " - Sonabar Help"));
     for (int i = 0; i < topicList->count(); ++i)
         if (topicList->item(i)->data(IdRole).toString().toStdString() == id)

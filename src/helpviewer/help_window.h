@@ -17,6 +17,8 @@ class QTextBrowser;
 namespace help
 {
 
+class TopicBrowser;
+
 class HelpWindow : public QMainWindow
 {
     Q_OBJECT
@@ -53,7 +55,7 @@ private:
     QAction *forwardAction;
     QLineEdit *searchBox;
     QListWidget *topicList;
-    QTextBrowser *browser;
+    TopicBrowser *browser;
 };
 
 } // namespace help

@@ -1,9 +1,12 @@
 #include "helpviewer/instance.h"
 
+#include "helpviewer/testing.h"
+
 #include "platform/kernel/kernel.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <charconv>
 #include <fcntl.h>
@@ -17,6 +20,18 @@ namespace
 {
 
 constexpr int TimeoutMs = 5000;
+
+// A request is one short line: a file name of up to PATH_MAX and a few
+// words.  A longer line is refused and its connection closed, so a peer
+// that never ends its line cannot make the viewer hold it.
+constexpr qsizetype kMaxRequestBytes = 8192;
+// A peer that has sent nothing for this long is let go, so stuck ones do
+// not pile up.
+constexpr int kIdleTimeoutMs = 5000;
+// Further connections are closed at once while this many are open.
+constexpr int kMaxConnections = 64;
+
+int idleTimeoutMs = kIdleTimeoutMs;
 
 QByteArray ReadLine(QLocalSocket &socket)
 {
@@ -83,26 +98,48 @@ bool SendToRunningViewer(const std::string &path, const Request &request)
     return ok;
 }
 
+void SetViewerIdleTimeoutForTest(int ms)
+{
+    idleTimeoutMs = ms < 0 ? kIdleTimeoutMs : ms;
+}
+
 ViewerServer::ViewerServer(QObject *parent) : QObject(parent), server(new QLocalServer(this))
 {
     connect(server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = server->nextPendingConnection()) {
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            if (connections >= kMaxConnections) {
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
+            ++connections;
+            client->setReadBufferSize(kMaxRequestBytes + 1);
+            connect(client, &QObject::destroyed, this, [this] { --connections; });
+            auto *idle = new QTimer(client);
+            idle->setSingleShot(true);
+            connect(idle, &QTimer::timeout, client, [client] {
+                client->abort();
+                client->deleteLater();
+            });
             auto buffer = std::make_shared<QByteArray>();
-            auto handle = [this, client, buffer] {
-                *buffer += client->readAll();
+            auto handle = [this, client, buffer, idle] {
+                idle->start(idleTimeoutMs);
+                // Read no more than a line may hold, and one byte to tell.
+                *buffer += client->read(kMaxRequestBytes + 1 - buffer->size());
                 const qsizetype end = buffer->indexOf('\n');
-                if (end < 0)
+                if (end < 0 && buffer->size() <= kMaxRequestBytes)
                     return;
                 Request request;
-                const bool ok = DecodeRequest(buffer->left(end).toStdString(), request);
+                const bool ok = end >= 0 && DecodeRequest(buffer->left(end).toStdString(), request);
                 buffer->clear();
                 client->write(ok ? "ok\n" : "refused\n");
-                client->flush();
+                // One request a connection; the answer still reaches the peer.
+                client->disconnectFromServer();
                 if (ok)
                     emit requested(request);
             };
             connect(client, &QLocalSocket::readyRead, this, handle);
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             handle();
         }
     });

@@ -42,6 +42,7 @@ signals:
 
 private:
     QLocalServer *server;
+    int connections = 0; // open now
 };
 
 // Holds the user's viewer lock while a start decides whether to hand over

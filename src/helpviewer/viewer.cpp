@@ -1,30 +1,12 @@
 #include "helpviewer/viewer.h"
 
 #include "helpviewer/locate.h"
+#include "platform/kernel/file_util.h"
 
 #include <QMessageBox>
 
-#include <fstream>
-#include <sstream>
-
 namespace help
 {
-
-namespace
-{
-
-bool ReadWhole(const std::string &path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return !in.bad();
-}
-
-} // namespace
 
 Viewer::Viewer(std::string exe, std::string settings)
     : exeDir(std::move(exe)), settingsDir(std::move(settings)), window(new HelpWindow)
@@ -33,6 +15,7 @@ Viewer::Viewer(std::string exe, std::string settings)
 
 Viewer::~Viewer()
 {
+    delete reportBox;
     delete window;
 }
 
@@ -44,7 +27,13 @@ void Viewer::Handle(const Request &request)
         return;
     }
     std::string text;
-    if (!ReadWhole(path, text)) {
+    const kernel::FileRead read = kernel::ReadRegularFile(path, kMaxHelpFileBytes, text);
+    if (read == kernel::FileRead::TooLarge) {
+        Report("The help file \"" + path + "\" is damaged (larger than " +
+               std::to_string(kMaxHelpFileBytes >> 20) + " MiB).");
+        return;
+    }
+    if (read != kernel::FileRead::Ok) {
         Report("Cannot read the help file \"" + path + "\".");
         return;
     }
@@ -81,10 +70,16 @@ void Viewer::Report(const std::string &text)
 {
     if (reportObserver)
         reportObserver(text);
-    auto *box = new QMessageBox(QMessageBox::Warning, "Sonabar Help", QString::fromStdString(text),
-                                QMessageBox::Ok, window->isVisible() ? window : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
+    // One box at a time, showing the latest problem: a peer that sends bad
+    // requests by the thousand gets one window, not thousands.
+    if (!reportBox) {
+        reportBox = new QMessageBox(QMessageBox::Warning, "Sonabar Help", QString(),
+                                    QMessageBox::Ok, window->isVisible() ? window : nullptr);
+        reportBox->setAttribute(Qt::WA_DeleteOnClose);
+        reportBox->setModal(false);
+    }
+    QMessageBox *box = reportBox;
+    box->setText(QString::fromStdString(text));
     box->show();
     box->raise();
     box->activateWindow();

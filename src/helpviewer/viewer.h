@@ -6,9 +6,12 @@
 #include "helpviewer/instance.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <string>
+
+class QMessageBox;
 
 namespace help
 {
@@ -36,6 +39,7 @@ private:
 
     std::string exeDir, settingsDir;
     HelpWindow *window;
+    QPointer<QMessageBox> reportBox; // the one problem shown, while it is open
     std::string loadedText;
     std::function<void(const std::string &)> reportObserver;
 };

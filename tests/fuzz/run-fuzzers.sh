@@ -33,6 +33,9 @@ for target in "${targets[@]}"; do
     fuzz_wave)
         seeds=("$here/corpus/wave")
         for f in "$build"/samples/*.WAV; do cp "$f" "$corpus/"; done ;;
+    fuzz_help_file) seeds=("$here/corpus/help") ;;
+    fuzz_play_list_file) seeds=("$here/corpus/playlist") ;;
+    fuzz_profile) seeds=("$here/corpus/profile") ;;
     esac
     echo "run-fuzzers: $name for ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

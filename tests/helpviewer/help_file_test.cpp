@@ -92,6 +92,49 @@ TEST(HelpFile, SearchFindsTopicsHoldingEveryWord)
     EXPECT_EQ(file.Search("play nothing"), Ids{});
 }
 
+TEST(HelpFile, HostileFilesAreReadInLinearTime)
+{
+    std::string topics = Header;
+    for (int i = 0; i < 100000; ++i)
+        topics += "@topic t" + std::to_string(i) + " T\n[next](#t" + std::to_string(i + 1) + ")\n";
+    topics += "@topic t100000 Last\n@topic home Home\n";
+    std::string links = Header + "@topic home Home\n";
+    for (int i = 0; i < 200000; ++i)
+        links += "[a](#home) ";
+    std::string openings = Header + "@topic home Home\n";
+    for (int i = 0; i < 200000; ++i)
+        openings += "](#";
+    openings += ")";
+    const std::string longId(1 << 20, 'x');
+    const struct {
+        const char *name;
+        std::string text;
+        bool valid;
+        std::size_t topics;
+        std::string error;
+    } cases[] = {
+        {"100,000 topics, each linking on", topics, true, 100002, ""},
+        {"200,000 links on one line", links, true, 1, ""},
+        {"200,000 link openings", openings, false, 0, "line 3: topic \"home\" links to \"](#"},
+        {"a second topic of a long id",
+         Header + "@topic home H\n@topic " + longId + " A\n@topic " + longId + " B\n", false, 0,
+         "line 5: a second topic \"" + longId.substr(0, 64) + "...\""},
+        {"over 16 MiB", Header + "@topic home H\n" + std::string(help::kMaxHelpFileBytes, 'a'),
+         false, 0, "line 1: larger than 16 MiB"},
+    };
+    for (const auto &c : cases) {
+        help::HelpFile file;
+        std::string error;
+        EXPECT_EQ(help::ParseHelpFile(c.text, file, error), c.valid) << c.name << ": " << error;
+        if (c.valid) {
+            EXPECT_EQ(file.topics.size(), c.topics) << c.name;
+        } else {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << "\ngave: " << error.substr(0, 200);
+            EXPECT_LT(error.size(), 200u) << c.name;
+        }
+    }
+}
+
 // The file the build puts beside the binaries.
 class BuiltHelpFile : public ::testing::Test
 {

@@ -2,12 +2,15 @@
 // history and links, and a later start handing its request to it.
 #include "helpviewer/instance.h"
 #include "helpviewer/locate.h"
+#include "helpviewer/testing.h"
 #include "helpviewer/viewer.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocalSocket>
+#include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -17,6 +20,7 @@
 #include <future>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -217,6 +221,199 @@ TEST_F(ViewerTest, LaterStartHandsItsRequestToTheOpenViewer)
     EXPECT_TRUE(sent.get());
     EXPECT_EQ(viewer.Window().CurrentTopic(), "play-list-editor");
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ViewerTest, OneProblemBoxShowsTheLatest)
+{
+    auto boxes = [] {
+        std::vector<QMessageBox *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                found.push_back(box);
+        return found;
+    };
+    for (int context = 1; context <= 50; ++context)
+        Show(true, context);
+    EXPECT_EQ(reports.size(), 50u);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0]->text().toStdString(), reports.back());
+    // Once closed, the next problem has a box again.
+    boxes()[0]->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes().empty());
+    Show(false, 0, "Missing.HLP");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0]->text().toStdString(), "Cannot find the help file \"Missing.HLP\".");
+}
+
+TEST_F(ViewerTest, AHelpFileOverItsBoundIsDamaged)
+{
+    // A sparse file: its size alone refuses it, nothing is read.
+    const std::string big = settings.file("Big.HLP");
+    WriteFile(big, "SONABAR-HELP 1\n@contents home\n@topic home Home\n");
+    ASSERT_EQ(truncate(big.c_str(), off_t(help::kMaxHelpFileBytes) + 1), 0);
+    Show(false, 0, "Big.HLP");
+    EXPECT_EQ(reports, (std::vector<std::string>{"The help file \"" + big +
+                                                 "\" is damaged (larger than 16 MiB)."}));
+    ASSERT_EQ(truncate(big.c_str(), off_t(help::kMaxHelpFileBytes)), 0);
+    reports.clear();
+    Show(false, 0, "Big.HLP");
+    EXPECT_TRUE(reports.empty()) << reports[0];
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "home");
+}
+
+TEST_F(ViewerTest, ImagesOnlyFromSmallRegularFiles)
+{
+    const std::string fifo = settings.file("fifo"), dir = settings.file("dir"),
+                      huge = settings.file("huge.png"), picture = settings.file("pic.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(dir);
+    WriteFile(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(64) << 20), 0);
+    WriteFile(picture, "bytes of a picture");
+    std::string text = "SONABAR-HELP 1\n@contents home\n@topic home Home\n";
+    for (const char *name : {"/dev/zero", "fifo", "dir", "huge.png", "pic.png"})
+        text += std::string("![x](") + name + ")\n";
+    WriteFile(settings.file("Pictures.HLP"), text);
+    Show(false, 0, "Pictures.HLP"); // shows, and neither hangs nor fills memory
+    EXPECT_EQ(viewer.Window().CurrentTopic(), "home");
+    EXPECT_TRUE(reports.empty());
+
+    auto *browser = viewer.Window().findChild<QTextBrowser *>();
+    ASSERT_NE(browser, nullptr);
+    const struct {
+        const char *url;
+        bool shown;
+    } cases[] = {
+        {"/dev/zero", false},
+        {"fifo", false},
+        {"dir", false},
+        {"huge.png", false},
+        {"missing.png", false},
+        {"pic.png", true},
+        {"https://example.org/pic.png", false},
+        {"file:pic.png", true},
+    };
+    for (const auto &c : cases) {
+        const QVariant loaded = browser->loadResource(QTextDocument::ImageResource, QUrl(c.url));
+        EXPECT_FALSE(loaded.isNull()) << c.url; // else the document reads the file itself
+        EXPECT_EQ(loaded.toByteArray().toStdString(), c.shown ? "bytes of a picture" : "") << c.url;
+    }
+    const QVariant absolute = browser->loadResource(
+        QTextDocument::ImageResource, QUrl::fromLocalFile(QString::fromStdString(picture)));
+    EXPECT_EQ(absolute.toByteArray().toStdString(), "bytes of a picture");
+    // Nothing but images is loaded.
+    EXPECT_EQ(
+        browser->loadResource(QTextDocument::StyleSheetResource, QUrl("pic.png")).toByteArray(),
+        QByteArray());
+}
+
+TEST_F(ViewerTest, HostileTopicsAreShown)
+{
+    std::string emphasis, divs;
+    for (int i = 0; i < 50000; ++i) {
+        emphasis += i % 2 ? '_' : '*';
+        divs += "<div>";
+    }
+    WriteFile(settings.file("Hostile.HLP"),
+              "SONABAR-HELP 1\n@contents emphasis\n@topic emphasis Deep emphasis\n" + emphasis +
+                  "x\n@topic divs Deep divs\n" + divs + "\n@topic line Long line\n" +
+                  std::string(15 << 20, 'a') + "\n");
+    Show(false, 0, "Hostile.HLP");
+    EXPECT_EQ(Title(), "Deep emphasis - Sonabar Help");
+    viewer.Window().ShowTopic("divs");
+    EXPECT_EQ(Title(), "Deep divs - Sonabar Help");
+    auto *browser = viewer.Window().findChild<QTextBrowser *>();
+    EXPECT_NE(browser->toPlainText().remove(QChar(0x200B)).indexOf("<div><div>"), -1);
+    viewer.Window().ShowTopic("line");
+    EXPECT_EQ(Title(), "Long line - Sonabar Help");
+    const QString shown = browser->toPlainText();
+    EXPECT_TRUE(shown.trimmed().endsWith("(The rest of this topic is too long to show.)"))
+        << shown.right(80).toStdString();
+    EXPECT_LT(shown.size(), 300 << 10);
+    EXPECT_TRUE(reports.empty());
+}
+
+// A raw peer of the viewer's socket, in this thread: the server answers as
+// events are processed.
+class ViewerPeerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { testsupport::StartWindows(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+        ASSERT_TRUE(server.Listen(socket));
+        QObject::connect(&server, &help::ViewerServer::requested,
+                         [this](const help::Request &r) { requests.push_back(r); });
+    }
+    void TearDown() override { help::SetViewerIdleTimeoutForTest(-1); }
+
+    // Runs events until the server has closed the peer's connection.
+    static void UntilClosed(QLocalSocket &peer)
+    {
+        while (peer.state() != QLocalSocket::UnconnectedState) {
+            QApplication::processEvents();
+            peer.waitForReadyRead(10);
+        }
+    }
+    static void Connect(QLocalSocket &peer, const std::string &path)
+    {
+        peer.connectToServer(QString::fromStdString(path));
+        ASSERT_TRUE(peer.waitForConnected(5000));
+    }
+
+    TempDir runtime;
+    std::string socket = runtime.file("help.socket");
+    help::ViewerServer server;
+    std::vector<help::Request> requests;
+};
+
+TEST_F(ViewerPeerTest, ALongLineIsRefusedAndClosed)
+{
+    // A line as long as the longest path still is a request.
+    const std::string longest = "/" + std::string(4094, 'p');
+    QLocalSocket fits;
+    Connect(fits, socket);
+    fits.write(QByteArray::fromStdString(help::EncodeRequest({longest, true, 7}) + "\n"));
+    UntilClosed(fits);
+    EXPECT_EQ(fits.readAll().toStdString(), "ok\n");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].file, longest);
+
+    QLocalSocket endless;
+    Connect(endless, socket);
+    const QByteArray chunk(64 * 1024, 'a');
+    endless.write("show contents 0 ");
+    for (int i = 0; i < 16; ++i)
+        endless.write(chunk); // 1 MB with no line end
+    UntilClosed(endless);
+    EXPECT_EQ(endless.readAll().toStdString(), "refused\n");
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ViewerPeerTest, ASilentPeerIsLetGo)
+{
+    help::SetViewerIdleTimeoutForTest(0);
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 100; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        Connect(*silent.back(), socket);
+        QApplication::processEvents(); // the viewer takes it
+    }
+    for (auto &peer : silent)
+        UntilClosed(*peer);
+    for (auto &peer : silent)
+        EXPECT_EQ(peer->readAll().toStdString(), "");
+    EXPECT_TRUE(requests.empty());
+    // The viewer still takes a request afterwards.
+    help::SetViewerIdleTimeoutForTest(-1);
+    QLocalSocket later;
+    Connect(later, socket);
+    later.write("show contents 0 Sonabar.HLP\n");
+    UntilClosed(later);
+    EXPECT_EQ(later.readAll().toStdString(), "ok\n");
+    EXPECT_EQ(requests.size(), 1u);
 }
 
 TEST(ViewerSocket, NoViewerNoHandOver)

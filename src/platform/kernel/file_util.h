@@ -28,4 +28,14 @@ bool IsReadOnlyMode(mode_t mode);
 // temporary file stays and errno tells the first step that failed.
 bool ReplaceFile(const std::string &path, std::string_view bytes, const struct stat *old);
 
+enum class FileRead { Ok, Absent, NotRegular, TooLarge, Failed };
+
+// Reads a whole regular file of at most maxBytes.  Opened without blocking
+// and checked with fstat, so a FIFO, a device or a folder in its place is
+// refused at once (NotRegular) and a file beyond the bound is never loaded
+// (TooLarge, also when it grows while being read).  With info, the file's
+// status on success.
+FileRead ReadRegularFile(const std::string &path, std::size_t maxBytes, std::string &bytes,
+                         struct stat *info = nullptr);
+
 } // namespace kernel

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,4 +55,45 @@ bool ReplaceFileBytes(LPCSTR path, std::string_view bytes)
     if (existed && access(target.c_str(), W_OK) != 0)
         return false;
     return kernel::ReplaceFile(target, bytes, existed ? &st : nullptr);
+}
+
+kernel::FileRead kernel::ReadRegularFile(const std::string &path, std::size_t maxBytes,
+                                         std::string &bytes, struct stat *info)
+{
+    // O_NONBLOCK: a FIFO in the file's place must not hang the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Absent : FileRead::Failed;
+    struct stat st {
+    };
+    FileRead result = FileRead::Ok;
+    if (fstat(fd, &st) != 0)
+        result = FileRead::Failed;
+    else if (!S_ISREG(st.st_mode))
+        result = FileRead::NotRegular;
+    else if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        result = FileRead::TooLarge;
+    bytes.clear();
+    if (result == FileRead::Ok)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    while (result == FileRead::Ok) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = FileRead::Failed;
+        else if (n == 0)
+            break;
+        else if (static_cast<std::size_t>(n) > maxBytes - bytes.size())
+            result = FileRead::TooLarge;
+        else
+            bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (result != FileRead::Ok)
+        bytes.clear();
+    else if (info)
+        *info = st;
+    return result;
 }

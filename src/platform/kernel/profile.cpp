@@ -43,41 +43,20 @@ using namespace kernel;
 
 // A settings file beyond this is taken for damaged: reads give the defaults
 // and writes are refused, so it is never loaded whole nor cut.
-constexpr off_t kMaxProfileBytes = off_t(64) << 20;
+constexpr std::size_t kMaxProfileBytes = std::size_t(64) << 20;
 
 enum class ReadResult { Ok, Absent, Failed };
 
 ReadResult ReadProfileBytes(const std::string &path, std::string &bytes, struct stat *info)
 {
-    // O_NONBLOCK: a FIFO in the file's place must not hang the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Absent : ReadResult::Failed;
-    struct stat st {
-    };
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
-        close(fd);
+    switch (ReadRegularFile(path, kMaxProfileBytes, bytes, info)) {
+    case FileRead::Ok:
+        return ReadResult::Ok;
+    case FileRead::Absent:
+        return ReadResult::Absent;
+    default:
         return ReadResult::Failed;
     }
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > std::size_t(kMaxProfileBytes)) {
-            close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    if (info)
-        *info = st;
-    return ReadResult::Ok;
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };

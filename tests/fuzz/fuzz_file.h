@@ -1,0 +1,40 @@
+// A file of the fuzzer's own, in a private temporary folder that goes when
+// the fuzzer ends, for readers that take a file name.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace fuzz
+{
+
+inline std::string &FilePath()
+{
+    static std::string path;
+    return path;
+}
+
+// Makes the folder; call from LLVMFuzzerInitialize.
+inline void MakeFile(const char *name)
+{
+    char dir[] = "/tmp/sonabar-fuzz-XXXXXX";
+    if (!mkdtemp(dir))
+        std::abort();
+    FilePath() = std::string(dir) + "/" + name;
+    std::atexit([] {
+        unlink(FilePath().c_str());
+        rmdir(FilePath().substr(0, FilePath().rfind('/')).c_str());
+    });
+}
+
+inline void PutFile(const void *bytes, std::size_t size)
+{
+    std::FILE *file = std::fopen(FilePath().c_str(), "wb");
+    if (!file || std::fwrite(bytes, 1, size, file) != size)
+        std::abort();
+    std::fclose(file);
+}
+
+} // namespace fuzz
