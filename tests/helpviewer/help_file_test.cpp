@@ -92,6 +92,33 @@ TEST(HelpFile, SearchFindsTopicsHoldingEveryWord)
     EXPECT_EQ(file.Search("play nothing"), Ids{});
 }
 
+TEST(HelpFile, WordHitsAreWhereTheSearchMatches)
+{
+    using Hits = std::vector<std::pair<std::size_t, std::size_t>>;
+    auto hits = [](std::string_view text, std::string_view query) {
+        Hits found;
+        for (const help::WordHit &h : help::WordHits(text, query))
+            found.emplace_back(h.start, h.length);
+        return found;
+    };
+    const struct {
+        const char *text, *query;
+        Hits expected;
+    } cases[] = {
+        {"Play the disc; PLAY it again.", "play", {{0, 4}, {15, 4}}},
+        {"Playing a replay", "play", {{0, 4}}}, // the start of a word only
+        {"Records a Sound", "re sound", {{0, 2}, {10, 5}}},
+        {"record rec", "re record", {{0, 6}, {7, 2}}}, // the longest word that fits
+        {"a näive word", "NÄ", {}},                    // case is ignored for ASCII only
+        {"a näive word", "nä", {{2, 3}}},
+        {"SONABAR_CDROM", "cdrom", {{8, 5}}},
+        {"anything", "  ;. ", {}},
+        {"", "play", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hits(c.text, c.query), c.expected) << c.text << " / " << c.query;
+}
+
 TEST(HelpFile, HostileFilesAreReadInLinearTime)
 {
     std::string topics = Header;
@@ -188,7 +215,8 @@ TEST_F(BuiltHelpFile, SearchFindsWhatAUserAsksAbout)
         const char *query, *first;
     } cases[] = {
         {"soundfont", "soundfont"},  {"SONABAR_CDROM", "cd-drive"}, {"read-only", "delete-file"},
-        {"SONABAR.INI", "settings"}, {"audacity", "recorder"},
+        {"SONABAR.INI", "settings"}, {"audacity", "recorder"},      {"Tab Alt", "keyboard"},
+        {"playerctl", "media-keys"}, {"media keys", "media-keys"},
     };
     for (const auto &c : cases) {
         const auto found = file.Search(c.query);
