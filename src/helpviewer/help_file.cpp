@@ -16,6 +16,28 @@ bool IsWordByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
 
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Calls found(start, end) for each run of word bytes of text, in order.
+template <typename Found> void ForEachWord(std::string_view text, Found found)
+{
+    std::size_t start = 0;
+    bool inWord = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool wordByte = IsWordByte(static_cast<unsigned char>(text[i]));
+        if (wordByte && !inWord)
+            start = i;
+        else if (!wordByte && inWord)
+            found(start, i);
+        inWord = wordByte;
+    }
+    if (inWord)
+        found(start, text.size());
+}
+
 bool IsValidId(std::string_view id)
 {
     return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
@@ -106,19 +128,33 @@ std::vector<std::string> HelpFile::Search(std::string_view query) const
 std::vector<std::string> Words(std::string_view text)
 {
     std::vector<std::string> words;
-    std::string word;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsWordByte(c)) {
-            word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch);
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty())
+    ForEachWord(text, [&](std::size_t start, std::size_t end) {
+        std::string word(text.substr(start, end - start));
+        for (char &ch : word)
+            ch = LowerAscii(ch);
         words.push_back(std::move(word));
+    });
     return words;
+}
+
+std::vector<WordHit> WordHits(std::string_view text, std::string_view query)
+{
+    const std::vector<std::string> wanted = Words(query);
+    std::vector<WordHit> hits;
+    if (wanted.empty())
+        return hits;
+    ForEachWord(text, [&](std::size_t start, std::size_t end) {
+        const std::string_view word = text.substr(start, end - start);
+        std::size_t longest = 0;
+        for (const std::string &w : wanted)
+            if (w.size() > longest && w.size() <= word.size() &&
+                std::equal(w.begin(), w.end(), word.begin(),
+                           [](char a, char b) { return a == LowerAscii(b); }))
+                longest = w.size();
+        if (longest > 0)
+            hits.push_back({start, longest});
+    });
+    return hits;
 }
 
 std::vector<std::string> LinkedIds(std::string_view body)

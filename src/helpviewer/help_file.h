@@ -49,4 +49,13 @@ std::vector<std::string> LinkedIds(std::string_view body);
 // ASCII counts as a letter, so UTF-8 words stay whole).
 std::vector<std::string> Words(std::string_view text);
 
+// Where a text holds what the search box finds for query: each word of the
+// text that a query word begins, as its byte offset and the length of the
+// longest such query word.
+struct WordHit {
+    std::size_t start;
+    std::size_t length;
+};
+std::vector<WordHit> WordHits(std::string_view text, std::string_view query);
+
 } // namespace help

@@ -4,11 +4,15 @@
 #include "platform/kernel/file_util.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyleHints>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -44,7 +48,52 @@ std::string ShownMarkdown(const Topic &topic)
     return shown + topic.body.substr(0, cut) + "\n\n" + kTooLongNote + "\n";
 }
 
+// The text a search reads in a shown document: its raw text with the
+// characters that separate paragraphs, lines and pictures made blanks, so
+// that no word runs across them.
+QString SearchableText(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    for (QChar &c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+            c == QChar::ObjectReplacementCharacter || c == QChar::Nbsp)
+            c = u' ';
+    return text;
+}
+
+// The UTF-16 position of each UTF-8 byte offset of text, and one past the end.
+std::vector<int> Utf16Positions(const QString &text)
+{
+    std::vector<int> positions;
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            bytes = 4;
+        positions.insert(positions.end(), bytes, i);
+        if (bytes == 4)
+            ++i;
+    }
+    positions.push_back(text.size());
+    return positions;
+}
+
+// Room for the window manager's frame before it has drawn one.
+QMargins FrameAllowance(const QFontMetrics &metrics)
+{
+    const int side = metrics.height() / 2;
+    return {side, 2 * metrics.height(), side, side};
+}
+
 } // namespace
+
+QRect FitFrame(QSize frame, const QRect &available)
+{
+    const QSize size = frame.boundedTo(available.size());
+    return {available.left() + (available.width() - size.width()) / 2,
+            available.top() + (available.height() - size.height()) / 2, size.width(),
+            size.height()};
+}
 
 // The topic view.  It loads images only, each from a regular file of
 // bounded size, named relative to the help file's folder: a name such as
@@ -84,6 +133,9 @@ private:
 HelpWindow::HelpWindow()
 {
     setObjectName("SonabarHelp");
+    // A steady text cursor: a blinking one wakes the idle viewer twice a
+    // second for as long as the search box has the focus.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     setWindowIcon(QIcon(":/sonabar-help/sonabar-48.png"));
     QToolBar *bar = addToolBar("Navigation");
     bar->setMovable(false);
@@ -94,6 +146,19 @@ HelpWindow::HelpWindow()
     forwardAction = bar->addAction("&Forward", this, &HelpWindow::Forward);
     forwardAction->setShortcut(QKeySequence::Forward);
     bar->addSeparator();
+    // Keys of the window's own: Escape and Ctrl+W close it, Ctrl+F goes to
+    // the search box.
+    auto *close = new QAction("Close", this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+    auto *find = new QAction("Find", this);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, [this] {
+        searchBox->setFocus(Qt::ShortcutFocusReason);
+        searchBox->selectAll();
+    });
+    addAction(find);
     searchBox = new QLineEdit;
     searchBox->setPlaceholderText("Search");
     searchBox->setClearButtonEnabled(true);
@@ -180,13 +245,19 @@ void HelpWindow::Search(const QString &text)
         for (const Topic &t : file.topics)
             all.push_back(t.id);
         FillList(all);
+        MarkSearchHits();
         return;
     }
     FillList(file.Search(text.toStdString()));
+    MarkSearchHits();
 }
 
 void HelpWindow::Raise()
 {
+    if (!placed) {
+        PlaceOnScreen();
+        placed = true;
+    }
     if (isMinimized())
         showNormal();
     else
@@ -206,6 +277,7 @@ void HelpWindow::Display(const std::string &id)
     if (!topic)
         return;
     browser->setHtml(QString::fromStdString(MarkdownToHtml(ShownMarkdown(*topic))));
+    MarkSearchHits();
     setWindowTitle(QString::fromStdString(topic->title + " - Sonabar Help"));
     for (int i = 0; i < topicList->count(); ++i)
         if (topicList->item(i)->data(IdRole).toString().toStdString() == id)
@@ -225,6 +297,51 @@ void HelpWindow::FillList(const std::vector<std::string> &ids)
         if (id == CurrentTopic())
             topicList->setCurrentItem(item);
     }
+}
+
+void HelpWindow::MarkSearchHits()
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    const QString query = searchBox->text();
+    if (!query.trimmed().isEmpty()) {
+        const QString text = SearchableText(*browser->document());
+        const std::string bytes = text.toStdString();
+        const std::vector<int> at = Utf16Positions(text);
+        QTextCharFormat format;
+        format.setBackground(palette().highlight());
+        format.setForeground(palette().highlightedText());
+        // A stray surrogate encodes otherwise than counted: no marks then.
+        const std::vector<WordHit> hits = at.size() == bytes.size() + 1
+                                              ? WordHits(bytes, query.toStdString())
+                                              : std::vector<WordHit>();
+        for (const WordHit &hit : hits) {
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(at[hit.start]);
+            cursor.setPosition(at[hit.start + hit.length], QTextCursor::KeepAnchor);
+            marks.append({cursor, format});
+        }
+    }
+    browser->setExtraSelections(marks);
+}
+
+void HelpWindow::PlaceOnScreen()
+{
+    // The viewer is a program of its own and is not told where the player
+    // is; the player is where the pointer was when help was asked for.
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect outside = frameGeometry(), inside = geometry();
+    QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
+                   outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    if (frame.isNull())
+        frame = FrameAllowance(fontMetrics());
+    const QSize outer = size().grownBy(frame);
+    const QRect target = FitFrame(outer, screen->availableGeometry());
+    resize(target.size().shrunkBy(frame));
+    move(target.topLeft()); // a window's position is its frame's
 }
 
 void HelpWindow::UpdateButtons()

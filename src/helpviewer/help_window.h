@@ -5,6 +5,7 @@
 #include "helpviewer/help_file.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ namespace help
 {
 
 class TopicBrowser;
+
+// Where a window frame of this size goes on a screen whose free area is
+// available: centred there, and shrunk to it where it is larger, so that
+// the whole frame can be seen.
+QRect FitFrame(QSize frame, const QRect &available);
 
 class HelpWindow : public QMainWindow
 {
@@ -34,7 +40,8 @@ public:
     void Forward();
     // Fills the topic list with what the search box finds.
     void Search(const QString &text);
-    // Brings the window up in front of the others.
+    // Brings the window up in front of the others; the first time, wholly
+    // on the screen the user looks at.
     void Raise();
 
     const std::string &CurrentTopic() const;
@@ -45,11 +52,14 @@ private:
     void Display(const std::string &id);
     void FillList(const std::vector<std::string> &ids);
     void UpdateButtons();
+    void MarkSearchHits();
+    void PlaceOnScreen();
 
     HelpFile file;
     std::string path;
     std::vector<std::string> history;
     std::size_t position = 0;
+    bool placed = false;
 
     QAction *backAction;
     QAction *forwardAction;

@@ -1,14 +1,21 @@
 # One help viewer per user: a later start shows its topic in the open viewer
 # and ends; an unknown context is reported in a window of the viewer's own.
+# At twice the scale the viewer still opens wholly on the screen, and Escape
+# closes it.
 source "$(dirname "$0")/lib.sh"
 viewer="$(dirname "$sonabar")/sonabar-help"
-"$viewer" --context 912 >"$work/viewer.log" 2>&1 &
+QT_SCALE_FACTOR=2 "$viewer" --context 912 >"$work/viewer.log" 2>&1 &
 first=$!
 pids+=("$first")
-wait_for_title 'Choose Recorder - Sonabar Help' >/dev/null || {
+window="$(wait_for_title 'Choose Recorder - Sonabar Help')" || {
   cat "$work/viewer.log" >&2
   fail "no viewer window on context 912"
 }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+screen="$(xdotool getdisplaygeometry)"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${screen% *}" ] &&
+  [ $((Y + HEIGHT)) -le "${screen#* }" ] ||
+  fail "the viewer at ${WIDTH}x${HEIGHT}+${X}+${Y} is not wholly on the ${screen} screen"
 "$viewer" --context 915 Sonabar.HLP &
 second=$!
 pids+=("$second")
@@ -25,5 +32,8 @@ wait_exit "$third"
 box="$(wait_for_title 'Sonabar Help')" || fail "no report of the unknown context"
 [ "$(xdotool getwindowpid "$box")" = "$first" ] || fail "the report is not the viewer's"
 kill -0 "$first" 2>/dev/null || fail "the viewer ended"
-kill "$first"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+press_key "$id" Escape
+wait_exit "$first"
+[ "$exit_code" = 0 ] || fail "Escape: viewer exit code $exit_code"
 echo "ok"

@@ -1,21 +1,26 @@
 // The viewer: where it finds the file, what it shows for each request, its
 // history and links, and a later start handing its request to it.
+#include "helpviewer/help_window.h"
 #include "helpviewer/instance.h"
 #include "helpviewer/locate.h"
 #include "helpviewer/testing.h"
 #include "helpviewer/viewer.h"
 #include "test_support.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <sys/stat.h>
@@ -196,6 +201,112 @@ TEST_F(ViewerTest, SearchBoxListsWhatItFindsAndEnterShowsTheBest)
     emit list->itemActivated(list->item(0));
     EXPECT_EQ(viewer.Window().CurrentTopic(), "contents");
     EXPECT_FALSE(viewer.Window().windowIcon().isNull());
+}
+
+TEST_F(ViewerTest, SearchHitsAreMarkedInTheTopicShown)
+{
+    Show(true, 914); // Change Directory
+    auto *box = viewer.Window().findChild<QLineEdit *>();
+    auto *browser = viewer.Window().findChild<QTextBrowser *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(browser, nullptr);
+    auto marked = [browser] {
+        std::vector<std::string> texts;
+        for (const QTextEdit::ExtraSelection &mark : browser->extraSelections())
+            texts.push_back(mark.cursor.selectedText().toStdString());
+        return texts;
+    };
+    EXPECT_TRUE(marked().empty());
+    // Each word the search matches, as far as the typed word goes, in any case.
+    box->setText("fold LST");
+    const std::vector<std::string> hits = marked();
+    ASSERT_FALSE(hits.empty());
+    for (const std::string &hit : hits)
+        EXPECT_TRUE(hit == "fold" || hit == "lst") << hit;
+    EXPECT_NE(std::count(hits.begin(), hits.end(), "fold"), 0);
+    EXPECT_NE(std::count(hits.begin(), hits.end(), "lst"), 0);
+    // The topic chosen from the found ones is marked too.
+    emit box->returnPressed();
+    EXPECT_FALSE(marked().empty());
+    box->setText("zzzz-no-such-word");
+    EXPECT_TRUE(marked().empty());
+    box->setText("Sonabar");
+    viewer.Window().ShowTopic("settings");
+    EXPECT_EQ(marked().size(),
+              std::size_t(browser->toPlainText().count("Sonabar", Qt::CaseInsensitive)));
+    box->clear();
+    EXPECT_TRUE(marked().empty());
+}
+
+TEST_F(ViewerTest, EscapeAndCtrlWCloseCtrlFFindsTheSearchBox)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } closers[] = {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto &c : closers) {
+        Show(false, 0);
+        help::HelpWindow &window = viewer.Window();
+        QApplication::setActiveWindow(&window);
+        auto *box = window.findChild<QLineEdit *>();
+        auto *browser = window.findChild<QTextBrowser *>();
+        browser->setFocus();
+        QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(box->hasFocus());
+        // Typing then goes to the search.
+        QTest::keyClicks(box, "sound");
+        EXPECT_EQ(box->text(), "sound");
+        QTest::keyClick(box, c.key, c.modifiers);
+        EXPECT_FALSE(window.isVisible()) << c.key;
+        box->clear();
+    }
+}
+
+TEST_F(ViewerTest, IdleViewerRunsNoTimer)
+{
+    Show(false, 0);
+    help::HelpWindow &window = viewer.Window();
+    QApplication::setActiveWindow(&window);
+    window.findChild<QLineEdit *>()->setFocus(); // where a blinking cursor would tick
+    QApplication::processEvents();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QList<QObject *> objects = window.findChildren<QObject *>();
+    objects.append(&window);
+    for (QObject *object : objects)
+        EXPECT_TRUE(dispatcher->registeredTimers(object).isEmpty())
+            << object->metaObject()->className();
+}
+
+TEST(HelpWindowPlace, TheFrameFitsTheScreenItGoesTo)
+{
+    const struct {
+        QSize frame;
+        QRect available, placed;
+    } cases[] = {
+        // Centred where it fits.
+        {{780, 560}, {0, 0, 1920, 1080}, {570, 260, 780, 560}},
+        // A screen right of the first, and a panel at the top.
+        {{780, 560}, {1920, 32, 1280, 992}, {2170, 248, 780, 560}},
+        // Larger than the screen, in one direction or both: shrunk to it.
+        {{1540, 1090}, {0, 28, 1920, 1052}, {190, 28, 1540, 1052}},
+        {{1540, 1090}, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {{500, 900}, {-1024, 0, 1024, 768}, {-762, 0, 500, 768}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(help::FitFrame(c.frame, c.available), c.placed)
+            << c.available.x() << "," << c.available.y() << " " << c.frame.width();
+}
+
+TEST_F(ViewerTest, OpensWhollyOnTheScreen)
+{
+    help::HelpWindow &window = viewer.Window();
+    window.resize(4000, 3000); // more than any screen
+    Show(false, 0);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
+    EXPECT_GT(window.width(), available.width() / 2);
 }
 
 TEST_F(ViewerTest, LaterStartHandsItsRequestToTheOpenViewer)
