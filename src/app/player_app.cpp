@@ -1,10 +1,10 @@
 #include "app/player_app.h"
 
-#include "app/globals.h"
-#include "app/player_window.h"
+#include "mainwindow/player.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "playback/player.h"
+#include "shared/globals.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "dialogs/file_dlg.h"
 
-#include "app/globals.h"
 #include "platform/kernel/kernel.h"
+#include "shared/globals.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "playlist/play_list_dialog.h"
 
-#include "app/player_window.h"
 #include "dialogs/file_dlg.h"
 #include "playlist/play_list_file.h"
+#include "shared/globals.h"
 
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
@@ -239,7 +239,7 @@ void TPlayListDialog::PlayFile()
     }
     if (SameText(FileFilter, "*.MID")) {
         // The main window gets the notification, the messages and its Stop button.
-        if (auto *main = dynamic_cast<TPlayerWindow *>(Parent))
+        if (auto *main = dynamic_cast<TSongPlayer *>(Parent))
             main->PlayMidi(path.c_str());
     }
 }

@@ -4,9 +4,9 @@
 
 #include "test_support.h"
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/player_app.h"
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/mmsystem/testing.h"

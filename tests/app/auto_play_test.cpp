@@ -2,7 +2,7 @@
 #include "app_fixture.h"
 
 #include "platform/shell/shell.h"
-#include "playback/status_dialog.h"
+#include "dialogs/status_dialog.h"
 
 #include <algorithm>
 #include <csignal>

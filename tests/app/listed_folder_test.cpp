@@ -3,7 +3,7 @@
 #include "app_fixture.h"
 
 #include "platform/commdlg/testing.h"
-#include "playback/status_dialog.h"
+#include "dialogs/status_dialog.h"
 
 #include <sys/stat.h>
 

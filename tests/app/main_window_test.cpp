@@ -2,9 +2,9 @@
 // Options toggles, closing, and the About box.
 #include "app_fixture.h"
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/player_app.h"
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/testing.h"
 #include "resources/resources.h"

@@ -1,13 +1,13 @@
 # Fails when program code or the framework includes a header of the toolkit
 # or of a sound library (only the platform pieces may), or when another piece
 # includes USER's internal headers.  Run as
-#   cmake -DROOT=<folder holding app, playback, ...> -P check_includes.cmake
+#   cmake -DROOT=<folder holding app, mainwindow, ...> -P check_includes.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(folders app playback playlist dialogs resources framework)
+set(folders app mainwindow dialogs playlist shared resources framework)
 # Qt's headers (QWidget, QtCore/...), SDL, FluidSynth, libcdio, libsndfile.
 set(forbidden "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/[^>\"]*|SDL2?/[^>\"]*|SDL[A-Za-z_]*\\.h|fluidsynth[^>\"]*|cdio/[^>\"]*|sndfile[^>\"]*)[>\"]")
 

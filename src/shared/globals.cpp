@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "shared/globals.h"
 
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/user/user.h"

@@ -1,4 +1,4 @@
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"

@@ -1,12 +1,14 @@
-// The main window.
+// The main window.  Its member functions live beside this header, one file
+// for each thing it does.
 #pragma once
 
-#include "app/globals.h"
 #include "framework/framework.h"
+#include "playlist/play_list_dialog.h"
+#include "shared/globals.h"
 
 class TStatusDialog;
 
-class TPlayerWindow : public TDialog
+class TPlayerWindow : public TDialog, public TSongPlayer
 {
 public:
     TPlayerWindow(TWindowsObject *parent, const char *templateName);
@@ -37,7 +39,7 @@ public:
     void DefWndProc(TMessage &msg) override;
 
     // Player engine
-    void PlayMidi(const char *fileName);
+    void PlayMidi(const char *fileName) override;
     DWORD PlayCdTrack(HWND callbackWindow, int position);
 
     // File list and audio types

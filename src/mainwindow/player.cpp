@@ -1,8 +1,8 @@
 // The player engine: a MIDI song on the sequencer under the alias "song", a
 // track of the audio CD on the "cdaudio" device.
-#include "playback/player.h"
+#include "mainwindow/player.h"
 
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/mmsystem/mmsystem.h"
 
 void ShowMciError(HWND owner)

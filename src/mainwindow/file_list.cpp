@@ -1,8 +1,8 @@
 // The main list for the current audio type: the directory's Wave or MIDI
 // files, or the tracks of the audio CD, in order or shuffled.
-#include "app/file_list.h"
+#include "mainwindow/file_list.h"
 
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"

@@ -1,11 +1,11 @@
 // Files dropped on the main window: one plays at once, several play in a
 // row under the status dialog.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
+#include "dialogs/status_dialog.h"
+#include "mainwindow/player.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
-#include "playback/player.h"
-#include "playback/status_dialog.h"
 
 void TPlayerWindow::DropFiles(TMessage &msg)
 {

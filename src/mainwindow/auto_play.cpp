@@ -1,10 +1,10 @@
 // Auto Play: Wave files in a blocking loop under the status dialog, MIDI
 // songs and CD tracks as chains moved on by their ends of play.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
-#include "app/file_list.h"
+#include "dialogs/status_dialog.h"
+#include "mainwindow/file_list.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "playback/status_dialog.h"
 #include "resources/ids.h"
 
 bool TPlayerWindow::MakeStatusDialog()

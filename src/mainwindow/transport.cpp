@@ -1,9 +1,9 @@
 // Play, Stop / Pause / Resume, the list's notifications and the ends of play.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
-#include "app/file_list.h"
+#include "mainwindow/file_list.h"
+#include "mainwindow/player.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "playback/player.h"
 #include "resources/ids.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 // Delete File: the selected entry's file, after a question.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"

@@ -1,5 +1,5 @@
 // The Options menu: each toggle flips its check mark and writes its key at once.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
 #include "platform/kernel/kernel.h"
 #include "resources/ids.h"

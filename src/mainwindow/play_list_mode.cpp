@@ -1,8 +1,8 @@
 // Play-list mode of the main list: loading a play list, the Play List
 // command and the Change Directory button.
-#include "app/file_list.h"
-#include "app/player_window.h"
 #include "dialogs/file_dlg.h"
+#include "mainwindow/file_list.h"
+#include "mainwindow/player_window.h"
 #include "playlist/play_list_dialog.h"
 #include "playlist/play_list_file.h"
 #include "resources/ids.h"
