@@ -1,5 +1,6 @@
 #include "app/player_app.h"
 
+#include "mainwindow/media_control.h"
 #include "mainwindow/player.h"
 #include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
@@ -53,12 +54,47 @@ void PlayInLaterInstance()
     }
 }
 
+TPlayerApp::TPlayerApp(const char *name) : TApplication(name) {}
+
+TPlayerApp::~TPlayerApp()
+{
+    WithdrawMediaControls();
+}
+
+void TPlayerApp::OfferMediaControls()
+{
+    auto *window = dynamic_cast<TPlayerWindow *>(MainWindow);
+    if (!window || mediaControl_)
+        return;
+    mediaControl_ = std::make_unique<TMediaControl>(window);
+    if (!RegisterMediaPlayer(TMediaControl::Description(), mediaControl_->Calls(),
+                             mediaControl_->Now())) {
+        mediaControl_.reset();
+        return;
+    }
+    playListener_ = AddMainThreadPlayListener(
+        [control = mediaControl_.get()](const std::string &event, const std::string &name) {
+            if (control->Follow(event, name))
+                UpdateMediaPlayer(control->Now());
+        });
+}
+
+void TPlayerApp::WithdrawMediaControls()
+{
+    RemoveMainThreadPlayListener(playListener_);
+    playListener_ = 0;
+    RevokeMediaPlayer();
+    mediaControl_.reset();
+}
+
 void TPlayerApp::StartInstance()
 {
     TApplication::StartInstance();
-    // A later copy finds this window to raise it.
-    if (MainWindow && MainWindow->HWindow)
+    if (MainWindow && MainWindow->HWindow) {
+        OfferMediaControls();
+        // A later copy finds this window to raise it.
         PublishWindow(MainWindow->HWindow);
+    }
     HAccTable = LoadAccelerators(GetInstance(), "SONABAR");
 }
 
