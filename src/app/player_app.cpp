@@ -27,7 +27,7 @@ namespace
 // Show off (anything but 1) and a file named: the hidden start-up play.
 bool PlaysHidden()
 {
-    const UINT show = GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile);
+    const UINT show = GetPrivateProfileInt(IniSection, ShowKey, 1, IniFile);
     return show != 1 && ParamCount() >= 1;
 }
 
@@ -40,17 +40,17 @@ bool StartsWithoutWindow()
 
 void PlayInLaterInstance()
 {
-    if (HWND running = FindWindow("Sonabar", "Sonabar"))
+    if (HWND running = FindWindow(MainWindowClass, AppCaption))
         BringWindowToTop(running);
     if (ParamCount() < 1)
         return;
     const std::string argument = ParamStr(1);
     if (IsWaveName(argument.c_str())) {
         if (!sndPlaySound(argument.c_str(), SND_ASYNC))
-            BeepMessage(0, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+            BeepMessage(0, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     } else if (IsMidiName(argument.c_str())) {
-        LastMciError = mciSendString("Close Song", nullptr, 0, 0);
-        PlaySongAndWait(argument.c_str(), "play song wait");
+        LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
+        PlaySongAndWait(argument.c_str(), PlayWaitCommand);
     }
 }
 
@@ -95,7 +95,7 @@ void TPlayerApp::StartInstance()
         // A later copy finds this window to raise it.
         PublishWindow(MainWindow->HWindow);
     }
-    HAccTable = LoadAccelerators(GetInstance(), "SONABAR");
+    HAccTable = LoadAccelerators(GetInstance(), MainResourceName);
 }
 
 void TPlayerApp::CreateMainWindow()
@@ -106,12 +106,12 @@ void TPlayerApp::CreateMainWindow()
         if (IsWaveName(argument.c_str()))
             sndPlaySound(argument.c_str(), SND_ASYNC);
         else if (IsMidiName(argument.c_str()))
-            PlaySongAndWait(argument.c_str(), "play song Wait");
+            PlaySongAndWait(argument.c_str(), PlayWaitCommand);
         PlayedHidden = true;
         return;
     }
-    MainWindow = new TPlayerWindow(nullptr, "SONABAR");
-    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1)
+    MainWindow = new TPlayerWindow(nullptr, MainResourceName);
+    if (GetPrivateProfileInt(IniSection, AutoStartKey, 0, IniFile) == 1)
         nCmdShow = SW_SHOWMINIMIZED;
 }
 
@@ -133,7 +133,7 @@ int SonabarMain()
     }
     bool windowless = false;
     {
-        TPlayerApp app("Sonabar");
+        TPlayerApp app(AppCaption);
         app.Run();
         windowless = app.PlayedHidden;
     }

@@ -11,7 +11,7 @@
 
 void ReadRecorder(char (&buffer)[PATHBUFSIZE])
 {
-    GetPrivateProfileString(IniSection, "RECORDER", DefaultRecorder, buffer, sizeof buffer,
+    GetPrivateProfileString(IniSection, RecorderKey, DefaultRecorder, buffer, sizeof buffer,
                             IniFile);
 }
 
@@ -53,7 +53,7 @@ void TRecorderDialog::SetupWindow()
 {
     TDialog::SetupWindow();
     ReadRecorder(RecorderPath);
-    HelpMsgId = RegisterWindowMessage("commdlg_help");
+    HelpMsgId = RegisterWindowMessage(HELPMSGSTRING);
     RecorderEdit->SetText(RecorderPath);
 }
 
@@ -73,7 +73,7 @@ void TRecorderDialog::Help()
 void TRecorderDialog::Ok(TMessage &msg)
 {
     RecorderEdit->GetText(RecorderPath, sizeof RecorderPath - 1);
-    WritePrivateProfileString(IniSection, "RECORDER", RecorderPath, IniFile);
+    WritePrivateProfileString(IniSection, RecorderKey, RecorderPath, IniFile);
     TDialog::Ok(msg);
 }
 

@@ -1,7 +1,5 @@
 #include "framework/framework.h"
 
-#include "platform/user/signals.h"
-
 #include <algorithm>
 #include <cstring>
 

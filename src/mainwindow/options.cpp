@@ -13,22 +13,22 @@ void TPlayerWindow::ToggleOption(UINT command, const char *key)
 
 void TPlayerWindow::ToggleShow()
 {
-    ToggleOption(CmShow, "SHOW");
+    ToggleOption(CmShow, ShowKey);
 }
 
 void TPlayerWindow::ToggleAutoStart()
 {
-    ToggleOption(CmAutoStart, "Auto Start");
+    ToggleOption(CmAutoStart, AutoStartKey);
 }
 
 void TPlayerWindow::ToggleLoop()
 {
-    ToggleOption(CmLoop, "LOOP");
+    ToggleOption(CmLoop, LoopKey);
 }
 
 void TPlayerWindow::ToggleRandom()
 {
-    ToggleOption(CmRandom, "Random");
+    ToggleOption(CmRandom, RandomKey);
     // A play list is reshuffled by its own loader.
     if (PlayingList)
         LoadPlayList();

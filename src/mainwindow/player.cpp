@@ -34,7 +34,7 @@ void TPlayerWindow::PlayMidi(const char *fileName)
     char name[PATHBUFSIZE];
     CopyText(name, fileName);
 
-    LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
+    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, HWindow);
     // A failed open plays nothing; a failed play leaves the song open, silent.
     if (OpenAndPlaySong(name, "play song notify", HWindow) != 0) {
         ShowMciError(HWindow);

@@ -82,6 +82,19 @@ bool IsMidiName(const char *path)
     return SameText(ext, ".MID") || SameText(ext, ".RMI");
 }
 
+bool IsWaveType()
+{
+    return SameText(FileFilter, WavePattern);
+}
+bool IsMidiType()
+{
+    return SameText(FileFilter, MidiPattern);
+}
+bool IsCdType()
+{
+    return SameText(FileFilter, CdPattern);
+}
+
 bool SameText(const char *a, const char *b)
 {
     return lstrcmpi(a ? a : "", b ? b : "") == 0;
