@@ -48,12 +48,12 @@ std::string FollowedName(const char *event, const char *name)
 namespace
 {
 
-const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
-const QString ConnectionName = QStringLiteral("sonabar-media-player");
+const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+const QString kConnectionName = QStringLiteral("sonabar-media-player");
 
 QStringList Strings(const std::vector<std::string> &texts)
 {
@@ -120,43 +120,43 @@ struct Property {
 
 // A new property is one row here (and, if it must, a field of PlayerState
 // and a call of PlayerCalls).
-const Property Properties[] = {
-    {RootInterface, "CanQuit", "b", false,
+const Property kProperties[] = {
+    {kRootInterface, "CanQuit", "b", false,
      [](const Player &p) { return QVariant(p.state.canQuit); }},
-    {RootInterface, "CanRaise", "b", false,
+    {kRootInterface, "CanRaise", "b", false,
      [](const Player &p) { return QVariant(p.state.canRaise); }},
-    {RootInterface, "HasTrackList", "b", false, [](const Player &) { return QVariant(false); }},
-    {RootInterface, "Identity", "s", false,
+    {kRootInterface, "HasTrackList", "b", false, [](const Player &) { return QVariant(false); }},
+    {kRootInterface, "Identity", "s", false,
      [](const Player &p) { return QVariant(QString::fromStdString(p.description.identity)); }},
-    {RootInterface, "DesktopEntry", "s", false,
+    {kRootInterface, "DesktopEntry", "s", false,
      [](const Player &p) { return QVariant(QString::fromStdString(p.description.desktopEntry)); }},
-    {RootInterface, "SupportedUriSchemes", "as", false,
+    {kRootInterface, "SupportedUriSchemes", "as", false,
      [](const Player &p) { return QVariant(Strings(p.description.uriSchemes)); }},
-    {RootInterface, "SupportedMimeTypes", "as", false,
+    {kRootInterface, "SupportedMimeTypes", "as", false,
      [](const Player &p) { return QVariant(Strings(p.description.mimeTypes)); }},
-    {PlayerInterface, "PlaybackStatus", "s", true,
+    {kPlayerInterface, "PlaybackStatus", "s", true,
      [](const Player &p) { return QVariant(StatusText(p.state.status)); }},
-    {PlayerInterface, "Rate", "d", false, [](const Player &p) { return QVariant(p.state.rate); }},
-    {PlayerInterface, "Metadata", "a{sv}", true, Metadata},
-    {PlayerInterface, "Volume", "d", false,
+    {kPlayerInterface, "Rate", "d", false, [](const Player &p) { return QVariant(p.state.rate); }},
+    {kPlayerInterface, "Metadata", "a{sv}", true, Metadata},
+    {kPlayerInterface, "Volume", "d", false,
      [](const Player &p) { return QVariant(p.state.volume); }},
-    {PlayerInterface, "Position", "x", false,
+    {kPlayerInterface, "Position", "x", false,
      [](const Player &p) { return QVariant(qlonglong(p.state.position)); }},
-    {PlayerInterface, "MinimumRate", "d", false,
+    {kPlayerInterface, "MinimumRate", "d", false,
      [](const Player &p) { return QVariant(p.state.rate); }},
-    {PlayerInterface, "MaximumRate", "d", false,
+    {kPlayerInterface, "MaximumRate", "d", false,
      [](const Player &p) { return QVariant(p.state.rate); }},
-    {PlayerInterface, "CanGoNext", "b", false,
+    {kPlayerInterface, "CanGoNext", "b", false,
      [](const Player &p) { return QVariant(p.state.canGoNext); }},
-    {PlayerInterface, "CanGoPrevious", "b", false,
+    {kPlayerInterface, "CanGoPrevious", "b", false,
      [](const Player &p) { return QVariant(p.state.canGoPrevious); }},
-    {PlayerInterface, "CanPlay", "b", false,
+    {kPlayerInterface, "CanPlay", "b", false,
      [](const Player &p) { return QVariant(p.state.canPlay); }},
-    {PlayerInterface, "CanPause", "b", false,
+    {kPlayerInterface, "CanPause", "b", false,
      [](const Player &p) { return QVariant(p.state.canPause); }},
-    {PlayerInterface, "CanSeek", "b", false,
+    {kPlayerInterface, "CanSeek", "b", false,
      [](const Player &p) { return QVariant(p.state.canSeek); }},
-    {PlayerInterface, "CanControl", "b", false,
+    {kPlayerInterface, "CanControl", "b", false,
      [](const Player &p) { return QVariant(p.state.canControl); }},
 };
 
@@ -168,27 +168,27 @@ struct Method {
     std::function<void()> PlayerCalls::*call;
 };
 
-const Method Methods[] = {
-    {RootInterface, "Raise", "", &PlayerCalls::raise},
-    {RootInterface, "Quit", "", &PlayerCalls::quit},
-    {PlayerInterface, "Next", "", &PlayerCalls::next},
-    {PlayerInterface, "Previous", "", &PlayerCalls::previous},
-    {PlayerInterface, "Pause", "", &PlayerCalls::pause},
-    {PlayerInterface, "PlayPause", "", &PlayerCalls::playPause},
-    {PlayerInterface, "Stop", "", &PlayerCalls::stop},
-    {PlayerInterface, "Play", "", &PlayerCalls::play},
+const Method kMethods[] = {
+    {kRootInterface, "Raise", "", &PlayerCalls::raise},
+    {kRootInterface, "Quit", "", &PlayerCalls::quit},
+    {kPlayerInterface, "Next", "", &PlayerCalls::next},
+    {kPlayerInterface, "Previous", "", &PlayerCalls::previous},
+    {kPlayerInterface, "Pause", "", &PlayerCalls::pause},
+    {kPlayerInterface, "PlayPause", "", &PlayerCalls::playPause},
+    {kPlayerInterface, "Stop", "", &PlayerCalls::stop},
+    {kPlayerInterface, "Play", "", &PlayerCalls::play},
     // The player has no way to seek or to open a named file.
-    {PlayerInterface, "Seek", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr},
-    {PlayerInterface, "SetPosition",
+    {kPlayerInterface, "Seek", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr},
+    {kPlayerInterface, "SetPosition",
      "<arg name=\"TrackId\" type=\"o\" direction=\"in\"/>"
      "<arg name=\"Position\" type=\"x\" direction=\"in\"/>",
      nullptr},
-    {PlayerInterface, "OpenUri", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr},
+    {kPlayerInterface, "OpenUri", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr},
 };
 
 const Property *FindProperty(const QString &interface, const QString &name)
 {
-    for (const Property &property : Properties)
+    for (const Property &property : kProperties)
         if (property.interface == interface && name == QLatin1String(property.name))
             return &property;
     return nullptr;
@@ -198,7 +198,7 @@ const Property *FindProperty(const QString &interface, const QString &name)
 QVariantMap SignalledValues(const Player &player, const QString &interface)
 {
     QVariantMap values;
-    for (const Property &property : Properties)
+    for (const Property &property : kProperties)
         if (property.signalled && property.interface == interface)
             values.insert(QLatin1String(property.name), property.get(player));
     return values;
@@ -215,17 +215,17 @@ public:
 
     bool Register()
     {
-        if (!bus_.registerVirtualObject(ObjectPath, this))
+        if (!bus_.registerVirtualObject(kObjectPath, this))
             return false;
         // A second player of the same name takes a name of its own.
         serviceName_ =
-            RootInterface + "." + QString::fromStdString(player_.description.desktopEntry);
+            kRootInterface + "." + QString::fromStdString(player_.description.desktopEntry);
         if (bus_.registerService(serviceName_))
             return true;
         serviceName_ += QStringLiteral(".instance") + QString::number(getpid());
         if (bus_.registerService(serviceName_))
             return true;
-        bus_.unregisterObject(ObjectPath);
+        bus_.unregisterObject(kObjectPath);
         serviceName_.clear();
         return false;
     }
@@ -234,18 +234,18 @@ public:
     {
         if (!serviceName_.isEmpty())
             bus_.unregisterService(serviceName_);
-        bus_.unregisterObject(ObjectPath);
+        bus_.unregisterObject(kObjectPath);
     }
 
     void Update(const PlayerState &state)
     {
         Player before = player_;
         player_.state = state;
-        for (const QString *interface : {&RootInterface, &PlayerInterface}) {
+        for (const QString *interface : {&kRootInterface, &kPlayerInterface}) {
             const QVariantMap changed = SignalledValues(player_, *interface);
             if (changed == SignalledValues(before, *interface))
                 continue;
-            QDBusMessage signal = QDBusMessage::createSignal(ObjectPath, PropertiesInterface,
+            QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPropertiesInterface,
                                                              QStringLiteral("PropertiesChanged"));
             signal << *interface << changed << QStringList();
             bus_.send(signal);
@@ -255,19 +255,19 @@ public:
     QString introspect(const QString &) const override
     {
         QString xml;
-        for (const QString *interface : {&RootInterface, &PlayerInterface}) {
+        for (const QString *interface : {&kRootInterface, &kPlayerInterface}) {
             xml += QStringLiteral("<interface name=\"%1\">").arg(*interface);
-            for (const Method &method : Methods)
+            for (const Method &method : kMethods)
                 if (method.interface == *interface)
                     xml += QStringLiteral("<method name=\"%1\">%2</method>")
                                .arg(QLatin1String(method.name), QLatin1String(method.arguments));
-            for (const Property &property : Properties)
+            for (const Property &property : kProperties)
                 if (property.interface == *interface)
                     xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"%3\"/>")
                                .arg(QLatin1String(property.name), QLatin1String(property.signature),
                                     property.set ? QStringLiteral("readwrite")
                                                  : QStringLiteral("read"));
-            if (interface == &PlayerInterface)
+            if (interface == &kPlayerInterface)
                 xml += QStringLiteral(
                     "<signal name=\"Seeked\"><arg name=\"Position\" type=\"x\"/></signal>");
             xml += QStringLiteral("</interface>");
@@ -278,11 +278,11 @@ public:
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         const QString interface = message.interface();
-        if (interface == IntrospectableInterface)
+        if (interface == kIntrospectableInterface)
             return false; // answered by Qt from introspect()
-        if (interface == PropertiesInterface)
+        if (interface == kPropertiesInterface)
             return HandleProperties(message, connection);
-        for (const Method &method : Methods) {
+        for (const Method &method : kMethods) {
             if ((interface.isEmpty() || interface == method.interface) &&
                 message.member() == QLatin1String(method.name)) {
                 // The reply goes first: a call may run a modal loop.
@@ -307,7 +307,7 @@ private:
         const QString member = message.member();
         if (member == QLatin1String("GetAll")) {
             QVariantMap values;
-            for (const Property &property : Properties)
+            for (const Property &property : kProperties)
                 if (property.interface == interface)
                     values.insert(QLatin1String(property.name), property.get(player_));
             connection.send(message.createReply(QVariant(values)));
@@ -376,15 +376,15 @@ bool RegisterMediaPlayer(const PlayerDescription &description, PlayerCalls calls
     const QString address = QString::fromStdString(kernel::SessionBusAddress());
     if (address.isEmpty())
         return false;
-    QDBusConnection bus = QDBusConnection::connectToBus(address, ConnectionName);
+    QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
     if (!bus.isConnected()) {
-        QDBusConnection::disconnectFromBus(ConnectionName);
+        QDBusConnection::disconnectFromBus(kConnectionName);
         return false;
     }
     auto *object = new BusObject(Player{description, std::move(calls), state}, bus);
     if (!object->Register()) {
         delete object;
-        QDBusConnection::disconnectFromBus(ConnectionName);
+        QDBusConnection::disconnectFromBus(kConnectionName);
         return false;
     }
     theObject = object;
@@ -403,7 +403,7 @@ void RevokeMediaPlayer()
         return;
     theObject->Unregister();
     delete theObject.data();
-    QDBusConnection::disconnectFromBus(ConnectionName);
+    QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
 int AddMainThreadPlayListener(
