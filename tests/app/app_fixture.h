@@ -4,7 +4,6 @@
 
 #include "test_support.h"
 
-#include "shared/globals.h"
 #include "app/player_app.h"
 #include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
@@ -13,6 +12,7 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "sample_writers.h"
+#include "shared/globals.h"
 
 #include <gtest/gtest.h>
 
