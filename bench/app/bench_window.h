@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/player_app.h"
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/testing.h"
 #include "resources/resources.h"

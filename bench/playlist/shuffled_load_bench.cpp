@@ -5,8 +5,8 @@
 // The window is shown on a real X server (xvfb-run), since the offscreen
 // platform hides what a scroll of a hidden list box costs on the wire.
 #include "app/bench_window.h"
-#include "app/globals.h"
 #include "resources/ids.h"
+#include "shared/globals.h"
 
 #include <benchmark/benchmark.h>
 

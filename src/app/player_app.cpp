@@ -1,10 +1,11 @@
 #include "app/player_app.h"
 
-#include "app/globals.h"
-#include "app/player_window.h"
+#include "mainwindow/media_control.h"
+#include "mainwindow/player.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "playback/player.h"
+#include "shared/globals.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ namespace
 // Show off (anything but 1) and a file named: the hidden start-up play.
 bool PlaysHidden()
 {
-    const UINT show = GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile);
+    const UINT show = GetPrivateProfileInt(IniSection, ShowKey, 1, IniFile);
     return show != 1 && ParamCount() >= 1;
 }
 
@@ -39,27 +40,62 @@ bool StartsWithoutWindow()
 
 void PlayInLaterInstance()
 {
-    if (HWND running = FindWindow("Sonabar", "Sonabar"))
+    if (HWND running = FindWindow(MainWindowClass, AppCaption))
         BringWindowToTop(running);
     if (ParamCount() < 1)
         return;
     const std::string argument = ParamStr(1);
     if (IsWaveName(argument.c_str())) {
         if (!sndPlaySound(argument.c_str(), SND_ASYNC))
-            BeepMessage(0, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+            BeepMessage(0, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     } else if (IsMidiName(argument.c_str())) {
-        LastMciError = mciSendString("Close Song", nullptr, 0, 0);
-        PlaySongAndWait(argument.c_str(), "play song wait");
+        LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
+        PlaySongAndWait(argument.c_str(), PlayWaitCommand);
     }
+}
+
+TPlayerApp::TPlayerApp(const char *name) : TApplication(name) {}
+
+TPlayerApp::~TPlayerApp()
+{
+    WithdrawMediaControls();
+}
+
+void TPlayerApp::OfferMediaControls()
+{
+    auto *window = dynamic_cast<TPlayerWindow *>(MainWindow);
+    if (!window || mediaControl_)
+        return;
+    mediaControl_ = std::make_unique<TMediaControl>(window);
+    if (!RegisterMediaPlayer(TMediaControl::Description(), mediaControl_->Calls(),
+                             mediaControl_->Now())) {
+        mediaControl_.reset();
+        return;
+    }
+    playListener_ = AddMainThreadPlayListener(
+        [control = mediaControl_.get()](const std::string &event, const std::string &name) {
+            if (control->Follow(event, name))
+                UpdateMediaPlayer(control->Now());
+        });
+}
+
+void TPlayerApp::WithdrawMediaControls()
+{
+    RemoveMainThreadPlayListener(playListener_);
+    playListener_ = 0;
+    RevokeMediaPlayer();
+    mediaControl_.reset();
 }
 
 void TPlayerApp::StartInstance()
 {
     TApplication::StartInstance();
-    // A later copy finds this window to raise it.
-    if (MainWindow && MainWindow->HWindow)
+    if (MainWindow && MainWindow->HWindow) {
+        OfferMediaControls();
+        // A later copy finds this window to raise it.
         PublishWindow(MainWindow->HWindow);
-    HAccTable = LoadAccelerators(GetInstance(), "SONABAR");
+    }
+    HAccTable = LoadAccelerators(GetInstance(), MainResourceName);
 }
 
 void TPlayerApp::CreateMainWindow()
@@ -70,12 +106,12 @@ void TPlayerApp::CreateMainWindow()
         if (IsWaveName(argument.c_str()))
             sndPlaySound(argument.c_str(), SND_ASYNC);
         else if (IsMidiName(argument.c_str()))
-            PlaySongAndWait(argument.c_str(), "play song Wait");
+            PlaySongAndWait(argument.c_str(), PlayWaitCommand);
         PlayedHidden = true;
         return;
     }
-    MainWindow = new TPlayerWindow(nullptr, "SONABAR");
-    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1)
+    MainWindow = new TPlayerWindow(nullptr, MainResourceName);
+    if (GetPrivateProfileInt(IniSection, AutoStartKey, 0, IniFile) == 1)
         nCmdShow = SW_SHOWMINIMIZED;
 }
 
@@ -97,7 +133,7 @@ int SonabarMain()
     }
     bool windowless = false;
     {
-        TPlayerApp app("Sonabar");
+        TPlayerApp app(AppCaption);
         app.Run();
         windowless = app.PlayedHidden;
     }

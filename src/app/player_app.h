@@ -3,16 +3,29 @@
 
 #include "framework/framework.h"
 
+#include <memory>
+
+class TMediaControl;
+
 class TPlayerApp : public TApplication
 {
 public:
-    explicit TPlayerApp(const char *name) : TApplication(name) {}
+    explicit TPlayerApp(const char *name);
+    ~TPlayerApp() override;
     void StartInstance() override;
     void CreateMainWindow() override;
     BOOL PreFilterMessage(MSG *msg) override;
 
     // True when the argument was played without a window.
     bool PlayedHidden = false;
+
+private:
+    // The desktop's media keys reach the main window while it exists.
+    void OfferMediaControls();
+    void WithdrawMediaControls();
+
+    std::unique_ptr<TMediaControl> mediaControl_;
+    int playListener_ = 0;
 };
 
 // True when this start shows no window of its own: a later copy, or a hidden

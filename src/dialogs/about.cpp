@@ -1,6 +1,5 @@
 #include "dialogs/about.h"
 
-#include "app/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "resources/ids.h"
 
@@ -44,9 +43,4 @@ void TAboutDialog::SetupWindow()
     const unsigned long kilobytes = static_cast<unsigned long>(GetFreeSpace(0) / 1024);
     wsprintf(text, sizeof text, "%lu KB Free", kilobytes);
     MemoryText->SetText(text);
-}
-
-void TPlayerWindow::ShowAbout()
-{
-    Application()->ExecDialog(new TAboutDialog(this, "ABOUT"));
 }

@@ -1,32 +1,51 @@
 #include "dialogs/file_dlg.h"
 
-#include "app/globals.h"
 #include "platform/kernel/kernel.h"
+#include "shared/globals.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
-
-const char WaveFirstFilters[] = "Wave Files (*.WAV)\0*.WAV\0"
-                                "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
-                                "CD Audio\0*.CD\0"
-                                "Play List (*.LST)\0*.LST\0";
-const char MidiFirstFilters[] = "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
-                                "Wave Files (*.WAV)\0*.WAV\0"
-                                "CD Audio\0*.CD\0"
-                                "Play List (*.LST)\0*.LST\0";
-const char PlayListFilters[] = "Play List (*.LST)\0*.LST\0";
 
 namespace
 {
+
+// The file types: each description, and the patterns of its pair.
+constexpr char WaveFilesText[] = "Wave Files (*.WAV)";
+constexpr char MidiFilesText[] = "MIDI Files (*.MID;*.RMI)";
+constexpr char MidiFilesPatterns[] = "*.MID;*.RMI";
+constexpr char CdAudioText[] = "CD Audio";
+constexpr char PlayListText[] = "Play List (*.LST)";
+constexpr char PlayListPattern[] = "*.LST";
+
+// The texts one after the other, each with its NUL; an empty last text closes
+// the table.
+template <std::size_t... N>
+constexpr std::array<char, (N + ...)> FilterTable(const char (&...texts)[N])
+{
+    std::array<char, (N + ...)> table{};
+    std::size_t at = 0;
+    ((std::copy_n(texts, N, table.begin() + at), at += N), ...);
+    return table;
+}
+
+constexpr auto WaveFirstTable =
+    FilterTable(WaveFilesText, WavePattern, MidiFilesText, MidiFilesPatterns, CdAudioText,
+                CdPattern, PlayListText, PlayListPattern, "");
+constexpr auto MidiFirstTable =
+    FilterTable(MidiFilesText, MidiFilesPatterns, WaveFilesText, WavePattern, CdAudioText,
+                CdPattern, PlayListText, PlayListPattern, "");
+constexpr auto PlayListTable = FilterTable(PlayListText, PlayListPattern, "");
 
 // The pair the dialog opens with: the current audio type's, so that a Cancel
 // with the type list untouched keeps it.  Only CD mode's pair is not first.
 DWORD PreselectedPair(const char *table)
 {
-    if (!SameText(FileFilter, "*.CD"))
+    if (!IsCdType())
         return 1;
     DWORD index = 1;
     for (const char *p = table; *p; ++index) {
-        if (std::strcmp(p, "CD Audio") == 0)
+        if (std::strcmp(p, CdAudioText) == 0)
             return index;
         p += std::strlen(p) + 1;
         p += std::strlen(p) + 1;
@@ -35,6 +54,10 @@ DWORD PreselectedPair(const char *table)
 }
 
 } // namespace
+
+const char *const WaveFirstFilters = WaveFirstTable.data();
+const char *const MidiFirstFilters = MidiFirstTable.data();
+const char *const PlayListFilters = PlayListTable.data();
 
 std::string ExpandFileName(const char *name)
 {
@@ -114,7 +137,7 @@ const char *TFileDlg::GetFilter()
 {
     if (PlayingList)
         return PlayListFilters;
-    if (SameText(FileFilter, "*.WAV"))
+    if (IsWaveType())
         return WaveFirstFilters;
     return MidiFirstFilters;
 }
@@ -176,14 +199,14 @@ bool TFileDlg::RecordChosenType()
 {
     char text[51] = "";
     GetWindowText(GetDlgItem(HWindow, cmb1), text, sizeof text);
-    if (std::strcmp(text, "Wave Files (*.WAV)") == 0) {
-        CopyText(FileFilter, "*.WAV");
+    if (std::strcmp(text, WaveFilesText) == 0) {
+        CopyText(FileFilter, WavePattern);
         Ofn.lpstrDefExt = "WAV";
-    } else if (std::strcmp(text, "MIDI Files (*.MID;*.RMI)") == 0) {
-        CopyText(FileFilter, "*.MID");
+    } else if (std::strcmp(text, MidiFilesText) == 0) {
+        CopyText(FileFilter, MidiPattern);
         Ofn.lpstrDefExt = "MID";
-    } else if (std::strcmp(text, "CD Audio") == 0) {
-        CopyText(FileFilter, "*.CD");
+    } else if (std::strcmp(text, CdAudioText) == 0) {
+        CopyText(FileFilter, CdPattern);
         Ofn.lpstrDefExt = "CD";
     }
     if (PlayingList)

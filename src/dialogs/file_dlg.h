@@ -10,9 +10,9 @@
 #include <vector>
 
 // The file-type tables: (description, patterns) pairs closed by an empty text.
-extern const char WaveFirstFilters[];
-extern const char MidiFirstFilters[];
-extern const char PlayListFilters[];
+extern const char *const WaveFirstFilters;
+extern const char *const MidiFirstFilters;
+extern const char *const PlayListFilters;
 
 constexpr DWORD FileDlgFlags =
     OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST;

@@ -1,23 +1,22 @@
-// The sound recorder: the Recorder button starts the chosen program on the
-// selected entry; Choose Recorder edits which program that is.
+// The Choose Recorder dialog: which program the Recorder button starts.
 #include "dialogs/recorder.h"
 
-#include "app/player_window.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "resources/ids.h"
+#include "shared/globals.h"
 
 #include <string>
 
-namespace
-{
-
 void ReadRecorder(char (&buffer)[PATHBUFSIZE])
 {
-    GetPrivateProfileString(IniSection, "RECORDER", DefaultRecorder, buffer, sizeof buffer,
+    GetPrivateProfileString(IniSection, RecorderKey, DefaultRecorder, buffer, sizeof buffer,
                             IniFile);
 }
+
+namespace
+{
 
 // The system Open dialog, owned by owner, for a program to record with:
 // title "Browse", the one filter pair "Programs" matching every file the
@@ -42,23 +41,6 @@ bool BrowseForProgram(HWND owner, char (&path)[PATHBUFSIZE])
 
 } // namespace
 
-void TPlayerWindow::LaunchRecorder()
-{
-    char recorder[PATHBUFSIZE];
-    ReadRecorder(recorder);
-    // The entry's file is one argument, whatever it holds: outside text never
-    // changes what runs, and as a path it is never taken for an option.  With
-    // nothing selected the recorder gets no file.
-    const int selection = FileList->GetSelIndex();
-    const std::string file = selection < 0 ? "" : EntryPath(selection);
-    WinExecWithArgument(recorder, selection < 0 ? nullptr : file.c_str(), SW_SHOWNORMAL);
-}
-
-void TPlayerWindow::ChooseRecorder()
-{
-    Application()->ExecDialog(new TRecorderDialog(this, "CHOOSE"));
-}
-
 TRecorderDialog::TRecorderDialog(TWindowsObject *parent, const char *templateName)
     : TDialog(parent, templateName)
 {
@@ -71,7 +53,7 @@ void TRecorderDialog::SetupWindow()
 {
     TDialog::SetupWindow();
     ReadRecorder(RecorderPath);
-    HelpMsgId = RegisterWindowMessage("commdlg_help");
+    HelpMsgId = RegisterWindowMessage(HELPMSGSTRING);
     RecorderEdit->SetText(RecorderPath);
 }
 
@@ -91,7 +73,7 @@ void TRecorderDialog::Help()
 void TRecorderDialog::Ok(TMessage &msg)
 {
     RecorderEdit->GetText(RecorderPath, sizeof RecorderPath - 1);
-    WritePrivateProfileString(IniSection, "RECORDER", RecorderPath, IniFile);
+    WritePrivateProfileString(IniSection, RecorderKey, RecorderPath, IniFile);
     TDialog::Ok(msg);
 }
 

@@ -23,3 +23,6 @@ protected:
 
 // The recorder a settings file without the key names.
 constexpr const char *DefaultRecorder = "audacity";
+
+// The recorder command of the settings file, DefaultRecorder without one.
+void ReadRecorder(char (&buffer)[PATHBUFSIZE]);

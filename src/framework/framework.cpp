@@ -1,7 +1,4 @@
 #include "framework/framework.h"
-#include "platform/mpris/mpris.h"
-
-#include "platform/user/signals.h"
 
 #include <algorithm>
 #include <cstring>
@@ -464,7 +461,6 @@ TApplication::TApplication(const char *name) : Name(name ? name : "")
 
 TApplication::~TApplication()
 {
-    RevokeMediaPlayer();
     if (TWindowsObject *w = MainWindow) {
         // A window still open is closed the ordinary way, so its clean-up runs.
         if (!w->IsWindowGone())
@@ -490,11 +486,8 @@ void TApplication::StartInstance()
     if (!MainWindow)
         return;
     MainWindow = MakeWindow(MainWindow);
-    if (MainWindow && MainWindow->HWindow) {
+    if (MainWindow && MainWindow->HWindow)
         ShowWindow(MainWindow->HWindow, nCmdShow);
-        // The desktop's media keys reach the main window while it exists.
-        RegisterMediaPlayer(MainWindow->HWindow, Name.c_str());
-    }
 }
 
 BOOL TApplication::PreFilterMessage(MSG *msg)
@@ -509,8 +502,6 @@ int TApplication::Run()
     StartInstance();
     if (MainWindow && Status == 0)
         MessageLoop();
-    // The main window is gone: the desktop's media controls have nothing left.
-    RevokeMediaPlayer();
     return Status;
 }
 

@@ -1,8 +1,8 @@
 #include "playlist/play_list_dialog.h"
 
-#include "app/player_window.h"
 #include "dialogs/file_dlg.h"
 #include "playlist/play_list_file.h"
+#include "shared/globals.h"
 
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
@@ -70,7 +70,7 @@ void TPlayListDialog::SetupWindow()
     Modified = false;
     CopyText(PlayListDir, GetCurrentDir().c_str());
     FillFiles();
-    HelpMsgId = RegisterWindowMessage("commdlg_help");
+    HelpMsgId = RegisterWindowMessage(HELPMSGSTRING);
     if (PlayListFile[0] != '\0')
         ReadPlayList();
 }
@@ -85,8 +85,8 @@ void TPlayListDialog::FillFiles()
     ShowHourglass();
     FilesBox->ClearList();
     SendMessage(FilesBox->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
-    if (SameText(FileFilter, "*.MID"))
-        SendMessage(FilesBox->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.RMI"));
+    if (IsMidiType())
+        SendMessage(FilesBox->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(RmiPattern));
     SetDlgItemText(HWindow, IdFilesLabel, JoinPath(GetCurrentDir(), FileFilter).c_str());
 }
 
@@ -197,7 +197,7 @@ void TPlayListDialog::RemoveFrom()
 
 void TPlayListDialog::ClearPlayList()
 {
-    if (BeepMessage(HWindow, "Clear Play List?", "Confirmation", MB_YESNO | MB_ICONQUESTION) !=
+    if (BeepMessage(HWindow, "Clear Play List?", ConfirmationCaption, MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return;
     SetDlgItemText(HWindow, IdEntryLabel, "");
@@ -233,23 +233,23 @@ void TPlayListDialog::PlayFile()
     char name[PATHBUFSIZE] = "";
     FilesBox->GetSelString(name, MAXPATHLEN);
     const std::string path = PathInDir(name);
-    if (SameText(FileFilter, "*.WAV")) {
+    if (IsWaveType()) {
         if (!sndPlaySound(path.c_str(), SND_ASYNC))
-            BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     }
-    if (SameText(FileFilter, "*.MID")) {
+    if (IsMidiType()) {
         // The main window gets the notification, the messages and its Stop button.
-        if (auto *main = dynamic_cast<TPlayerWindow *>(Parent))
+        if (auto *main = dynamic_cast<TSongPlayer *>(Parent))
             main->PlayMidi(path.c_str());
     }
 }
 
 void TPlayListDialog::StopFile()
 {
-    if (SameText(FileFilter, "*.WAV"))
+    if (IsWaveType())
         sndPlaySound(nullptr, 0);
-    if (SameText(FileFilter, "*.MID"))
-        LastMciError = mciSendString("Stop Song", nullptr, 0, 0);
+    if (IsMidiType())
+        LastMciError = mciSendString(StopSongCommand, nullptr, 0, 0);
 }
 
 void TPlayListDialog::ChangeDirectory()

@@ -8,6 +8,17 @@
 #include <string>
 #include <vector>
 
+// The window that plays the editor's songs: their notifications and the Stop
+// button that ends them are its own.  The editor asks it through its parent.
+class TSongPlayer
+{
+public:
+    virtual void PlayMidi(const char *fileName) = 0;
+
+protected:
+    ~TSongPlayer() = default;
+};
+
 // The directory FilesBox lists; entries the editor adds are built from it.
 extern char PlayListDir[PATHBUFSIZE];
 

@@ -1,8 +1,8 @@
 #include "playlist/play_list_file.h"
 
-#include "app/globals.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "shared/globals.h"
 
 #include <cstdio>
 

@@ -4,15 +4,15 @@
 
 #include "test_support.h"
 
-#include "app/globals.h"
 #include "app/player_app.h"
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/mmsystem/testing.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "sample_writers.h"
+#include "shared/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Auto Play, the status dialog's pump and Cancel, and dropped files.
 #include "app_fixture.h"
 
+#include "dialogs/status_dialog.h"
 #include "platform/shell/shell.h"
-#include "playback/status_dialog.h"
 
 #include <algorithm>
 #include <csignal>

@@ -2,8 +2,8 @@
 // the list shows, wherever other dialogs moved the current directory since.
 #include "app_fixture.h"
 
+#include "dialogs/status_dialog.h"
 #include "platform/commdlg/testing.h"
-#include "playback/status_dialog.h"
 
 #include <sys/stat.h>
 

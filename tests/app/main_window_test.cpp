@@ -2,12 +2,12 @@
 // Options toggles, closing, and the About box.
 #include "app_fixture.h"
 
-#include "app/globals.h"
 #include "app/player_app.h"
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/testing.h"
 #include "resources/resources.h"
+#include "shared/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,13 @@
 // follow what plays.
 #include "app_fixture.h"
 
-#include "platform/mpris/media_control.h"
+#include "mainwindow/media_control.h"
 
 #include <algorithm>
 
 namespace
 {
 
-using mpris::MediaControl;
 using mpris::PlaybackStatus;
 
 TEST(MediaControlFollow, PlayEventsMakeTheStatusAndTheEntry)
@@ -63,7 +62,7 @@ TEST(MediaControlFollow, PlayEventsMakeTheStatusAndTheEntry)
          {{"midi-stop", "/m/s.mid", S, "", "", 0, false}}},
     };
     for (const Case &c : cases) {
-        MediaControl control(0);
+        TMediaControl control(nullptr);
         for (const Step &step : c.steps) {
             EXPECT_EQ(control.Follow(step.event, step.name), step.changed)
                 << c.what << ": " << step.event;
@@ -104,7 +103,7 @@ protected:
     {
         WriteSettings(std::string("[Sonabar]\nFile Filter=") + filter + "\n");
         Start();
-        control = std::make_unique<MediaControl>(window->HWindow);
+        control = std::make_unique<TMediaControl>(window);
         TakeLog();
     }
     // Runs what a call posted, then lets the control follow what played.
@@ -130,7 +129,7 @@ protected:
     std::string StopCaption() { return Text(window->StopButton->HWindow); }
     using Strings = std::vector<std::string>;
 
-    std::unique_ptr<MediaControl> control;
+    std::unique_ptr<TMediaControl> control;
     int listener = 0;
     std::mutex eventsMutex;
     std::vector<std::pair<std::string, std::string>> events;
@@ -255,6 +254,28 @@ TEST_F(MediaControlTest, PauseAndPlayPauseOnASong)
     Run();
     EXPECT_EQ(Starts(), Strings{"midi-play s.mid"});
     EXPECT_EQ(control->Now().serial, 2u);
+}
+
+// A refilled list puts "&Stop" back on the button of a paused song, whose
+// press still resumes it: Pause goes by what the press would do.
+TEST_F(MediaControlTest, PauseNeverResumesAPausedSong)
+{
+    MidiFile("s.mid", 8);
+    StartIn("*.MID");
+    window->FileList->SetSelIndex(0);
+    control->Play();
+    Run();
+    control->Pause();
+    Run();
+    ASSERT_EQ(control->Now().status, PlaybackStatus::Paused);
+    ASSERT_EQ(Starts(), Strings{"midi-play s.mid"});
+    window->FillFileList();
+    ASSERT_EQ(StopCaption(), "&Stop");
+    control->Pause();
+    control->Stop();
+    Run();
+    EXPECT_TRUE(Starts().empty());
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Paused);
 }
 
 TEST_F(MediaControlTest, NothingIsPressedWhileTheWindowIsDisabled)

@@ -1,7 +1,7 @@
 // Play, Stop / Pause / Resume, the list's notifications and the chains that
 // ends of play move on.
 #include "app_fixture.h"
-#include "playback/player.h"
+#include "mainwindow/player.h"
 
 #include <algorithm>
 

@@ -1,36 +1,67 @@
-// The MPRIS 2 interfaces over Qt D-Bus.  Calls from the bus arrive in the
-// main thread's event loop and become WM_COMMAND messages to the window; the
-// multimedia layer's play events are carried over to that thread too.
+// The MPRIS 2 objects over Qt D-Bus.  One object answers both interfaces and
+// org.freedesktop.DBus.Properties from two tables: each property is one row
+// (its getter, its setter if it is writable, whether it is signalled), each
+// method one row.  The multimedia layer's play events are carried over to the
+// main thread for the listeners there.
 #include "platform/mpris/mpris.h"
 
 #include "platform/kernel/session_bus.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "platform/mpris/media_control.h"
 
 #include <QCoreApplication>
-#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
-#include <memory>
+#include <climits>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace mpris
 {
 
+std::string AbsolutePath(const std::string &name, const std::string &folder)
+{
+    if (name.empty() || name.front() == '/' || folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string FollowedName(const char *event, const char *name)
+{
+    const std::string text = name ? name : "";
+    if (!event || std::string_view(event).starts_with("cd-"))
+        return text;
+    char folder[PATH_MAX + 1];
+    return AbsolutePath(text, getcwd(folder, sizeof folder) ? folder : "");
+}
+
 namespace
 {
 
-const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString ConnectionName = QStringLiteral("sonabar-media-player");
+const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+const QString kConnectionName = QStringLiteral("sonabar-media-player");
+
+QStringList Strings(const std::vector<std::string> &texts)
+{
+    QStringList list;
+    for (const std::string &text : texts)
+        list << QString::fromStdString(text);
+    return list;
+}
 
 QString StatusText(PlaybackStatus status)
 {
@@ -45,243 +76,291 @@ QString StatusText(PlaybackStatus status)
     return QStringLiteral("Stopped");
 }
 
-class Player;
-
-// org.mpris.MediaPlayer2
-class RootAdaptor : public QDBusAbstractAdaptor
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ CanQuit)
-    Q_PROPERTY(bool CanRaise READ CanRaise)
-    Q_PROPERTY(bool HasTrackList READ HasTrackList)
-    Q_PROPERTY(QString Identity READ Identity)
-    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
-    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
-    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
-
-public:
-    RootAdaptor(QObject *parent, Player &player) : QDBusAbstractAdaptor(parent), player_(player) {}
-
-    bool CanQuit() const { return true; }
-    bool CanRaise() const { return true; }
-    bool HasTrackList() const { return false; }
-    QString Identity() const;
-    QString DesktopEntry() const;
-    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
-    QStringList SupportedMimeTypes() const
-    {
-        return {QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav"),
-                QStringLiteral("audio/vnd.wave"), QStringLiteral("audio/midi"),
-                QStringLiteral("audio/x-midi")};
-    }
-
-public slots:
-    void Raise();
-    void Quit();
-
-private:
-    Player &player_;
+// What a property's getter reads besides the state.
+struct Player {
+    PlayerDescription description;
+    PlayerCalls calls;
+    PlayerState state;
 };
 
-// org.mpris.MediaPlayer2.Player
-class PlayerAdaptor : public QDBusAbstractAdaptor
+QVariant Metadata(const Player &player)
 {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
-    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
-    Q_PROPERTY(double Rate READ Rate)
-    Q_PROPERTY(QVariantMap Metadata READ Metadata)
-    Q_PROPERTY(double Volume READ Volume)
-    Q_PROPERTY(qlonglong Position READ Position)
-    Q_PROPERTY(double MinimumRate READ Rate)
-    Q_PROPERTY(double MaximumRate READ Rate)
-    Q_PROPERTY(bool CanGoNext READ CanControl)
-    Q_PROPERTY(bool CanGoPrevious READ CanControl)
-    Q_PROPERTY(bool CanPlay READ CanControl)
-    Q_PROPERTY(bool CanPause READ CanControl)
-    Q_PROPERTY(bool CanSeek READ CanSeek)
-    Q_PROPERTY(bool CanControl READ CanControl)
-
-public:
-    PlayerAdaptor(QObject *parent, Player &player) : QDBusAbstractAdaptor(parent), player_(player)
-    {
+    const PlayerState &now = player.state;
+    QVariantMap map;
+    if (now.serial == 0) {
+        map.insert(QStringLiteral("mpris:trackid"),
+                   QVariant::fromValue(QDBusObjectPath(
+                       QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+        return map;
     }
+    // Track ids of our own stay out of the /org/mpris name space.
+    map.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(
+                   QStringLiteral("/") + QString::fromStdString(player.description.desktopEntry) +
+                   QStringLiteral("/track/") + QString::number(now.serial))));
+    map.insert(QStringLiteral("xesam:title"), QString::fromStdString(now.title));
+    if (!now.path.empty())
+        map.insert(
+            QStringLiteral("xesam:url"),
+            QString::fromUtf8(QUrl::fromLocalFile(QString::fromStdString(now.path)).toEncoded()));
+    return map;
+}
 
-    QString PlaybackStatus() const;
-    double Rate() const { return 1.0; }
-    QVariantMap Metadata() const;
-    double Volume() const { return 1.0; }
-    qlonglong Position() const { return 0; }
-    bool CanSeek() const { return false; }
-    bool CanControl() const { return true; }
-
-public slots:
-    void Next();
-    void Previous();
-    void Pause();
-    void PlayPause();
-    void Stop();
-    void Play();
-    // The window has no way to seek or to open a named file.
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath &, qlonglong) {}
-    void OpenUri(const QString &) {}
-
-signals:
-    void Seeked(qlonglong position);
-
-private:
-    Player &player_;
+struct Property {
+    const QString &interface;
+    const char *name;
+    const char *signature;
+    // Sent in PropertiesChanged, with every other signalled property of its
+    // interface, whenever one of them changes.
+    bool signalled;
+    QVariant (*get)(const Player &);
+    // Null for a property the bus may only read.
+    void (*set)(const PlayerCalls &, const QVariant &) = nullptr;
 };
 
-// The object on the bus, one per registered window.
-class Player : public QObject
+// A new property is one row here (and, if it must, a field of PlayerState
+// and a call of PlayerCalls).
+const Property kProperties[] = {
+    {kRootInterface, "CanQuit", "b", false,
+     [](const Player &p) { return QVariant(p.state.canQuit); }},
+    {kRootInterface, "CanRaise", "b", false,
+     [](const Player &p) { return QVariant(p.state.canRaise); }},
+    {kRootInterface, "HasTrackList", "b", false, [](const Player &) { return QVariant(false); }},
+    {kRootInterface, "Identity", "s", false,
+     [](const Player &p) { return QVariant(QString::fromStdString(p.description.identity)); }},
+    {kRootInterface, "DesktopEntry", "s", false,
+     [](const Player &p) { return QVariant(QString::fromStdString(p.description.desktopEntry)); }},
+    {kRootInterface, "SupportedUriSchemes", "as", false,
+     [](const Player &p) { return QVariant(Strings(p.description.uriSchemes)); }},
+    {kRootInterface, "SupportedMimeTypes", "as", false,
+     [](const Player &p) { return QVariant(Strings(p.description.mimeTypes)); }},
+    {kPlayerInterface, "PlaybackStatus", "s", true,
+     [](const Player &p) { return QVariant(StatusText(p.state.status)); }},
+    {kPlayerInterface, "Rate", "d", false, [](const Player &p) { return QVariant(p.state.rate); }},
+    {kPlayerInterface, "Metadata", "a{sv}", true, Metadata},
+    {kPlayerInterface, "Volume", "d", false,
+     [](const Player &p) { return QVariant(p.state.volume); }},
+    {kPlayerInterface, "Position", "x", false,
+     [](const Player &p) { return QVariant(qlonglong(p.state.position)); }},
+    {kPlayerInterface, "MinimumRate", "d", false,
+     [](const Player &p) { return QVariant(p.state.rate); }},
+    {kPlayerInterface, "MaximumRate", "d", false,
+     [](const Player &p) { return QVariant(p.state.rate); }},
+    {kPlayerInterface, "CanGoNext", "b", false,
+     [](const Player &p) { return QVariant(p.state.canGoNext); }},
+    {kPlayerInterface, "CanGoPrevious", "b", false,
+     [](const Player &p) { return QVariant(p.state.canGoPrevious); }},
+    {kPlayerInterface, "CanPlay", "b", false,
+     [](const Player &p) { return QVariant(p.state.canPlay); }},
+    {kPlayerInterface, "CanPause", "b", false,
+     [](const Player &p) { return QVariant(p.state.canPause); }},
+    {kPlayerInterface, "CanSeek", "b", false,
+     [](const Player &p) { return QVariant(p.state.canSeek); }},
+    {kPlayerInterface, "CanControl", "b", false,
+     [](const Player &p) { return QVariant(p.state.canControl); }},
+};
+
+struct Method {
+    const QString &interface;
+    const char *name;
+    const char *arguments; // for the introspection data
+    // Null for a method the player takes and ignores.
+    std::function<void()> PlayerCalls::*call;
+};
+
+const Method kMethods[] = {
+    {kRootInterface, "Raise", "", &PlayerCalls::raise},
+    {kRootInterface, "Quit", "", &PlayerCalls::quit},
+    {kPlayerInterface, "Next", "", &PlayerCalls::next},
+    {kPlayerInterface, "Previous", "", &PlayerCalls::previous},
+    {kPlayerInterface, "Pause", "", &PlayerCalls::pause},
+    {kPlayerInterface, "PlayPause", "", &PlayerCalls::playPause},
+    {kPlayerInterface, "Stop", "", &PlayerCalls::stop},
+    {kPlayerInterface, "Play", "", &PlayerCalls::play},
+    // The player has no way to seek or to open a named file.
+    {kPlayerInterface, "Seek", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr},
+    {kPlayerInterface, "SetPosition",
+     "<arg name=\"TrackId\" type=\"o\" direction=\"in\"/>"
+     "<arg name=\"Position\" type=\"x\" direction=\"in\"/>",
+     nullptr},
+    {kPlayerInterface, "OpenUri", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr},
+};
+
+const Property *FindProperty(const QString &interface, const QString &name)
+{
+    for (const Property &property : kProperties)
+        if (property.interface == interface && name == QLatin1String(property.name))
+            return &property;
+    return nullptr;
+}
+
+// The values of the signalled properties of one interface.
+QVariantMap SignalledValues(const Player &player, const QString &interface)
+{
+    QVariantMap values;
+    for (const Property &property : kProperties)
+        if (property.signalled && property.interface == interface)
+            values.insert(QLatin1String(property.name), property.get(player));
+    return values;
+}
+
+// The object on the bus, one per registered player.
+class BusObject : public QDBusVirtualObject
 {
 public:
-    Player(HWND window, const std::string &identity, QDBusConnection connection)
-        : control(window), identity(QString::fromStdString(identity)),
-          desktopEntry(QString::fromStdString(identity).toLower()), bus(std::move(connection))
+    BusObject(Player player, QDBusConnection connection)
+        : player_(std::move(player)), bus_(std::move(connection))
     {
-        new RootAdaptor(this, *this);
-        new PlayerAdaptor(this, *this);
     }
 
     bool Register()
     {
-        if (!bus.registerObject(ObjectPath, this))
+        if (!bus_.registerVirtualObject(kObjectPath, this))
             return false;
         // A second player of the same name takes a name of its own.
-        serviceName = RootInterface + "." + desktopEntry;
-        if (bus.registerService(serviceName))
+        serviceName_ =
+            kRootInterface + "." + QString::fromStdString(player_.description.desktopEntry);
+        if (bus_.registerService(serviceName_))
             return true;
-        serviceName += QStringLiteral(".instance") + QString::number(getpid());
-        if (bus.registerService(serviceName))
+        serviceName_ += QStringLiteral(".instance") + QString::number(getpid());
+        if (bus_.registerService(serviceName_))
             return true;
-        bus.unregisterObject(ObjectPath);
-        serviceName.clear();
+        bus_.unregisterObject(kObjectPath);
+        serviceName_.clear();
         return false;
     }
 
     void Unregister()
     {
-        if (!serviceName.isEmpty())
-            bus.unregisterService(serviceName);
-        bus.unregisterObject(ObjectPath);
+        if (!serviceName_.isEmpty())
+            bus_.unregisterService(serviceName_);
+        bus_.unregisterObject(kObjectPath);
     }
 
-    void Follow(const std::string &event, const std::string &name)
+    void Update(const PlayerState &state)
     {
-        if (control.Follow(event, name))
-            SendChanges();
-    }
-
-    QVariantMap Metadata() const
-    {
-        const NowPlaying &now = control.Now();
-        QVariantMap map;
-        if (now.serial == 0) {
-            map.insert(QStringLiteral("mpris:trackid"),
-                       QVariant::fromValue(QDBusObjectPath(
-                           QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
-            return map;
+        Player before = player_;
+        player_.state = state;
+        for (const QString *interface : {&kRootInterface, &kPlayerInterface}) {
+            const QVariantMap changed = SignalledValues(player_, *interface);
+            if (changed == SignalledValues(before, *interface))
+                continue;
+            QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPropertiesInterface,
+                                                             QStringLiteral("PropertiesChanged"));
+            signal << *interface << changed << QStringList();
+            bus_.send(signal);
         }
-        // Track ids of our own stay out of the /org/mpris name space.
-        map.insert(QStringLiteral("mpris:trackid"),
-                   QVariant::fromValue(QDBusObjectPath(QStringLiteral("/") + desktopEntry +
-                                                       QStringLiteral("/track/") +
-                                                       QString::number(now.serial))));
-        map.insert(QStringLiteral("xesam:title"), QString::fromStdString(now.title));
-        if (!now.path.empty())
-            map.insert(QStringLiteral("xesam:url"),
-                       QString::fromUtf8(
-                           QUrl::fromLocalFile(QString::fromStdString(now.path)).toEncoded()));
-        return map;
     }
 
-    MediaControl control;
-    const QString identity;
-    const QString desktopEntry;
+    QString introspect(const QString &) const override
+    {
+        QString xml;
+        for (const QString *interface : {&kRootInterface, &kPlayerInterface}) {
+            xml += QStringLiteral("<interface name=\"%1\">").arg(*interface);
+            for (const Method &method : kMethods)
+                if (method.interface == *interface)
+                    xml += QStringLiteral("<method name=\"%1\">%2</method>")
+                               .arg(QLatin1String(method.name), QLatin1String(method.arguments));
+            for (const Property &property : kProperties)
+                if (property.interface == *interface)
+                    xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"%3\"/>")
+                               .arg(QLatin1String(property.name), QLatin1String(property.signature),
+                                    property.set ? QStringLiteral("readwrite")
+                                                 : QStringLiteral("read"));
+            if (interface == &kPlayerInterface)
+                xml += QStringLiteral(
+                    "<signal name=\"Seeked\"><arg name=\"Position\" type=\"x\"/></signal>");
+            xml += QStringLiteral("</interface>");
+        }
+        return xml;
+    }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const QString interface = message.interface();
+        if (interface == kIntrospectableInterface)
+            return false; // answered by Qt from introspect()
+        if (interface == kPropertiesInterface)
+            return HandleProperties(message, connection);
+        for (const Method &method : kMethods) {
+            if ((interface.isEmpty() || interface == method.interface) &&
+                message.member() == QLatin1String(method.name)) {
+                // The reply goes first: a call may run a modal loop.
+                connection.send(message.createReply());
+                if (method.call && player_.calls.*method.call)
+                    (player_.calls.*method.call)();
+                return true;
+            }
+        }
+        connection.send(message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QStringLiteral("No method %1.%2").arg(interface, message.member())));
+        return true;
+    }
 
 private:
-    void SendChanges()
+    bool HandleProperties(const QDBusMessage &message, const QDBusConnection &connection)
     {
-        QVariantMap changed;
-        changed.insert(QStringLiteral("PlaybackStatus"), StatusText(control.Now().status));
-        changed.insert(QStringLiteral("Metadata"), Metadata());
-        QDBusMessage signal = QDBusMessage::createSignal(
-            ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("PropertiesChanged"));
-        signal << PlayerInterface << changed << QStringList();
-        bus.send(signal);
+        const QList<QVariant> arguments = message.arguments();
+        const QString interface = arguments.value(0).toString();
+        const QString name = arguments.value(1).toString();
+        const QString member = message.member();
+        if (member == QLatin1String("GetAll")) {
+            QVariantMap values;
+            for (const Property &property : kProperties)
+                if (property.interface == interface)
+                    values.insert(QLatin1String(property.name), property.get(player_));
+            connection.send(message.createReply(QVariant(values)));
+            return true;
+        }
+        const Property *property = FindProperty(interface, name);
+        if (member == QLatin1String("Get") && property) {
+            connection.send(
+                message.createReply(QVariant::fromValue(QDBusVariant(property->get(player_)))));
+            return true;
+        }
+        if (member == QLatin1String("Set") && property && property->set) {
+            connection.send(message.createReply());
+            property->set(player_.calls, arguments.value(2).value<QDBusVariant>().variant());
+            return true;
+        }
+        if (member == QLatin1String("Set") && property) {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                QStringLiteral("Property %1 is read-only").arg(name)));
+            return true;
+        }
+        connection.send(message.createErrorReply(
+            property || member == QLatin1String("Get") ? QDBusError::UnknownProperty
+                                                       : QDBusError::UnknownMethod,
+            QStringLiteral("No property %1.%2").arg(interface, name)));
+        return true;
     }
 
-    QDBusConnection bus;
-    QString serviceName;
+    Player player_;
+    QDBusConnection bus_;
+    QString serviceName_;
 };
 
-QString RootAdaptor::Identity() const
-{
-    return player_.identity;
-}
-QString RootAdaptor::DesktopEntry() const
-{
-    return player_.desktopEntry;
-}
-void RootAdaptor::Raise()
-{
-    player_.control.Raise();
-}
-void RootAdaptor::Quit()
-{
-    player_.control.Quit();
-}
-
-QString PlayerAdaptor::PlaybackStatus() const
-{
-    return StatusText(player_.control.Now().status);
-}
-QVariantMap PlayerAdaptor::Metadata() const
-{
-    return player_.Metadata();
-}
-void PlayerAdaptor::Next()
-{
-    player_.control.Next();
-}
-void PlayerAdaptor::Previous()
-{
-    player_.control.Previous();
-}
-void PlayerAdaptor::Pause()
-{
-    player_.control.Pause();
-}
-void PlayerAdaptor::PlayPause()
-{
-    player_.control.PlayPause();
-}
-void PlayerAdaptor::Stop()
-{
-    player_.control.Stop();
-}
-void PlayerAdaptor::Play()
-{
-    player_.control.Play();
-}
-
 // Lives on the main thread, between registration and revocation.
-QPointer<Player> thePlayer;
-int listenerId = 0;
+QPointer<BusObject> theObject;
 
-// Carries play events over to the main thread.  Made there on the first
-// registration and kept for the whole process, so a listener call still
-// under way on another thread never meets a deleted object.
+// Carries play events over to the main thread.  Made there on first use and
+// kept for the whole process, so a listener call still under way on another
+// thread never meets a deleted object.
 QObject *Relay()
 {
     static QObject *relay = new QObject;
     return relay;
 }
+
+// The main thread's listeners, with the layer's listener id each is fed by.
+struct MainThreadListener {
+    int layerId;
+    std::function<void(const std::string &, const std::string &)> call;
+};
+std::map<int, MainThreadListener> mainThreadListeners;
+int lastListenerId = 0;
 
 } // namespace
 
@@ -289,50 +368,74 @@ QObject *Relay()
 
 using namespace mpris;
 
-void RegisterMediaPlayer(HWND mainWindow, LPCSTR applicationName)
+bool RegisterMediaPlayer(const PlayerDescription &description, PlayerCalls calls,
+                         const PlayerState &state)
 {
-    if (thePlayer || !mainWindow || !applicationName || !*applicationName || !qApp)
-        return;
+    if (theObject || description.desktopEntry.empty() || !qApp)
+        return false;
     const QString address = QString::fromStdString(kernel::SessionBusAddress());
     if (address.isEmpty())
-        return;
-    QDBusConnection bus = QDBusConnection::connectToBus(address, ConnectionName);
+        return false;
+    QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
     if (!bus.isConnected()) {
-        QDBusConnection::disconnectFromBus(ConnectionName);
-        return;
+        QDBusConnection::disconnectFromBus(kConnectionName);
+        return false;
     }
-    auto *player = new Player(mainWindow, applicationName, bus);
-    if (!player->Register()) {
-        delete player;
-        QDBusConnection::disconnectFromBus(ConnectionName);
-        return;
+    auto *object = new BusObject(Player{description, std::move(calls), state}, bus);
+    if (!object->Register()) {
+        delete object;
+        QDBusConnection::disconnectFromBus(kConnectionName);
+        return false;
     }
-    thePlayer = player;
-    QObject *relay = Relay();
-    // Events come on the thread where they happen; the name is made absolute
-    // there, against the folder current at that moment.
-    listenerId = AddPlayListener([relay](const char *event, const char *name) {
-        std::string what = event;
-        std::string file = FollowedName(event, name);
-        QMetaObject::invokeMethod(
-            relay,
-            [what = std::move(what), file = std::move(file)] {
-                if (thePlayer)
-                    thePlayer->Follow(what, file);
-            },
-            Qt::QueuedConnection);
-    });
+    theObject = object;
+    return true;
+}
+
+void UpdateMediaPlayer(const PlayerState &state)
+{
+    if (theObject)
+        theObject->Update(state);
 }
 
 void RevokeMediaPlayer()
 {
-    if (!thePlayer)
+    if (!theObject)
         return;
-    RemovePlayListener(listenerId);
-    listenerId = 0;
-    thePlayer->Unregister();
-    delete thePlayer.data();
-    QDBusConnection::disconnectFromBus(ConnectionName);
+    theObject->Unregister();
+    delete theObject.data();
+    QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
-#include "mpris.moc"
+int AddMainThreadPlayListener(
+    std::function<void(const std::string &event, const std::string &name)> listener)
+{
+    if (!qApp || !listener)
+        return 0;
+    QObject *relay = Relay();
+    const int id = ++lastListenerId;
+    // Events come on the thread where they happen; the name is made absolute
+    // there, against the folder current at that moment.
+    const int layerId = AddPlayListener([relay, id](const char *event, const char *name) {
+        std::string what = event;
+        std::string file = FollowedName(event, name);
+        QMetaObject::invokeMethod(
+            relay,
+            [id, what = std::move(what), file = std::move(file)] {
+                const auto found = mainThreadListeners.find(id);
+                if (found != mainThreadListeners.end())
+                    found->second.call(what, file);
+            },
+            Qt::QueuedConnection);
+    });
+    mainThreadListeners[id] = {layerId, std::move(listener)};
+    return id;
+}
+
+void RemoveMainThreadPlayListener(int id)
+{
+    const auto found = mainThreadListeners.find(id);
+    if (found == mainThreadListeners.end())
+        return;
+    RemovePlayListener(found->second.layerId);
+    mainThreadListeners.erase(found);
+}

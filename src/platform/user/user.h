@@ -217,6 +217,9 @@ HWND FindWindow(LPCSTR className, LPCSTR caption);
 
 // Makes this window the one a later copy finds by FindWindow.
 void PublishWindow(HWND);
+// The window that a request to end the program from outside (SIGTERM,
+// SIGHUP) closes as the user would, or 0: the program then just ends.
+void SetTerminationWindow(HWND window);
 
 // Window procedures can be replaced (subclassing); returns the old one.
 WNDPROC SetWindowProc(HWND, WNDPROC);

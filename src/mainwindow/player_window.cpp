@@ -1,5 +1,6 @@
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
+#include "platform/commdlg/commdlg.h"
 #include "platform/help/winhelp.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
@@ -46,7 +47,7 @@ void TPlayerWindow::SetUp()
     PlayingList = false;
     PlayListFile[0] = '\0';
 
-    GetPrivateProfileString(IniSection, "Path", "", SavedPath, sizeof SavedPath, IniFile);
+    GetPrivateProfileString(IniSection, PathKey, "", SavedPath, sizeof SavedPath, IniFile);
     // A directory that no longer exists leaves the current one as it is.
     if (SavedPath[0] != '\0')
         SetCurrentDir(SavedPath);
@@ -57,25 +58,25 @@ void TPlayerWindow::SetUp()
     MidiChainActive = false;
     CdChainActive = false;
 
-    GetPrivateProfileString(IniSection, "File Filter", "*.WAV", FileFilter, sizeof FileFilter,
+    GetPrivateProfileString(IniSection, FileFilterKey, WavePattern, FileFilter, sizeof FileFilter,
                             IniFile);
 
     MenuHandle = GetMenu(HWindow);
 
-    if (SameText(FileFilter, "*.WAV"))
+    if (IsWaveType())
         ToggleMenuCheck(MenuHandle, CmWave);
-    if (SameText(FileFilter, "*.MID"))
+    if (IsMidiType())
         ToggleMenuCheck(MenuHandle, CmMidi);
-    if (SameText(FileFilter, "*.CD"))
+    if (IsCdType())
         ToggleMenuCheck(MenuHandle, CmCd);
 
-    HelpMsgId = RegisterWindowMessage("commdlg_help");
+    HelpMsgId = RegisterWindowMessage(HELPMSGSTRING);
 
-    if (GetPrivateProfileInt(IniSection, "SHOW", 1, IniFile) != 1)
+    if (GetPrivateProfileInt(IniSection, ShowKey, 1, IniFile) != 1)
         ToggleMenuCheck(MenuHandle, CmShow);
-    if (GetPrivateProfileInt(IniSection, "LOOP", 0, IniFile) != 0)
+    if (GetPrivateProfileInt(IniSection, LoopKey, 0, IniFile) != 0)
         ToggleMenuCheck(MenuHandle, CmLoop);
-    if (GetPrivateProfileInt(IniSection, "Random", 0, IniFile) == 1)
+    if (GetPrivateProfileInt(IniSection, RandomKey, 0, IniFile) == 1)
         ToggleMenuCheck(MenuHandle, CmRandom);
 
     DragAcceptFiles(HWindow, TRUE);
@@ -95,15 +96,15 @@ void TPlayerWindow::SetUp()
 
     CurrentFile[0] = '\0';
 
-    if (GetPrivateProfileInt(IniSection, "Playing List", 0, IniFile) == 1) {
-        GetPrivateProfileString(IniSection, "Play List", "", PlayListFile, sizeof PlayListFile,
+    if (GetPrivateProfileInt(IniSection, PlayingListKey, 0, IniFile) == 1) {
+        GetPrivateProfileString(IniSection, PlayListKey, "", PlayListFile, sizeof PlayListFile,
                                 IniFile);
         PlayingList = PlayListFile[0] != '\0';
         if (PlayingList)
             LoadPlayList();
     }
 
-    if (GetPrivateProfileInt(IniSection, "Auto Start", 0, IniFile) == 1) {
+    if (GetPrivateProfileInt(IniSection, AutoStartKey, 0, IniFile) == 1) {
         ToggleMenuCheck(MenuHandle, CmAutoStart);
         // Exactly as if the button had been pressed.
         TMessage msg;
@@ -117,13 +118,13 @@ void TPlayerWindow::SetUp()
 
 void TPlayerWindow::TearDown()
 {
-    WritePrivateProfileString(IniSection, "File Filter", FileFilter, IniFile);
-    WritePrivateProfileString(IniSection, "Path", SavedPath, IniFile);
+    WritePrivateProfileString(IniSection, FileFilterKey, FileFilter, IniFile);
+    WritePrivateProfileString(IniSection, PathKey, SavedPath, IniFile);
     if (PlayingList) {
-        WritePrivateProfileString(IniSection, "Play List", PlayListFile, IniFile);
-        WritePrivateProfileString(IniSection, "Playing List", "1", IniFile);
+        WritePrivateProfileString(IniSection, PlayListKey, PlayListFile, IniFile);
+        WritePrivateProfileString(IniSection, PlayingListKey, "1", IniFile);
     } else {
-        WritePrivateProfileString(IniSection, "Playing List", "0", IniFile);
+        WritePrivateProfileString(IniSection, PlayingListKey, "0", IniFile);
     }
     DragAcceptFiles(HWindow, FALSE);
 }

@@ -1,9 +1,8 @@
 // Play, Stop / Pause / Resume, the list's notifications and the ends of play.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
-#include "app/file_list.h"
+#include "mainwindow/player.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "playback/player.h"
 #include "resources/ids.h"
 
 #include <string>
@@ -12,11 +11,11 @@ void TPlayerWindow::Play()
 {
     MidiChainActive = false;
     CdChainActive = false;
-    StopButton->SetText("&Stop");
+    StopButton->SetText(StopCaption);
     StopArmed = true;
     const int selection = FileList->GetSelIndex();
     if (selection < 0) {
-        BeepMessage(HWindow, "No file selected.", AppCaption, MB_ICONEXCLAMATION);
+        BeepMessage(HWindow, NoFileSelectedText, AppCaption, MB_ICONEXCLAMATION);
         return;
     }
     TakeSelectedFile();
@@ -30,7 +29,7 @@ void TPlayerWindow::Play()
     if (IsWaveType()) {
         StopButton->Enable(true);
         if (!sndPlaySound(CurrentFile, SND_ASYNC))
-            BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     }
 }
 
@@ -40,7 +39,7 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
     case LBN_DBLCLK: {
         MidiChainActive = false;
         CdChainActive = false;
-        StopButton->SetText("&Stop");
+        StopButton->SetText(StopCaption);
         StopArmed = true;
         const int selection = FileList->GetSelIndex();
         if (selection < 0)
@@ -49,7 +48,7 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
         if (IsWaveType()) {
             StopButton->Enable(true);
             if (!sndPlaySound(CurrentFile, SND_ASYNC))
-                BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+                BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
         }
         if (IsCdType()) {
             CloseCdDevice();
@@ -81,13 +80,13 @@ void TPlayerWindow::Stop()
             LastMciError = mciSendString("Pause cdAudio", nullptr, 0, 0);
             sndPlaySound(nullptr, SND_SYNC);
         } else if (IsMidiType()) {
-            LastMciError = mciSendString("Stop Song", nullptr, 0, 0);
+            LastMciError = mciSendString(StopSongCommand, nullptr, 0, 0);
         } else {
             // A Wave sound just stops; the button stays as it is.
             sndPlaySound(nullptr, SND_SYNC);
             return;
         }
-        StopButton->SetText("Re&sume");
+        StopButton->SetText(ResumeCaption);
         StopArmed = false;
         return;
     }
@@ -101,7 +100,7 @@ void TPlayerWindow::Stop()
         if (LastMciError != 0)
             LastMciError = mciSendString("play cdAudio notify", nullptr, 0, HWindow);
     }
-    StopButton->SetText("&Stop");
+    StopButton->SetText(StopCaption);
     StopArmed = true;
 }
 
@@ -110,7 +109,7 @@ void TPlayerWindow::MciNotify(TMessage &msg)
     const WORD flag = LOWORD(msg.WParam);
     if (flag == MCI_NOTIFY_SUCCESSFUL) {
         StopButton->Enable(false);
-        LastMciError = mciSendString("Close Song", nullptr, 0, 0);
+        LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
         if (MidiChainActive)
             AdvanceChain(MidiChainActive, MidiChainIndex, false);
     }

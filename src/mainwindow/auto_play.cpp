@@ -1,10 +1,9 @@
 // Auto Play: Wave files in a blocking loop under the status dialog, MIDI
 // songs and CD tracks as chains moved on by their ends of play.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
-#include "app/file_list.h"
+#include "dialogs/status_dialog.h"
 #include "platform/mmsystem/mmsystem.h"
-#include "playback/status_dialog.h"
 #include "resources/ids.h"
 
 bool TPlayerWindow::MakeStatusDialog()
@@ -33,7 +32,7 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
 {
     if (FileList->GetSelIndex() < 0)
         FileList->SetSelIndex(0);
-    StopButton->SetText("&Stop");
+    StopButton->SetText(StopCaption);
     StopArmed = true;
     // The type is the one current at the press: an Audio Type command inside
     // the Wave loop's pumps must not start a chain nobody asked for.
@@ -93,7 +92,7 @@ void TPlayerWindow::AutoPlayWave()
     const int count = FileList->GetCount();
     const int selection = FileList->GetSelIndex();
     int i = selection < 0 ? 0 : selection;
-    StatusDlg->StartStatus("Auto Playing...");
+    StatusDlg->StartStatus(AutoPlayingText);
     // The window may close inside any pump: the loop then ends there.
     while (StatusDlg->IsRunning()) {
         if (i < count) {
@@ -112,7 +111,7 @@ void TPlayerWindow::AutoPlayWave()
             if (!ShowProgress(EntryText(i).c_str(), i, count))
                 return;
             if (!sndPlaySound(CurrentFile, SND_SYNC)) {
-                BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+                BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
                 if (IsWindowGone())
                     return;
                 SetFocus(StatusDlg->HWindow);

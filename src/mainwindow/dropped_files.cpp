@@ -1,11 +1,11 @@
 // Files dropped on the main window: one plays at once, several play in a
 // row under the status dialog.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
+#include "dialogs/status_dialog.h"
+#include "mainwindow/player.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
-#include "playback/player.h"
-#include "playback/status_dialog.h"
 
 void TPlayerWindow::DropFiles(TMessage &msg)
 {
@@ -21,7 +21,7 @@ void TPlayerWindow::DropFiles(TMessage &msg)
     } else if (MakeStatusDialog()) {
         const int count = static_cast<int>(n);
         int i = 0;
-        StatusDlg->StartStatus("Auto Playing...");
+        StatusDlg->StartStatus(AutoPlayingText);
         while (StatusDlg->IsRunning()) {
             if (i < count) {
                 StatusDlg->PumpMessages();
@@ -34,14 +34,14 @@ void TPlayerWindow::DropFiles(TMessage &msg)
                     StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
                     if (IsWindowGone())
                         break;
-                    LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
-                    if (OpenAndPlaySong(name, "play song wait", HWindow) != 0)
+                    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, HWindow);
+                    if (OpenAndPlaySong(name, PlayWaitCommand, HWindow) != 0)
                         ShowMciError(HWindow);
                     else
                         StopButton->Enable(true);
                 }
                 if (IsWaveName(name) && !sndPlaySound(name, SND_SYNC))
-                    BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+                    BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
                 ++i;
             }
             if (i >= count)

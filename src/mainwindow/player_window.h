@@ -1,12 +1,24 @@
-// The main window.
+// The main window.  Its member functions live beside this header, one file
+// for each thing it does.
 #pragma once
 
-#include "app/globals.h"
 #include "framework/framework.h"
+#include "playlist/play_list_dialog.h"
+#include "shared/globals.h"
 
 class TStatusDialog;
 
-class TPlayerWindow : public TDialog
+// The main window's class name, found by a later copy.
+constexpr const char *MainWindowClass = "Sonabar";
+// The main window's template, menu and accelerators share one name.
+constexpr const char *MainResourceName = "SONABAR";
+// The Stop button's captions: it stops (or pauses), or it resumes.
+constexpr const char *StopCaption = "&Stop";
+constexpr const char *ResumeCaption = "Re&sume";
+// The status dialog's title line while a loop plays.
+constexpr const char *AutoPlayingText = "Auto Playing...";
+
+class TPlayerWindow : public TDialog, public TSongPlayer
 {
 public:
     TPlayerWindow(TWindowsObject *parent, const char *templateName);
@@ -27,7 +39,7 @@ public:
     TStatusDialog *StatusDlg = nullptr;
     UINT HelpMsgId = 0;
 
-    const char *GetClassName() const override { return "Sonabar"; }
+    const char *GetClassName() const override { return MainWindowClass; }
     const char *GetClassIcon() const override { return "Sonabar"; }
 
     void SetupWindow() override { SetUp(); }
@@ -37,7 +49,7 @@ public:
     void DefWndProc(TMessage &msg) override;
 
     // Player engine
-    void PlayMidi(const char *fileName);
+    void PlayMidi(const char *fileName) override;
     DWORD PlayCdTrack(HWND callbackWindow, int position);
 
     // File list and audio types
@@ -45,6 +57,8 @@ public:
     void SelectWave();
     void SelectMidi();
     void SelectCd();
+    // CountLabel := "N Files".
+    void ShowFileCount(int count);
     // The text of FileList entry index, whole; empty when there is none.
     std::string EntryText(int index) const;
     // The file entry index names: a full path as it is, anything else in

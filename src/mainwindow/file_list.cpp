@@ -1,8 +1,6 @@
 // The main list for the current audio type: the directory's Wave or MIDI
 // files, or the tracks of the audio CD, in order or shuffled.
-#include "app/file_list.h"
-
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"
@@ -34,19 +32,6 @@ long WholeNumber(const char *text)
 
 } // namespace
 
-bool IsWaveType()
-{
-    return SameText(FileFilter, "*.WAV");
-}
-bool IsMidiType()
-{
-    return SameText(FileFilter, "*.MID");
-}
-bool IsCdType()
-{
-    return SameText(FileFilter, "*.CD");
-}
-
 void TPlayerWindow::FillFileList()
 {
     ShowHourglass();
@@ -57,11 +42,10 @@ void TPlayerWindow::FillFileList()
 
     SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
     if (IsMidiType())
-        SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.RMI"));
+        SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE,
+                    reinterpret_cast<LPARAM>(RmiPattern));
 
-    char caption[64];
-    wsprintf(caption, sizeof caption, "%d Files", HiddenList->GetCount());
-    CountLabel->SetText(caption);
+    ShowFileCount(HiddenList->GetCount());
 
     if (IsCdType()) {
         mciSendString("status cdaudio number of tracks", MciReply, sizeof MciReply, 0);
@@ -88,20 +72,21 @@ void TPlayerWindow::FillFileList()
         }
         const std::string length = std::string("Audio Compact Disc Length = ") + MciReply;
         DirLabel->SetText(length.c_str());
+        char caption[64];
         wsprintf(caption, sizeof caption, "%d Tracks", HiddenList->GetCount());
         CountLabel->SetText(caption);
         StopButton->Enable(true);
         EnableWindow(GetDlgItem(HWindow, IdDeleteFile), FALSE);
     }
 
-    StopButton->SetText("&Stop");
+    StopButton->SetText(StopCaption);
 
     if (!IsCdType()) {
         // The directory, a separator and the pattern: at the root the
         // separator is doubled ("//*.WAV").
         std::string dirCaption = ListFolder + "/" + FileFilter;
         if (IsMidiType())
-            dirCaption += ";*.RMI";
+            dirCaption += std::string(";") + RmiPattern;
         DirLabel->SetText(dirCaption.c_str());
     }
 
@@ -143,6 +128,13 @@ void TPlayerWindow::FillFileList()
     FileList->AddStrings(names);
 }
 
+void TPlayerWindow::ShowFileCount(int count)
+{
+    char caption[32];
+    wsprintf(caption, sizeof caption, "%d Files", count);
+    CountLabel->SetText(caption);
+}
+
 std::string TPlayerWindow::EntryText(int index) const
 {
     const int len = FileList->GetStringLen(index);
@@ -175,7 +167,7 @@ void TPlayerWindow::TakeSelectedFile()
 void TPlayerWindow::SelectWave()
 {
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_CHECKED);
-    CopyText(FileFilter, "*.WAV");
+    CopyText(FileFilter, WavePattern);
     FillFileList();
     CdChainActive = false;
     MidiChainActive = false;
@@ -189,7 +181,7 @@ void TPlayerWindow::SelectMidi()
     CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_CHECKED);
     PlayingList = false;
     CdChainActive = false;
-    CopyText(FileFilter, "*.MID");
+    CopyText(FileFilter, MidiPattern);
     FillFileList();
     CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);
@@ -199,7 +191,7 @@ void TPlayerWindow::SelectCd()
 {
     CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_CHECKED);
     MidiChainActive = false;
-    CopyText(FileFilter, "*.CD");
+    CopyText(FileFilter, CdPattern);
     FillFileList();
     CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);

@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "shared/globals.h"
 
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/user/user.h"
@@ -80,6 +80,19 @@ bool IsMidiName(const char *path)
     char ext[PATHBUFSIZE];
     PathExtension(path, ext);
     return SameText(ext, ".MID") || SameText(ext, ".RMI");
+}
+
+bool IsWaveType()
+{
+    return SameText(FileFilter, WavePattern);
+}
+bool IsMidiType()
+{
+    return SameText(FileFilter, MidiPattern);
+}
+bool IsCdType()
+{
+    return SameText(FileFilter, CdPattern);
 }
 
 bool SameText(const char *a, const char *b)

@@ -3,6 +3,9 @@
 
 #include "platform/wintypes.h"
 
+// Plays the open song to its end before it returns.
+constexpr const char *PlayWaitCommand = "play song wait";
+
 // Closes the CD device and forgets its id.
 void CloseCdDevice();
 // Opens a file on the sequencer under the alias "song" and sends the play

@@ -1,5 +1,5 @@
 // Delete File: the selected entry's file, after a question.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
@@ -10,7 +10,7 @@ void TPlayerWindow::DeleteSelectedFile()
 {
     const int selection = FileList->GetSelIndex();
     if (selection < 0) {
-        BeepMessage(HWindow, "No file selected.", AppCaption, MB_OK | MB_ICONEXCLAMATION);
+        BeepMessage(HWindow, NoFileSelectedText, AppCaption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // Asked about as the list shows it; built whole, so a long play-list path
@@ -25,14 +25,13 @@ void TPlayerWindow::DeleteSelectedFile()
     // asked about, in the folder it was in, or nothing.
     OFSTRUCT record;
     OpenFile(path.c_str(), &record, OF_EXIST);
-    if (BeepMessage(HWindow, question.c_str(), "Confirmation", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (BeepMessage(HWindow, question.c_str(), ConfirmationCaption, MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
         return;
     if (OpenFile(path.c_str(), &record, OF_REOPEN | OF_DELETE) <= 0)
         return;
 
     // The entry asked about, wherever the selection moved meanwhile.
     FileList->DeleteString(selection);
-    char caption[32];
-    wsprintf(caption, sizeof caption, "%d Files", FileList->GetCount());
-    CountLabel->SetText(caption);
+    ShowFileCount(FileList->GetCount());
 }

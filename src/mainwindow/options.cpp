@@ -1,5 +1,5 @@
 // The Options menu: each toggle flips its check mark and writes its key at once.
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 
 #include "platform/kernel/kernel.h"
 #include "resources/ids.h"
@@ -13,22 +13,22 @@ void TPlayerWindow::ToggleOption(UINT command, const char *key)
 
 void TPlayerWindow::ToggleShow()
 {
-    ToggleOption(CmShow, "SHOW");
+    ToggleOption(CmShow, ShowKey);
 }
 
 void TPlayerWindow::ToggleAutoStart()
 {
-    ToggleOption(CmAutoStart, "Auto Start");
+    ToggleOption(CmAutoStart, AutoStartKey);
 }
 
 void TPlayerWindow::ToggleLoop()
 {
-    ToggleOption(CmLoop, "LOOP");
+    ToggleOption(CmLoop, LoopKey);
 }
 
 void TPlayerWindow::ToggleRandom()
 {
-    ToggleOption(CmRandom, "Random");
+    ToggleOption(CmRandom, RandomKey);
     // A play list is reshuffled by its own loader.
     if (PlayingList)
         LoadPlayList();

@@ -1,8 +1,7 @@
 // Play-list mode of the main list: loading a play list, the Play List
 // command and the Change Directory button.
-#include "app/file_list.h"
-#include "app/player_window.h"
 #include "dialogs/file_dlg.h"
+#include "mainwindow/player_window.h"
 #include "playlist/play_list_dialog.h"
 #include "playlist/play_list_file.h"
 #include "resources/ids.h"
@@ -58,9 +57,7 @@ void TPlayerWindow::LoadPlayList()
     ListFolder = folder[0] == '/' ? folder : JoinPath(GetCurrentDir(), folder);
     DirLabel->SetText(PlayListFile);
     const int count = FileList->GetCount();
-    char caption[32];
-    wsprintf(caption, sizeof caption, "%d Files", count);
-    CountLabel->SetText(caption);
+    ShowFileCount(count);
 
     // The type comes from the last entry; an empty list keeps the type it had.
     if (count > 0) {
@@ -125,9 +122,9 @@ void TPlayerWindow::ChangeDirectory()
     if (IsWaveType()) {
         MarkAudioType();
         StopButton->Enable(true);
-        StopButton->SetText("&Stop");
+        StopButton->SetText(StopCaption);
         if (result == IDOK && !playList && !sndPlaySound(CurrentFile, SND_ASYNC))
-            BeepMessage(HWindow, "Cannot play this file.", AppCaption, MB_ICONEXCLAMATION);
+            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     }
     if (IsMidiType()) {
         MarkAudioType();

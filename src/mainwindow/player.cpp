@@ -1,8 +1,8 @@
 // The player engine: a MIDI song on the sequencer under the alias "song", a
 // track of the audio CD on the "cdaudio" device.
-#include "playback/player.h"
+#include "mainwindow/player.h"
 
-#include "app/player_window.h"
+#include "mainwindow/player_window.h"
 #include "platform/mmsystem/mmsystem.h"
 
 void ShowMciError(HWND owner)
@@ -34,7 +34,7 @@ void TPlayerWindow::PlayMidi(const char *fileName)
     char name[PATHBUFSIZE];
     CopyText(name, fileName);
 
-    LastMciError = mciSendString("Close Song", nullptr, 0, HWindow);
+    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, HWindow);
     // A failed open plays nothing; a failed play leaves the song open, silent.
     if (OpenAndPlaySong(name, "play song notify", HWindow) != 0) {
         ShowMciError(HWindow);

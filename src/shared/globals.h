@@ -8,11 +8,36 @@
 
 class TWindowsObject;
 
-// The settings file and its section
+// The settings file, its section and its keys
 constexpr const char *IniFile = "SONABAR.INI";
 constexpr const char *IniSection = "Sonabar";
+constexpr const char *PathKey = "Path";
+constexpr const char *FileFilterKey = "File Filter";
+constexpr const char *ShowKey = "SHOW";
+constexpr const char *LoopKey = "LOOP";
+constexpr const char *RandomKey = "Random";
+constexpr const char *AutoStartKey = "Auto Start";
+constexpr const char *PlayingListKey = "Playing List";
+constexpr const char *PlayListKey = "Play List";
+constexpr const char *RecorderKey = "RECORDER";
 constexpr const char *AppCaption = "Sonabar";
 constexpr const char *HelpFile = "Sonabar.HLP";
+
+// The audio types as FileFilter holds them, which are also the patterns of
+// the files listed; a MIDI list shows RMI files too.
+constexpr char WavePattern[] = "*.WAV";
+constexpr char MidiPattern[] = "*.MID";
+constexpr char RmiPattern[] = "*.RMI";
+constexpr char CdPattern[] = "*.CD";
+
+// The song on the sequencer, as the MCI commands of every room name it.
+constexpr const char *CloseSongCommand = "Close Song";
+constexpr const char *StopSongCommand = "Stop Song";
+
+// Texts of the boxes the rooms share.
+constexpr const char *CannotPlayText = "Cannot play this file.";
+constexpr const char *NoFileSelectedText = "No file selected.";
+constexpr const char *ConfirmationCaption = "Confirmation";
 
 // Text buffers.  Paths and file names are sized for the longest path.
 constexpr std::size_t FileFilterSize = 6;
@@ -31,6 +56,11 @@ extern bool MidiChainActive;
 extern LONG MidiChainIndex;
 extern bool CdChainActive;
 extern LONG CdChainIndex;
+
+// The current audio type, from FileFilter.
+bool IsWaveType();
+bool IsMidiType();
+bool IsCdType();
 
 // Copies src into a buffer of size bytes, cut to size - 1 characters.
 void CopyText(char *dst, std::size_t size, const char *src);

@@ -1,4 +1,4 @@
-#include "playback/status_dialog.h"
+#include "dialogs/status_dialog.h"
 
 #include "resources/ids.h"
 
