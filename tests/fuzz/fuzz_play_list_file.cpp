@@ -1,6 +1,6 @@
 // Any bytes as a .LST play list: what the reader gives back must be what a
 // saved list holds, so saving it again and reading gives the same entries.
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "playlist/play_list_file.h"
 
 #include "fuzz_file.h"
