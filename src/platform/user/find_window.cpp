@@ -2,11 +2,9 @@
 // the same user, which can only be asked to raise itself.
 #include "platform/user/internal.h"
 
-#include "platform/kernel/text.h"
-
 #include "platform/kernel/kernel.h"
-
-#include "platform/user/local_socket.h"
+#include "platform/kernel/local_socket.h"
+#include "platform/kernel/text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +21,11 @@ namespace user
 
 namespace
 {
+
+using kernel::ConnectTo;
+using kernel::ListenAt;
+using kernel::ReadLineFrom;
+using kernel::WriteAllTo;
 
 constexpr int kConnectTimeoutMs = 1000;
 

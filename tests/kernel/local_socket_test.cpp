@@ -1,6 +1,6 @@
 // The socket a running copy listens on for later copies: taking over a file
 // left by a copy that ended, leaving a live one alone, and lines both ways.
-#include "platform/user/local_socket.h"
+#include "platform/kernel/local_socket.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using testsupport::TempDir;
 namespace
 {
 
-using namespace user;
+using namespace kernel;
 
 // A socket file with nobody behind it, as a copy that was killed leaves it.
 void LeaveStaleSocket(const std::string &path)

@@ -1,4 +1,4 @@
-#include "platform/user/local_socket.h"
+#include "platform/kernel/local_socket.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace user
+namespace kernel
 {
 
 namespace
@@ -141,4 +141,4 @@ bool WriteAllTo(int fd, std::string_view data, int timeoutMs)
     return true;
 }
 
-} // namespace user
+} // namespace kernel

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace user
+namespace kernel
 {
 
 // Listens at path (non-blocking, close-on-exec).  A socket file that nobody
@@ -24,4 +24,4 @@ bool ReadLineFrom(int fd, std::string &line, int timeoutMs);
 // Writes all of data within timeoutMs; false when the peer is gone.
 bool WriteAllTo(int fd, std::string_view data, int timeoutMs);
 
-} // namespace user
+} // namespace kernel
