@@ -24,14 +24,20 @@ namespace
 
 using namespace kernel;
 
+sockaddr_un AddressOf(const std::string &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    return addr;
+}
+
 // A socket file with nobody behind it, as a copy that was killed leaves it.
 void LeaveStaleSocket(const std::string &path)
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const sockaddr_un addr = AddressOf(path);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr), 0);
     close(fd);
 }
 
@@ -50,17 +56,35 @@ TEST(LocalSocket, TakesOverAFileNobodyAnswersOnAndLeavesALiveOneAlone)
     close(first);
 }
 
-TEST(LocalSocket, LinesGoBothWaysAndAHalfLineIsNoLine)
+// A listener and one connection to it, both ends.
+class ConnectedLocalSocket : public ::testing::Test
 {
-    TempDir dir;
-    const std::string path = dir.file("Sonabar.window");
-    const int listener = ListenAt(path, 8);
-    ASSERT_GE(listener, 0);
-    const int client = ConnectTo(path, 1000);
-    ASSERT_GE(client, 0);
-    const int server = accept(listener, nullptr, nullptr);
-    ASSERT_GE(server, 0);
+protected:
+    void SetUp() override
+    {
+        ASSERT_GE(listener, 0);
+        EXPECT_EQ(AcceptFrom(listener), -1) << "nobody waits yet";
+        client = ConnectTo(path, 1000);
+        ASSERT_GE(client, 0);
+        server = AcceptFrom(listener);
+        ASSERT_GE(server, 0);
+    }
+    void TearDown() override
+    {
+        for (const int fd : {server, client, listener})
+            if (fd >= 0)
+                close(fd);
+    }
 
+    TempDir dir;
+    std::string path = dir.file("Sonabar.window");
+    int listener = ListenAt(path, 8);
+    int client = -1;
+    int server = -1;
+};
+
+TEST_F(ConnectedLocalSocket, LinesGoBothWaysAndAHalfLineIsNoLine)
+{
     ASSERT_TRUE(WriteAllTo(server, "Sonabar\nextra", 1000));
     std::string line;
     ASSERT_TRUE(ReadLineFrom(client, line, 1000));
@@ -72,13 +96,12 @@ TEST(LocalSocket, LinesGoBothWaysAndAHalfLineIsNoLine)
 
     // A peer that hung up is a failed write, not a signal that ends the program.
     close(client);
+    client = -1;
     EXPECT_FALSE(ReadLineFrom(server, line, 1000));
     bool wrote = true;
     for (int i = 0; i < 4 && wrote; ++i)
         wrote = WriteAllTo(server, std::string(65536, 'x'), 1000);
     EXPECT_FALSE(wrote);
-    close(server);
-    close(listener);
 }
 
 TEST(LocalSocket, NobodyListeningAndPathsTooLongAreRefused)
@@ -101,10 +124,8 @@ TEST(LocalSocket, ABusyListenerIsNoConnection)
     std::vector<int> waiting;
     for (int i = 0; i < 100; ++i) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, path.c_str());
-        const int rc = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        const sockaddr_un addr = AddressOf(path);
+        const int rc = connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
         if (rc != 0) {
             ASSERT_EQ(errno, EAGAIN);
             close(fd);
@@ -130,17 +151,8 @@ TEST(LocalSocket, ABusyListenerIsNoConnection)
     close(listener);
 }
 
-TEST(LocalSocket, AcceptAndReceiveNeverWaitAndTakeNoMoreThanAsked)
+TEST_F(ConnectedLocalSocket, AcceptAndReceiveNeverWaitAndTakeNoMoreThanAsked)
 {
-    TempDir dir;
-    const std::string path = dir.file("viewer.socket");
-    const int listener = ListenAt(path, 8);
-    ASSERT_GE(listener, 0);
-    EXPECT_EQ(AcceptFrom(listener), -1) << "nobody waits";
-    const int client = ConnectTo(path, 1000);
-    ASSERT_GE(client, 0);
-    const int server = AcceptFrom(listener);
-    ASSERT_GE(server, 0);
     EXPECT_NE(fcntl(server, F_GETFL) & O_NONBLOCK, 0);
     EXPECT_NE(fcntl(server, F_GETFD) & FD_CLOEXEC, 0);
 
@@ -154,9 +166,8 @@ TEST(LocalSocket, AcceptAndReceiveNeverWaitAndTakeNoMoreThanAsked)
     }
     EXPECT_EQ(got.size(), 1000u);
     close(client);
+    client = -1;
     EXPECT_EQ(ReceiveInto(server, got, 1000), Received::Closed);
-    close(server);
-    close(listener);
 }
 
 TEST(LocalSocket, TheAddressIsInTheRuntimeFolder)
