@@ -9,6 +9,8 @@ wait_for_title 'Choose Recorder - Sonabar Help' >/dev/null || {
   cat "$work/viewer.log" >&2
   fail "no viewer window on context 912"
 }
+# The viewer's socket is the kernel's own: no toolkit networking behind it.
+grep -q "/libQt6Network" "/proc/$first/maps" && fail "the viewer maps Qt Network"
 "$viewer" --context 915 Sonabar.HLP &
 second=$!
 pids+=("$second")
