@@ -2,15 +2,12 @@
 
 #include "helpviewer/testing.h"
 
-#include "platform/kernel/kernel.h"
+#include "platform/kernel/local_socket.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <charconv>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace help
@@ -24,22 +21,52 @@ constexpr int TimeoutMs = 5000;
 // A request is one short line: a file name of up to PATH_MAX and a few
 // words.  A longer line is refused and its connection closed, so a peer
 // that never ends its line cannot make the viewer hold it.
-constexpr qsizetype kMaxRequestBytes = 8192;
+constexpr std::size_t kMaxRequestBytes = 8192;
 // A peer that has sent nothing for this long is let go, so stuck ones do
 // not pile up.
 constexpr int kIdleTimeoutMs = 5000;
 // Further connections are closed at once while this many are open.
 constexpr int kMaxConnections = 64;
+// Later starts that may wait to be taken while the viewer is busy.
+constexpr int kBacklog = 50;
 
 int idleTimeoutMs = kIdleTimeoutMs;
 
-QByteArray ReadLine(QLocalSocket &socket)
+// One later start's connection; its descriptor closes with it.
+class Connection : public QObject
 {
-    QByteArray line;
-    while (!line.contains('\n') && socket.waitForReadyRead(TimeoutMs))
-        line += socket.readAll();
-    return line.left(line.indexOf('\n'));
-}
+public:
+    Connection(int fd, QObject *parent)
+        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this)
+    {
+        idle.setSingleShot(true);
+    }
+    ~Connection() override { Close(); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Hangs up at once; the object goes when the loop comes round.
+    void Drop()
+    {
+        Close();
+        deleteLater();
+    }
+
+    int fd;
+    QSocketNotifier notifier;
+    QTimer idle;
+    std::string request; // what has come so far
+
+private:
+    void Close()
+    {
+        idle.stop();
+        notifier.setEnabled(false);
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+};
 
 } // namespace
 
@@ -79,22 +106,20 @@ bool DecodeRequest(const std::string &line, Request &request)
 
 std::string ViewerSocketPath()
 {
-    const std::string dir = GetRuntimeDirectory();
-    return dir.empty() ? std::string() : dir + "/help.socket";
+    return kernel::RuntimeSocketPath("help.socket");
 }
 
 bool SendToRunningViewer(const std::string &path, const Request &request)
 {
     if (path.empty() || request.file.find('\n') != std::string::npos)
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(TimeoutMs))
+    const int fd = kernel::ConnectTo(path, TimeoutMs);
+    if (fd < 0)
         return false;
-    socket.write(QByteArray::fromStdString(EncodeRequest(request) + "\n"));
-    socket.flush();
-    const bool ok = ReadLine(socket) == "ok";
-    socket.disconnectFromServer();
+    std::string answer;
+    const bool ok = kernel::WriteAllTo(fd, EncodeRequest(request) + "\n", TimeoutMs) &&
+                    kernel::ReadLineFrom(fd, answer, TimeoutMs) && answer == "ok";
+    close(fd);
     return ok;
 }
 
@@ -103,74 +128,81 @@ void SetViewerIdleTimeoutForTest(int ms)
     idleTimeoutMs = ms < 0 ? kIdleTimeoutMs : ms;
 }
 
-ViewerServer::ViewerServer(QObject *parent) : QObject(parent), server(new QLocalServer(this))
+ViewerServer::ViewerServer(QObject *parent) : QObject(parent) {}
+
+ViewerServer::~ViewerServer()
 {
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *client = server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            if (connections >= kMaxConnections) {
-                client->abort();
-                client->deleteLater();
-                continue;
-            }
-            ++connections;
-            client->setReadBufferSize(kMaxRequestBytes + 1);
-            connect(client, &QObject::destroyed, this, [this] { --connections; });
-            auto *idle = new QTimer(client);
-            idle->setSingleShot(true);
-            connect(idle, &QTimer::timeout, client, [client] {
-                client->abort();
-                client->deleteLater();
-            });
-            auto buffer = std::make_shared<QByteArray>();
-            auto handle = [this, client, buffer, idle] {
-                idle->start(idleTimeoutMs);
-                // Read no more than a line may hold, and one byte to tell.
-                *buffer += client->read(kMaxRequestBytes + 1 - buffer->size());
-                const qsizetype end = buffer->indexOf('\n');
-                if (end < 0 && buffer->size() <= kMaxRequestBytes)
-                    return;
-                Request request;
-                const bool ok = end >= 0 && DecodeRequest(buffer->left(end).toStdString(), request);
-                buffer->clear();
-                client->write(ok ? "ok\n" : "refused\n");
-                // One request a connection; the answer still reaches the peer.
-                client->disconnectFromServer();
-                if (ok)
-                    emit requested(request);
-            };
-            connect(client, &QLocalSocket::readyRead, this, handle);
-            handle();
-        }
-    });
+    if (listener_ < 0)
+        return;
+    delete watch_;
+    close(listener_);
+    unlink(path_.c_str());
 }
 
 bool ViewerServer::Listen(const std::string &path)
 {
-    if (path.empty())
+    if (path.empty() || listener_ >= 0)
         return false;
-    const QString name = QString::fromStdString(path);
-    if (server->listen(name))
-        return true;
     // A socket file left by a viewer that died is taken over; a live one is not.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(TimeoutMs)) {
-        probe.disconnectFromServer();
+    listener_ = kernel::ListenAt(path, kBacklog);
+    if (listener_ < 0)
         return false;
+    path_ = path;
+    watch_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(watch_, &QSocketNotifier::activated, this, &ViewerServer::AcceptWaiting);
+    return true;
+}
+
+void ViewerServer::AcceptWaiting()
+{
+    for (int fd; (fd = kernel::AcceptFrom(listener_)) >= 0;) {
+        if (connections_ >= kMaxConnections)
+            close(fd);
+        else
+            Serve(fd);
     }
-    QLocalServer::removeServer(name);
-    return server->listen(name);
+}
+
+void ViewerServer::Serve(int fd)
+{
+    auto *peer = new Connection(fd, this);
+    ++connections_;
+    connect(peer, &QObject::destroyed, this, [this] { --connections_; });
+    connect(&peer->idle, &QTimer::timeout, peer, &Connection::Drop);
+    auto handle = [this, peer] {
+        peer->idle.start(idleTimeoutMs);
+        std::string &buffer = peer->request;
+        std::size_t end;
+        // Read no more than a line may hold, and one byte to tell.
+        while ((end = buffer.find('\n')) == std::string::npos &&
+               buffer.size() <= kMaxRequestBytes) {
+            switch (kernel::ReceiveInto(peer->fd, buffer, kMaxRequestBytes + 1 - buffer.size())) {
+            case kernel::Received::Some:
+                continue;
+            case kernel::Received::None:
+                return;
+            case kernel::Received::Closed:
+                peer->Drop();
+                return;
+            }
+        }
+        Request request;
+        const bool ok = end != std::string::npos && DecodeRequest(buffer.substr(0, end), request);
+        // One request a connection; the answer is a few bytes into an empty
+        // socket, so it never waits.
+        kernel::WriteAllTo(peer->fd, ok ? "ok\n" : "refused\n", 0);
+        peer->Drop();
+        if (ok)
+            emit requested(request);
+    };
+    connect(&peer->notifier, &QSocketNotifier::activated, this, handle);
+    handle();
 }
 
 StartLock::StartLock(const std::string &socketPath)
 {
-    if (socketPath.empty())
-        return;
-    const std::string path = socketPath + ".lock";
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0)
-        flock(fd, LOCK_EX);
+    if (!socketPath.empty())
+        fd_ = kernel::TakeLock(socketPath + ".lock", kernel::LockOn::File, true);
 }
 
 StartLock::~StartLock()
@@ -180,9 +212,9 @@ StartLock::~StartLock()
 
 void StartLock::Release()
 {
-    if (fd >= 0)
-        close(fd); // releases the lock
-    fd = -1;
+    if (fd_ >= 0)
+        close(fd_); // releases the lock
+    fd_ = -1;
 }
 
 } // namespace help

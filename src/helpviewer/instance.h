@@ -1,5 +1,6 @@
 // One viewer per user: a later start hands its request to the viewer that
-// is already open, through a socket in the user's private runtime folder.
+// is already open, through the kernel's socket in the user's private runtime
+// folder (platform/kernel/local_socket.h), watched in the viewer's own loop.
 #pragma once
 
 #include <QObject>
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace help
 {
@@ -34,6 +35,10 @@ class ViewerServer : public QObject
     Q_OBJECT
 public:
     explicit ViewerServer(QObject *parent = nullptr);
+    // Stops listening and removes the socket file.
+    ~ViewerServer() override;
+    ViewerServer(const ViewerServer &) = delete;
+    ViewerServer &operator=(const ViewerServer &) = delete;
     // Listens on path unless a live viewer already does; false then.
     bool Listen(const std::string &path);
 
@@ -41,8 +46,13 @@ signals:
     void requested(const help::Request &request);
 
 private:
-    QLocalServer *server;
-    int connections = 0; // open now
+    void AcceptWaiting();
+    void Serve(int fd);
+
+    int listener_ = -1;
+    std::string path_;
+    QSocketNotifier *watch_ = nullptr; // of listener_
+    int connections_ = 0;              // open now
 };
 
 // Holds the user's viewer lock while a start decides whether to hand over
@@ -57,7 +67,7 @@ public:
     void Release();
 
 private:
-    int fd = -1;
+    int fd_ = -1;
 };
 
 } // namespace help

@@ -16,6 +16,8 @@ screen="$(xdotool getdisplaygeometry)"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${screen% *}" ] &&
   [ $((Y + HEIGHT)) -le "${screen#* }" ] ||
   fail "the viewer at ${WIDTH}x${HEIGHT}+${X}+${Y} is not wholly on the ${screen} screen"
+# The viewer's socket is the kernel's own: no toolkit networking behind it.
+grep -q "/libQt6Network" "/proc/$first/maps" && fail "the viewer maps Qt Network"
 "$viewer" --context 915 Sonabar.HLP &
 second=$!
 pids+=("$second")

@@ -537,6 +537,7 @@ TEST(ViewerSocket, NoViewerNoHandOver)
         help::ViewerServer dead;
         ASSERT_TRUE(dead.Listen(socket));
     }
+    EXPECT_FALSE(std::filesystem::exists(socket)) << "a viewer that closes takes its socket along";
     WriteFile(socket, ""); // the file stays behind, nobody listens
     help::ViewerServer fresh;
     EXPECT_TRUE(fresh.Listen(socket));

@@ -1,13 +1,12 @@
-// Instances: a lock on a folder only this user can enter tells whether
-// another copy of the program runs.
+// Instances: a lock on the runtime folder, which only this user can enter,
+// tells whether another copy of the program runs.
 #include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/local_socket.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,16 +37,9 @@ bool TakeInstanceLock()
     const std::string dir = GetRuntimeDirectory();
     if (dir.empty())
         return false;
-    // The folder itself is locked, so nothing put inside it (a folder where a
-    // lock file would be) can keep a second copy from seeing the first.
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return false; // fd stays open: it is the lock
-    const bool heldElsewhere = errno == EWOULDBLOCK;
-    close(fd);
-    return heldElsewhere;
+    if (kernel::TakeLock(dir, kernel::LockOn::Folder, false) >= 0)
+        return false; // the descriptor stays open: it is the lock
+    return errno == EWOULDBLOCK;
 }
 
 } // namespace

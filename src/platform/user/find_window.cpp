@@ -2,19 +2,15 @@
 // the same user, which can only be asked to raise itself.
 #include "platform/user/internal.h"
 
-#include "platform/kernel/text.h"
-
 #include "platform/kernel/kernel.h"
-
-#include "platform/user/local_socket.h"
+#include "platform/kernel/local_socket.h"
+#include "platform/kernel/text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
-#include <cerrno>
 #include <memory>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -24,17 +20,22 @@ namespace user
 namespace
 {
 
+using kernel::ConnectTo;
+using kernel::ReadLineFrom;
+using kernel::WriteAllTo;
+
 constexpr int kConnectTimeoutMs = 1000;
+// Later copies that may wait to be greeted at once.
+constexpr int kBacklog = 8;
 
 std::string SocketPath(LPCSTR className)
 {
-    const std::string dir = GetRuntimeDirectory();
-    if (dir.empty() || !className)
+    if (!className)
         return {};
     std::string name;
     for (const char *p = className; *p; ++p)
         name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-    return dir + "/" + name + ".window";
+    return kernel::RuntimeSocketPath(name + ".window");
 }
 
 // The listening socket of this copy, once its main window is published.
@@ -189,12 +190,9 @@ void ServeClient(int fd, HWND hwnd)
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
     auto request = std::make_shared<std::string>();
     QObject::connect(notifier, &QSocketNotifier::activated, [notifier, fd, hwnd, request] {
-        char buf[256];
-        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        const kernel::Received got = kernel::ReceiveInto(fd, *request, 256);
+        if (got == kernel::Received::None)
             return;
-        if (n > 0)
-            request->append(buf, std::size_t(n));
         // Raising is the only thing a later copy can ask.
         const bool raise = request->find("raise") != std::string::npos;
         if (raise) {
@@ -202,7 +200,7 @@ void ServeClient(int fd, HWND hwnd)
                 RaiseLocalWindow(target);
             WriteAllTo(fd, "ok\n", kConnectTimeoutMs);
         }
-        if (raise || n <= 0 || request->size() > 256) {
+        if (raise || got == kernel::Received::Closed || request->size() > 256) {
             notifier->setEnabled(false);
             notifier->deleteLater();
             close(fd);
@@ -222,13 +220,13 @@ void PublishWindow(HWND hwnd)
         return;
     // A socket a running copy answers on is left alone; one left by a copy
     // that ended is taken over.
-    const int listener = ListenAt(path);
+    const int listener = kernel::ListenAt(path, kBacklog);
     if (listener < 0)
         return;
     server = new QSocketNotifier(listener, QSocketNotifier::Read, qApp);
     QObject::connect(server, &QSocketNotifier::activated, [listener, hwnd] {
         for (;;) {
-            const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int fd = kernel::AcceptFrom(listener);
             if (fd < 0)
                 return;
             RecordPtr rec = Record(hwnd);

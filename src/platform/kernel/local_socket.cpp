@@ -1,21 +1,28 @@
-#include "platform/user/local_socket.h"
+#include "platform/kernel/local_socket.h"
 
+#include "platform/kernel/kernel.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace user
+namespace kernel
 {
 
 namespace
 {
 
 using Clock = std::chrono::steady_clock;
+
+// How often a connection to a busy listener is tried again.
+constexpr int kBusyRetryMs = 10;
 
 // A new non-blocking socket and the address of path; -1 when path does not
 // fit in an address or no socket can be made.
@@ -48,28 +55,55 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
 
 } // namespace
 
+std::string RuntimeSocketPath(const std::string &name)
+{
+    const std::string dir = GetRuntimeDirectory();
+    return dir.empty() || name.empty() ? std::string() : dir + "/" + name;
+}
+
 int ConnectTo(const std::string &path, int timeoutMs)
 {
     sockaddr_un addr;
     const int fd = NewSocket(path, addr);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
-        return fd;
-    // A full backlog: the running copy is busy, give it the time allowed.
-    if (errno == EAGAIN || errno == EINPROGRESS) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (WaitFor(fd, POLLOUT, deadline) &&
-            getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
             return fd;
+        if (errno == EINTR)
+            continue;
+        // A full backlog: the running copy is busy, give it the time allowed.
+        // Nothing tells when a place frees up, so ask again now and then.
+        if (errno != EAGAIN || Clock::now() >= deadline)
+            break;
+        poll(nullptr, 0, kBusyRetryMs);
     }
     close(fd);
     return -1;
 }
 
-int ListenAt(const std::string &path)
+int AcceptFrom(int listener)
+{
+    return accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+}
+
+Received ReceiveInto(int fd, std::string &buffer, std::size_t maxBytes)
+{
+    if (maxBytes == 0)
+        return Received::None;
+    char buf[256];
+    const ssize_t n = recv(fd, buf, std::min(maxBytes, sizeof buf), MSG_DONTWAIT);
+    if (n > 0) {
+        buffer.append(buf, std::size_t(n));
+        return Received::Some;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return Received::None;
+    return Received::Closed;
+}
+
+int ListenAt(const std::string &path, int backlog)
 {
     sockaddr_un addr;
     const int fd = NewSocket(path, addr);
@@ -77,7 +111,7 @@ int ListenAt(const std::string &path)
         return -1;
     auto bindAndListen = [&] {
         return bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-               listen(fd, 8) == 0;
+               listen(fd, backlog) == 0;
     };
     if (bindAndListen())
         return fd;
@@ -141,4 +175,24 @@ bool WriteAllTo(int fd, std::string_view data, int timeoutMs)
     return true;
 }
 
-} // namespace user
+int TakeLock(const std::string &path, LockOn on, bool wait)
+{
+    // A folder is locked itself, so nothing put inside it can stand in the
+    // way of the lock.
+    const int flags = on == LockOn::Folder ? O_RDONLY | O_DIRECTORY : O_RDWR | O_CREAT;
+    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    int taken;
+    do
+        taken = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (taken != 0 && errno == EINTR);
+    if (taken == 0)
+        return fd;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+} // namespace kernel

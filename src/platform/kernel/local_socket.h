@@ -1,0 +1,55 @@
+// One copy per user: the sockets and locks through which a later start finds
+// the running copy, in the user's private runtime folder (GetRuntimeDirectory).
+// Plain AF_UNIX stream sockets carrying lines of text, every wait with a
+// deadline (blocking sockets too), never SIGPIPE.  The player's published
+// windows (USER) and the help viewer both talk through these; each watches
+// its descriptors in its own event loop.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kernel
+{
+
+// The address of the socket called name in the runtime folder; empty when
+// there is no private runtime folder.
+std::string RuntimeSocketPath(const std::string &name);
+
+// Listens at path (non-blocking, close-on-exec) with room for backlog
+// connections not yet accepted.  A socket file that nobody answers on is left
+// from a copy that ended and is replaced; one that answers belongs to a
+// running copy and is left alone.  -1 when it cannot listen.
+int ListenAt(const std::string &path, int backlog);
+
+// Connects to path within timeoutMs, waiting while the listener's backlog is
+// full; -1 when nobody listens there or it stays busy.
+int ConnectTo(const std::string &path, int timeoutMs);
+
+// The next connection waiting on a listener (non-blocking, close-on-exec);
+// -1 when none waits.
+int AcceptFrom(int listener);
+
+enum class Received {
+    Some,   // bytes were appended
+    None,   // nothing has arrived yet
+    Closed, // the peer hung up or the connection failed
+};
+// Appends at most maxBytes of what has arrived on fd, without waiting.
+Received ReceiveInto(int fd, std::string &buffer, std::size_t maxBytes);
+
+// Reads one line (without its '\n') within timeoutMs; false when the line
+// did not come whole.  Bytes after the line are dropped.
+bool ReadLineFrom(int fd, std::string &line, int timeoutMs);
+
+// Writes all of data within timeoutMs; false when the peer is gone.
+bool WriteAllTo(int fd, std::string_view data, int timeoutMs);
+
+// An exclusive lock of this process on the folder, or on the file (made,
+// mode 0600, when missing) at path; a link there is never followed.  Returns
+// the descriptor that holds the lock until it is closed, or -1 with errno
+// EWOULDBLOCK when another process holds it and wait is false.
+enum class LockOn { Folder, File };
+int TakeLock(const std::string &path, LockOn on, bool wait);
+
+} // namespace kernel
