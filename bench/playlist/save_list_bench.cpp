@@ -63,15 +63,6 @@ TPlayListDialog *Editor()
     return editor;
 }
 
-void Settle()
-{
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 void SaveFromEditor(benchmark::State &state)
 {
     TPlayListDialog *editor = Editor();
@@ -82,10 +73,10 @@ void SaveFromEditor(benchmark::State &state)
     const std::filesystem::path saved = Folder() / "saved.lst";
     CopyText(PlayListFile, saved.c_str());
     EnableWindow(GetDlgItem(editor->HWindow, IdSaveList), TRUE);
-    Settle();
+    SettleBenchWindow();
     for (auto _ : state) {
         PressButton(editor->HWindow, IdSaveList);
-        Settle();
+        SettleBenchWindow();
     }
     if (!std::filesystem::exists(saved))
         state.SkipWithError("nothing was saved");
