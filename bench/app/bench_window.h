@@ -26,3 +26,13 @@ inline TPlayerWindow *BenchWindow()
     }
     return static_cast<TPlayerWindow *>(app->MainWindow);
 }
+
+// Lets the window draw and answer what a step left, as the message loop would.
+inline void SettleBenchWindow()
+{
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}

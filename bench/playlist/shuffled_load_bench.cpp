@@ -56,16 +56,6 @@ TPlayerWindow *Window()
     return window;
 }
 
-// Lets the window draw what the load left, as the message loop would.
-void Settle()
-{
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 void Load(benchmark::State &state, bool shuffled)
 {
     TPlayerWindow *w = Window();
@@ -76,7 +66,7 @@ void Load(benchmark::State &state, bool shuffled)
     PlayingList = true;
     for (auto _ : state) {
         w->LoadPlayList();
-        Settle();
+        SettleBenchWindow();
     }
     state.counters["entries"] = w->FileList->GetCount();
 }

@@ -110,12 +110,16 @@ bool TPlayListDialog::WritePlayList()
 {
     std::vector<std::string> entries;
     const int count = PlayBox->GetCount();
+    entries.reserve(static_cast<std::size_t>(count));
+    // Each entry is read where it stands: selecting each in turn would draw
+    // and announce every one.  The last entry ends up selected all the same.
     for (int i = 0; i < count; ++i) {
-        PlayBox->SetSelIndex(i);
         char text[PATHBUFSIZE] = "";
-        PlayBox->GetSelString(text, MAXPATHLEN);
+        PlayBox->GetString(text, i, MAXPATHLEN);
         entries.emplace_back(text);
     }
+    if (count > 0)
+        PlayBox->SetSelIndex(count - 1);
     if (!WritePlayListFile(PlayListFile, entries)) {
         // The old file is whole and the changes are still to be saved.
         const std::string text = std::string("Cannot save the play list ") + PlayListFile + ": " +

@@ -178,6 +178,36 @@ TEST_F(FileDialogTest, PreselectedPairTitleAndInitialFolderAndName)
     EXPECT_EQ(CurrentDir(), initial);
 }
 
+// The toolkit's own settings file (the folder its dialog last showed, its
+// history) neither moves the dialog nor is written by it.
+TEST_F(FileDialogTest, TheToolkitsSavedStateIsNeitherReadNorWritten)
+{
+    const std::string toolkitSettings = testsupport::ConfigHome() + "/QtProject.conf";
+    TempDir elsewhere;
+    WriteFile(elsewhere.file("elsewhere.wav"), "");
+    WriteFile(dir.file("here.wav"), "");
+    const std::string url = "file://" + elsewhere.path();
+    const std::string planted =
+        "[FileDialog]\nhistory=" + url + "\nlastVisited=" + url + "\nviewMode=List\n";
+    const std::string initial = dir.path();
+    ofn.lpstrInitialDir = initial.c_str();
+    const auto opensWhereAsked = [&](const ModalEvent &e) {
+        EXPECT_EQ(ct::Inspect(e.hwnd).directory, initial);
+        EXPECT_EQ(ct::ListedNames(e.hwnd), std::vector<std::string>{"here.wav"});
+        EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+    };
+
+    WriteFile(toolkitSettings, planted);
+    Plan({opensWhereAsked});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(testsupport::ReadFile(toolkitSettings), planted);
+
+    std::filesystem::remove(toolkitSettings);
+    Plan({opensWhereAsked});
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    EXPECT_FALSE(testsupport::FileExists(toolkitSettings));
+}
+
 TEST_F(FileDialogTest, OkGivesTheFullPathAndTheFolderBecomesCurrent)
 {
     std::filesystem::create_directory(dir.file("sub"));

@@ -147,9 +147,13 @@ TEST_F(EditorTest, ANamedListIsReadAndSaveIsEnabledByTheFirstChange)
     SelectFile(0);
     Click(IdAddToList);
     EXPECT_TRUE(SaveEnabled());
+    UserSelectListEntry(editor->PlayBox->HWindow, 1);
+    DispatchPendingMessages();
     Click(IdSaveList);
     EXPECT_FALSE(editor->Modified);
     EXPECT_TRUE(SaveEnabled());
+    // The last entry is left selected, as after reading each in turn.
+    EXPECT_EQ(editor->PlayBox->GetSelIndex(), 3);
     EXPECT_EQ(testsupport::ReadFile(list),
               "/m/One Long Song Name.wav\r\n\r\n/m/two.wav\r\n" + dir.file("a.wav") + "\r\n");
 
@@ -164,6 +168,7 @@ TEST_F(EditorTest, ANamedListIsReadAndSaveIsEnabledByTheFirstChange)
     Click(IdClearList);
     Click(IdSaveList);
     EXPECT_EQ(testsupport::ReadFile(list), "");
+    EXPECT_EQ(editor->PlayBox->GetSelIndex(), -1);
 }
 
 TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)

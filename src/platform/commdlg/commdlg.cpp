@@ -7,6 +7,7 @@
 #include "platform/commdlg/testing.h"
 #include "platform/user/seam.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -20,13 +21,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -79,6 +84,49 @@ QString ToolkitFilter(const FilterPair &pair)
 class FileDialog;
 std::map<HWND, FileDialog *> openDialogs;
 
+// The toolkit's dialog keeps a settings file of its own (the folder it last
+// showed, a history, its layout) and opens that folder first, however big.
+// Ours opens only the folder it is asked for and keeps nothing, so the
+// toolkit's settings are read from and written to a place that cannot hold
+// a file.  Nothing else here keeps settings through the toolkit.
+void KeepNoToolkitSettings()
+{
+    static const bool kept = [] {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+                QSettings::setPath(format, scope, "/dev/null");
+        return true;
+    }();
+    (void)kept;
+}
+
+// One icon for folders and one for files, and the type named from the
+// extension: the toolkit's own provider looks up each file's type and theme
+// icon, which costs seconds and megabytes in a folder of 100,000 files.
+class KindIcons : public QAbstractFileIconProvider
+{
+public:
+    KindIcons()
+        : folder_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
+          file_(QApplication::style()->standardIcon(QStyle::SP_FileIcon))
+    {
+    }
+
+    QIcon icon(IconType type) const override { return type == Folder ? folder_ : file_; }
+    QIcon icon(const QFileInfo &info) const override { return info.isDir() ? folder_ : file_; }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        const QString extension = info.suffix(); // from the last "."
+        return extension.isEmpty() ? QStringLiteral("File") : extension.toUpper() + " File";
+    }
+
+private:
+    QIcon folder_;
+    QIcon file_;
+};
+
 // Leaves out the files the user may not run while `active` says so; folders
 // always stay, to browse through.
 class ProgramsOnly : public QSortFilterProxyModel
@@ -107,9 +155,13 @@ private:
 class FileDialog : public QFileDialog
 {
 public:
-    FileDialog(OPENFILENAME *ofn, bool save) : QFileDialog(nullptr), Ofn(ofn), Save(save)
+    // The icons must outlive the dialog: its model's reader asks for them
+    // until the dialog is gone.
+    FileDialog(OPENFILENAME *ofn, bool save, const QString &folder, KindIcons *icons)
+        : QFileDialog(nullptr, QString(), folder), Ofn(ofn), Save(save)
     {
         setOption(QFileDialog::DontUseNativeDialog, true);
+        setIconProvider(icons);
         setOption(QFileDialog::HideNameFilterDetails, true);
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setFileMode(QFileDialog::AnyFile);
@@ -325,10 +377,6 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
         return FALSE;
     }
 
-    FileDialog dialog(ofn, save);
-    const QString title = ofn->lpstrTitle && *ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle)
-                                                              : QString(save ? "Save As" : "Open");
-    dialog.setWindowTitle(title);
     QString initialDir = ofn->lpstrInitialDir && *ofn->lpstrInitialDir
                              ? QFile::decodeName(ofn->lpstrInitialDir)
                              : QDir::currentPath();
@@ -339,6 +387,14 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
         initialDir = given.absolutePath();
         name = given.fileName();
     }
+    KeepNoToolkitSettings();
+    KindIcons icons;
+    std::optional<FileDialog> made;
+    made.emplace(ofn, save, initialDir, &icons);
+    FileDialog &dialog = *made;
+    const QString title = ofn->lpstrTitle && *ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle)
+                                                              : QString(save ? "Save As" : "Open");
+    dialog.setWindowTitle(title);
     dialog.setDirectory(initialDir);
     if (!dialog.Filters.isEmpty()) {
         const DWORD index =
@@ -388,7 +444,12 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
 
     openDialogs.erase(handle);
     DestroyWindow(handle);
-    return dialog.Accepted ? TRUE : FALSE;
+    const bool accepted = dialog.Accepted;
+    // The dialog, its model and what they read go now, and the memory the
+    // listing of a big folder took goes back to the system.
+    made.reset();
+    malloc_trim(0);
+    return accepted ? TRUE : FALSE;
 }
 
 FileDialog *Find(HWND dialog)
