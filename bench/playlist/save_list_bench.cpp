@@ -4,7 +4,7 @@
 //
 // Shown on a real X server (xvfb-run), as a user sees the editor.
 #include "app/bench_window.h"
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "framework/framework.h"
 #include "platform/user/testing.h"
 #include "playlist/play_list_dialog.h"
