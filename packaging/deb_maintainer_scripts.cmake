@@ -18,9 +18,10 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     message(FATAL_ERROR "dpkg-deb --raw-extract ${deb} failed")
   endif()
   file(REMOVE "${tree}/DEBIAN/postinst" "${tree}/DEBIAN/postrm")
-  # SOURCE_DATE_EPOCH dates the archive and caps its files' times.
+  # SOURCE_DATE_EPOCH dates the archive and caps its files' times; gzip, as
+  # CPack compresses, is several times quicker than dpkg-deb's xz.
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
-                          ${DPKG_DEB} --root-owner-group --build "${tree}" "${deb}"
+                          ${DPKG_DEB} --root-owner-group -Zgzip --build "${tree}" "${deb}"
                   RESULT_VARIABLE result OUTPUT_QUIET)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb --build ${deb} failed")
