@@ -1,6 +1,9 @@
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the installed files, before the
 # Debian package is made of them: adds what Debian's policy asks of every
 # package besides the program's own files, and strips as Debian does.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
@@ -41,7 +44,7 @@ compress("${doc}/changelog")
 file(GLOB_RECURSE files "${root}/*")
 foreach(file IN LISTS files)
   file(READ "${file}" magic LIMIT 4 HEX)
-  if(magic STREQUAL "7f454c46")
+  if(magic STREQUAL "7f454c46" AND CPACK_SONABAR_STRIP)
     execute_process(COMMAND ${CPACK_SONABAR_STRIP} --remove-section=.comment
                             --remove-section=.note "${file}" RESULT_VARIABLE result)
     if(NOT result EQUAL 0)

@@ -73,7 +73,7 @@ done < <(find "$tree" -name '*.gz')
 
 # The manual pages and the metainfo carry the source's date: SOURCE_DATE_EPOCH,
 # else the commit's, else a fixed one; never the build's.
-dated() { # dated DIR: makes the dated files into DIR, prints their dates
+dated() { # dated OUT PACKAGING: makes the dated files into OUT, prints their dates
   cmake -DOUTPUT_DIR="$1" -DPROJECT_VERSION="$version" -P "$2/dated_files.cmake" >/dev/null
   sed -n '1s/^\.TH [A-Z-]* 1 "\([^"]*\)".*/\1/p' "$1/sonabar.1" "$1/sonabar-help.1"
   sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' "$1/org.sonabar.sonabar.metainfo.xml"
@@ -84,7 +84,7 @@ expect_dates() { # expect_dates WANT DIR PACKAGING
 }
 SOURCE_DATE_EPOCH=1000000000 expect_dates 2001-09-09 "$work/epoch" "$source_dir/packaging"
 cp -r "$source_dir/packaging" "$work/no-git"
-(unset SOURCE_DATE_EPOCH; expect_dates 2026-12-20 "$work/no-git-out" "$work/no-git")
+(unset SOURCE_DATE_EPOCH GIT_DIR GIT_WORK_TREE; expect_dates 2026-12-20 "$work/no-git-out" "$work/no-git")
 if commit="$(TZ=UTC git -C "$source_dir" log -1 --date=format-local:%Y-%m-%d --format=%cd 2>/dev/null)"; then
   (unset SOURCE_DATE_EPOCH; expect_dates "$commit" "$work/commit" "$source_dir/packaging")
 fi
