@@ -21,7 +21,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
-  desktop-file-utils appstream man-db dbus-daemon dbus-bin
+  desktop-file-utils appstream man-db dbus-daemon dbus-bin lintian
 )
 # Only for running the benchmarks: the MIDI figure is measured against the
 # synthesizer's own command-line program.

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -43,7 +44,8 @@ const std::string &Folder()
 TPlayerWindow *Window()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    chdir(Folder().c_str());
+    if (chdir(Folder().c_str()) != 0)
+        throw std::runtime_error("cannot enter " + Folder());
     return BenchWindow();
 }
 

@@ -78,7 +78,7 @@ protected:
         SetModalHook(testsupport::UnexpectedModal);
         DestroyWindow(owner);
         EXPECT_TRUE(steps.empty()) << "steps left over";
-        chdir(startDir);
+        EXPECT_EQ(chdir(startDir), 0);
     }
 
     // Each dialog or box shown takes the next step.

@@ -20,6 +20,7 @@ expected=(
   share/applications/sonabar.desktop
   share/metainfo/org.sonabar.sonabar.metainfo.xml
   share/man/man1/sonabar.1
+  share/man/man1/sonabar-help.1
   share/icons/hicolor/scalable/apps/sonabar.svg
 )
 for size in 16 24 32 48 64 128 256; do
@@ -53,9 +54,12 @@ out="$(appstreamcli validate --no-net "$prefix/share/metainfo/org.sonabar.sonaba
   fail "appstreamcli validate: $out"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/org.sonabar.sonabar.metainfo.xml" ||
   fail "metainfo does not name version $version"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/sonabar.1" \
-  >"$work/man.txt" 2>"$work/man.err" || fail "man failed: $(cat "$work/man.err")"
-[ ! -s "$work/man.err" ] || fail "man warnings: $(cat "$work/man.err")"
+# sonabar's page last: the checks after the loop read its text.
+for page in sonabar-help sonabar; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" \
+    >"$work/man.txt" 2>"$work/man.err" || fail "man $page failed: $(cat "$work/man.err")"
+  [ ! -s "$work/man.err" ] || fail "man $page warnings: $(cat "$work/man.err")"
+done
 for section in SYNOPSIS SETTINGS ENVIRONMENT FILES 'EXIT STATUS'; do
   grep -q "^$section" "$work/man.txt" || fail "manual page has no $section"
 done
