@@ -5,6 +5,7 @@
 #include "platform/user/listbox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,10 +31,18 @@ public:
 protected:
     bool event(QEvent *e) override
     {
-        if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
-            if (isEnabled())
-                click();
-            return true;
+        if (e->type() == QEvent::Shortcut) {
+            auto *shortcut = static_cast<QShortcutEvent *>(e);
+            if (!shortcut->isAmbiguous()) {
+                if (isEnabled())
+                    click();
+                return true;
+            }
+            // Shared with the menu bar or another control: the dialog manager
+            // decides.
+            RecordPtr self = RecordOfWidget(this);
+            if (self && PressMnemonic(Record(self->parent), shortcut->key()))
+                return true;
         }
         return QPushButton::event(e);
     }
@@ -176,6 +185,59 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
         };
     }
     return rec;
+}
+
+namespace
+{
+
+// The controls of a dialog that answer this mnemonic now: shown, enabled,
+// and with "&" before the key's letter in their text.
+std::vector<RecordPtr> MnemonicControls(const RecordPtr &dialog, const QKeySequence &key)
+{
+    std::vector<RecordPtr> found;
+    for (HWND h : dialog->controls) {
+        RecordPtr r = Record(h);
+        if (!r || !r->widget || r->widget->isHidden() || !r->widget->isEnabled())
+            continue;
+        if (r->kind != WindowKind::Button && r->kind != WindowKind::Static)
+            continue;
+        if (QKeySequence::mnemonic(WidgetText(r)) == key)
+            found.push_back(r);
+    }
+    return found;
+}
+
+} // namespace
+
+bool PressMnemonic(const RecordPtr &dialog, const QKeySequence &key)
+{
+    if (!dialog || dialog->kind != WindowKind::Dialog || key.isEmpty())
+        return false;
+    const std::vector<RecordPtr> controls = MnemonicControls(dialog, key);
+    if (controls.empty())
+        return false;
+    if (controls.size() == 1) {
+        const RecordPtr &only = controls.front();
+        if (only->button) {
+            only->button->click();
+        } else if (auto *label = qobject_cast<QLabel *>(only->widget.data())) {
+            if (label->buddy())
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
+    // Several share the letter: each press moves the focus to the next.
+    const QWidget *focus = QApplication::focusWidget();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i]->widget == focus)
+            next = (i + 1) % controls.size();
+    QWidget *target = controls[next]->widget;
+    if (auto *label = qobject_cast<QLabel *>(target))
+        target = label->buddy();
+    if (target)
+        target->setFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 // A static whose text has a mnemonic labels the control after it.

@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QMenuBar;
 class QAction;
+class QKeySequence;
 class ListBoxWidget;
 
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
@@ -54,6 +55,7 @@ struct WindowRecord {
     bool modalEnded = false;
     int modalResult = 0;
     int defaultButtonId = 0;
+    int helpButtonId = 0; // pressed by F1
 
     // Message boxes: button id -> toolkit button
     std::map<int, QAbstractButton *> boxButtons;
@@ -88,6 +90,10 @@ void MakeTransientFor(QWidget *window, HWND owner);
 RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
                       const SIZE &base);
 void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
+// Alt+letter in a template window: the control whose mnemonic it is is
+// pressed (a label focuses the control it labels); several with one letter
+// take the focus in turn.  False when no control of the dialog has it.
+bool PressMnemonic(const RecordPtr &dialog, const QKeySequence &key);
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
 // WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
 LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -115,6 +121,8 @@ int ToolkitKeyOf(WORD vk);
 // Menus
 QMenuBar *BuildMenuBar(HMENU menu, QWidget *frame, HWND owner);
 QAction *MenuAction(HMENU menu, UINT id);
+// Opens the first menu of a window's menu bar, as F10 does; false without one.
+bool OpenMenuBar(const RecordPtr &window);
 
 // Icons
 QIcon IconFromResource(LPCSTR name);

@@ -70,6 +70,9 @@ struct DialogTemplate {
     short x, y, cx, cy;    // dialog units
     DWORD style;
     std::vector<ControlTemplate> controls; // template order is the Tab order
+    // The dialog's Help button, which F1 presses; 0 for none.  Dialogs number
+    // their Help buttons as they like, so the template names it.
+    int helpButtonId = 0;
 };
 
 // Menus
@@ -261,6 +264,7 @@ constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F4 = 0x73;
+constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F24 = 0x87;
 short GetKeyState(int vk);
 // True when Ctrl+Break was pressed in one of our windows since the last call
