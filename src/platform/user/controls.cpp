@@ -163,6 +163,8 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     }
     w->setObjectName(QString("control-%1").arg(c.id));
     w->setGeometry(UnitsToPixels(base, c.x, c.y, c.cx, c.cy));
+    if (rec->listBox)
+        w->resize(w->width(), rec->listBox->WholeEntriesHeight(w->height()));
     // An icon control takes the size of its icon, whatever the template says.
     if (c.kind == ControlKind::Static && (c.style & 0xF) == SS_ICON) {
         if (auto *label = qobject_cast<QLabel *>(w))

@@ -172,7 +172,13 @@ SIZE BaseUnits(const QFont &font)
 
 QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy)
 {
-    return QRect(x * base.cx / 4, y * base.cy / 8, cx * base.cx / 4, cy * base.cy / 8);
+    // The edges are converted, not the sizes: controls that do not overlap in
+    // dialog units do not overlap in pixels either.
+    const int left = x * base.cx / 4;
+    const int top = y * base.cy / 8;
+    const int right = (x + cx) * base.cx / 4;
+    const int bottom = (y + cy) * base.cy / 8;
+    return QRect(left, top, right - left, bottom - top);
 }
 
 } // namespace user

@@ -229,6 +229,22 @@ ListBoxWidget::ListBoxWidget(QWidget *parent, DWORD style)
 
 ListBoxWidget::~ListBoxWidget() = default;
 
+int ListBoxWidget::WholeEntriesHeight(int height) const
+{
+    if (style_ & LBS_NOINTEGRALHEIGHT)
+        return height;
+    // An entry's height as the delegate measures a line of text.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int entry =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    const int frame = 2 * frameWidth();
+    const int entries = entry > 0 ? (height - frame) / entry : 0;
+    return entries >= 1 ? entries * entry + frame : height;
+}
+
 int ListBoxWidget::Count() const
 {
     return model_->rowCount();

@@ -38,6 +38,10 @@ public:
     // delete the widget (deleteLater is fine).
     std::function<void(WORD code)> notify;
 
+    // The height a box given this height takes: without LBS_NOINTEGRALHEIGHT,
+    // a whole number of entries and the frame, so no entry shows cut.
+    int WholeEntriesHeight(int height) const;
+
     // What a user does, for the layer's test hooks; a bad index does nothing.
     void UserSelect(int index);
     void UserDoubleClick(int index);
