@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,12 +73,29 @@ const DialogTemplate KeysDialog{"KEYS",
                                 },
                                 15};
 
+// Narrow controls for long texts; the last list box scrolls sideways.
+const DialogTemplate NarrowDialog{
+    "NARROW",
+    "Narrow",
+    nullptr,
+    nullptr,
+    10,
+    10,
+    200,
+    90,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {
+        {20, K::Static, "", 4, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {21, K::ListBox, "", 4, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL},
+        {22, K::ListBox, "", 70, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL},
+    }};
+
 const MenuTemplate TestMenu{
     "TESTMENU",
     {{"&File", {{"&Checked", 201, MF_CHECKED}, {nullptr, 0, MF_SEPARATOR}, {"&Plain", 202, 0}}}}};
 
 const ResourceTable Resources{
-    {&PlainDialog, &DefaultButtonDialog, &KeysDialog}, {&TestMenu}, {}, {}};
+    {&PlainDialog, &DefaultButtonDialog, &KeysDialog, &NarrowDialog}, {&TestMenu}, {}, {}};
 
 // Records what reaches a window's procedure.
 struct Recorder {
@@ -408,6 +427,54 @@ TEST_F(DialogTest, F1PressesTheHelpButtonTheTemplateNames)
     TypeKey(GetDlgItem(other, 10), VK_F1);
     PumpThrough(other);
     EXPECT_TRUE(plain.commands.empty());
+}
+
+TEST_F(DialogTest, TextsWiderThanTheirControlShowTheirEndAndStayWhole)
+{
+    const std::string whole = "/home/user/Music/Collections/Of/Many/Old/Folders/chimes.wav";
+    const std::string shortName = "a.wav";
+    Recorder rec;
+    HWND dlg = Make("NARROW", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    const HWND label = GetDlgItem(dlg, 20);
+    SetWindowText(label, whole.c_str());
+    for (int id : {21, 22}) {
+        SendDlgItemMessage(dlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(whole.c_str()));
+        SendDlgItemMessage(dlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shortName.c_str()));
+    }
+    // Some of the start, an ellipsis, and the file name whole.
+    const auto elidedKeepingItsEnds = [&](const std::string &shown) {
+        const std::size_t cut = shown.find("\u2026");
+        return cut != std::string::npos && cut > 0 && whole.starts_with(shown.substr(0, cut)) &&
+               shown.substr(cut + std::strlen("\u2026")) == "/chimes.wav";
+    };
+
+    // The caption: drawn elided, held whole.
+    EXPECT_TRUE(elidedKeepingItsEnds(ShownTextForTest(label))) << ShownTextForTest(label);
+    EXPECT_EQ(ToolTipForTest(label), whole);
+    char text[256];
+    GetWindowText(label, text, sizeof text);
+    EXPECT_EQ(text, whole);
+    QAccessibleInterface *labelAccess =
+        QAccessible::queryAccessibleInterface(user::WidgetOf(label));
+    ASSERT_NE(labelAccess, nullptr);
+    EXPECT_EQ(labelAccess->text(QAccessible::Name).toStdString(), whole);
+
+    // The list box entry likewise; a short entry is drawn as it is.
+    const HWND list = GetDlgItem(dlg, 21);
+    EXPECT_TRUE(elidedKeepingItsEnds(ShownTextForTest(list, 0))) << ShownTextForTest(list, 0);
+    EXPECT_EQ(ToolTipForTest(list, 0), whole);
+    EXPECT_EQ(ShownTextForTest(list, 1), shortName);
+    EXPECT_EQ(ToolTipForTest(list, 1), "");
+    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(text, whole);
+    QAccessibleInterface *listAccess = QAccessible::queryAccessibleInterface(user::WidgetOf(list));
+    ASSERT_NE(listAccess, nullptr);
+    ASSERT_GE(listAccess->childCount(), 1);
+    EXPECT_EQ(listAccess->child(0)->text(QAccessible::Name).toStdString(), whole);
+
+    // A box that scrolls sideways shows the whole entry, to scroll to.
+    EXPECT_EQ(ShownTextForTest(GetDlgItem(dlg, 22), 0), whole);
 }
 
 TEST_F(DialogTest, ButtonClickPostsCommandWithControlAndCode)

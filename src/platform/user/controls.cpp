@@ -7,10 +7,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +50,56 @@ protected:
         }
         return QPushButton::event(e);
     }
+};
+
+// A static's text: where it is wider than the control, its middle is elided
+// so its end (a file name) stays in sight, and the whole text is its
+// tooltip.  text(), WM_GETTEXT and the accessible name keep the whole text.
+class StaticText : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QString ShownText() const
+    {
+        const QString whole = text();
+        if (!pixmap().isNull() || wordWrap() || whole.contains('\n'))
+            return whole;
+        return ElideMiddleKeepingEnd(fontMetrics(), whole, contentsRect().width(), MnemonicFlag());
+    }
+
+    QString ToolTip() const { return ShownText() == text() ? QString() : text(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        const QString shown = ShownText();
+        if (shown == text()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(),
+                              static_cast<int>(alignment()) | MnemonicFlag(), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            const QString tip = ToolTip();
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), tip, this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+private:
+    // A label of another control draws its "&" as an underline.
+    int MnemonicFlag() const { return buddy() ? static_cast<int>(Qt::TextShowMnemonic) : 0; }
 };
 
 std::string StripMnemonic(const std::string &text)
@@ -90,6 +144,33 @@ void PostCommand(HWND dialog, int id, HWND control, WORD code)
 
 } // namespace
 
+QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
+                              int flags)
+{
+    const auto fits = [&](const QString &s) { return metrics.size(flags, s).width() <= width; };
+    if (fits(text))
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    const qsizetype slash = text.lastIndexOf('/');
+    const QString tail = slash > 0 ? text.mid(slash) : QString();
+    // No path, or a name too long itself: as much of the end as fits.
+    if (tail.isEmpty() || !fits(ellipsis + tail))
+        return metrics.elidedText(text, Qt::ElideLeft, width, flags);
+    // The longest start that still leaves room for the ellipsis and the name.
+    qsizetype low = 0;
+    qsizetype high = slash;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fits(text.left(mid) + ellipsis + tail))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return text.left(low) + ellipsis + tail;
+}
+
 QString Utf8(const char *s)
 {
     return QString::fromUtf8(s ? s : "");
@@ -125,7 +206,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
             frame->setPalette(pal);
             w = frame;
         } else {
-            auto *label = new QLabel(text, client);
+            auto *label = new StaticText(text, client);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
                                  : type == SS_RIGHT ? Qt::AlignRight
@@ -258,6 +339,24 @@ void BindMnemonicLabels(const RecordPtr &dialog)
             label->setBuddy(next->widget);
         }
     }
+}
+
+std::string ShownText(const RecordPtr &control, int index)
+{
+    if (control->listBox)
+        return control->listBox->ShownText(index);
+    if (auto *label = dynamic_cast<StaticText *>(control->widget.data()))
+        return label->ShownText().toStdString();
+    return WidgetText(control).toStdString();
+}
+
+std::string ToolTipText(const RecordPtr &control, int index)
+{
+    if (control->listBox)
+        return control->listBox->ToolTip(index);
+    if (auto *label = dynamic_cast<StaticText *>(control->widget.data()))
+        return label->ToolTip().toStdString();
+    return {};
 }
 
 void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length)

@@ -19,6 +19,7 @@ class QAbstractButton;
 class QMenuBar;
 class QAction;
 class QKeySequence;
+class QFontMetrics;
 class ListBoxWidget;
 
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
@@ -98,9 +99,18 @@ LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
 // WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
 LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
 QString WidgetText(const RecordPtr &r);
+// What a static, or a list box's entry `index`, draws now (the middle of a
+// text too wide elided), and its tooltip (the whole text, where elided).
+std::string ShownText(const RecordPtr &control, int index);
+std::string ToolTipText(const RecordPtr &control, int index);
 // Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
 void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length);
 QString Utf8(const char *s); // null reads as empty
+// A text cut to a width with an ellipsis in its middle, keeping its last
+// path element (a file name) whole; where that does not fit, the ellipsis
+// leads and the end stays.  flags as for QFontMetrics::size.
+QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
+                              int flags = 0);
 
 // Dialog units (dialog.cpp).
 SIZE BaseUnits(const QFont &font);
