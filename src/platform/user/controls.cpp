@@ -153,8 +153,11 @@ QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, 
     const QString ellipsis(QChar(0x2026));
     const qsizetype slash = text.lastIndexOf('/');
     const QString tail = slash > 0 ? text.mid(slash) : QString();
-    // No path, or a name too long itself: as much of the end as fits.
-    if (tail.isEmpty() || !fits(ellipsis + tail))
+    // No path: its start and its end (an extension) stay.  A name too long
+    // itself: as much of its end as fits.
+    if (tail.isEmpty())
+        return metrics.elidedText(text, Qt::ElideMiddle, width, flags);
+    if (!fits(ellipsis + tail))
         return metrics.elidedText(text, Qt::ElideLeft, width, flags);
     // The longest start that still leaves room for the ellipsis and the name.
     qsizetype low = 0;
