@@ -473,6 +473,15 @@ TEST_F(DialogTest, TextsWiderThanTheirControlShowTheirEndAndStayWhole)
     ASSERT_GE(listAccess->childCount(), 1);
     EXPECT_EQ(listAccess->child(0)->text(QAccessible::Name).toStdString(), whole);
 
+    // A long name without a folder keeps its start and its extension.
+    const std::string name = "A rather long name of a chime sound in the tower.WAV";
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    const std::string shownName = ShownTextForTest(list, 2);
+    const std::size_t cut = shownName.find("\u2026");
+    ASSERT_NE(cut, std::string::npos) << shownName;
+    EXPECT_TRUE(cut > 0 && name.starts_with(shownName.substr(0, cut))) << shownName;
+    EXPECT_TRUE(shownName.ends_with(".WAV")) << shownName;
+
     // A box that scrolls sideways shows the whole entry, to scroll to.
     EXPECT_EQ(ShownTextForTest(GetDlgItem(dlg, 22), 0), whole);
 }

@@ -149,8 +149,9 @@ namespace
 // model, LB_GETTEXT and the accessible name keep the whole text.
 //
 // With uniform item sizes the view measures one sample entry (its last) for
-// all; a horizontally scrolled box measures its widest entry instead, or the
-// scroll bar stops short of the long names (and nothing is elided there).
+// all.  A horizontally scrolled box measures its widest entry instead, or the
+// scroll bar stops short of the long names (and nothing is elided there);
+// any other box gives each entry its own width.
 class ListEntryDelegate : public QStyledItemDelegate
 {
 public:
@@ -161,7 +162,13 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const int widest = measureWidest_ ? WidestRow(option.font) : -1;
+        if (!measureWidest_) {
+            // As wide as the box: a long entry is elided, never cut by the
+            // box's edge.
+            const QSize size = QStyledItemDelegate::sizeHint(option, index);
+            return {1, size.height()};
+        }
+        const int widest = WidestRow(option.font);
         return QStyledItemDelegate::sizeHint(option, widest >= 0 ? model_->index(widest) : index);
     }
 
