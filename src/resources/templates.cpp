@@ -100,7 +100,8 @@ const DialogTemplate ChooseTemplate{
         {IDCANCEL, K::Button, "&Cancel", 51, 26, 42, 14, Tab},
         {IdBrowse, K::Button, "&Browse...", 96, 26, 42, 14, Tab},
         {IdHelp, K::Button, "&Help", 141, 26, 42, 14, Tab},
-    }};
+    },
+    IdHelp};
 
 const DialogTemplate PlayListTemplate{
     "PLAYLIST",
@@ -133,7 +134,8 @@ const DialogTemplate PlayListTemplate{
         {IdSaveListAs, K::Button, "Save &As...", 226, 125, 38, 14, Tab},
         {IDOK, K::Button, "OK", 88, 145, 38, 14, Tab | BS_DEFPUSHBUTTON},
         {IdHelp, K::Button, "&Help", 145, 145, 38, 14, Tab},
-    }};
+    },
+    IdHelp};
 
 const MenuTemplate MainMenu{"SONABAR",
                             {

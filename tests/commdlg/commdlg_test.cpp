@@ -332,6 +332,41 @@ TEST_F(FileDialogTest, HelpSendsTheRegisteredMessageToTheOwnerAndTheDialogStaysO
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+TEST_F(FileDialogTest, F1PressesTheHelpButton)
+{
+    Plan({[&](const ModalEvent &e) {
+        ASSERT_TRUE(ct::PressHelpKey(e.hwnd));
+        poked = [&] {
+            EXPECT_EQ(helpCalls, std::vector<WPARAM>{dialog});
+            ASSERT_TRUE(ct::Press(dialog, IDCANCEL));
+        };
+        // The help message is sent when the press is taken from the queue.
+        PostMessage(owner, WM_NULL, 0, 0);
+        PostMessage(owner, WmPoke, 0, 0);
+    }});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(helpCalls.size(), 1u);
+}
+
+TEST_F(FileDialogTest, ColumnsShowTheNameSizeTypeAndDateWhole)
+{
+    WriteFile(dir.path() + "/Chimes of the old clock tower.wav", std::string(162, 'x'));
+    Plan({[&](const ModalEvent &e) {
+        EXPECT_EQ(ct::ListedNames(e.hwnd).size(), 1u);
+        const ct::DetailView view = ct::Details(e.hwnd);
+        ASSERT_GE(view.columns.size(), 4u);
+        int total = 0;
+        for (const ct::DetailColumn &column : view.columns) {
+            EXPECT_GE(column.width, column.headerNeeds) << column.title;
+            EXPECT_GE(column.width, column.rowsNeed) << column.title;
+            total += column.width;
+        }
+        EXPECT_LE(total, view.viewportWidth);
+        EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL));
+    }});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+}
+
 TEST_F(FileDialogTest, TheOwnersControlGetsTheFocusBack)
 {
     static const DialogTemplate withButtons{

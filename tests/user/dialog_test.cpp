@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,11 +55,47 @@ const DialogTemplate DefaultButtonDialog{
         {20, K::Button, "Go", 60, 4, 40, 14, Tab | BS_DEFPUSHBUTTON},
     }};
 
+// A control's mnemonic shares its letter with a menu title; the last button
+// is the dialog's Help button.
+const DialogTemplate KeysDialog{"KEYS",
+                                "Keys",
+                                nullptr,
+                                "TESTMENU",
+                                10,
+                                10,
+                                120,
+                                60,
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                {
+                                    {10, K::ListBox, "", 4, 4, 50, 40, WS_VISIBLE | WS_BORDER},
+                                    {14, K::Button, "&Fetch", 60, 4, 40, 14, Tab},
+                                    {15, K::Button, "&Help", 60, 20, 40, 14, Tab},
+                                },
+                                15};
+
+// Narrow controls for long texts; the last list box scrolls sideways.
+const DialogTemplate NarrowDialog{
+    "NARROW",
+    "Narrow",
+    nullptr,
+    nullptr,
+    10,
+    10,
+    200,
+    90,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {
+        {20, K::Static, "", 4, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {21, K::ListBox, "", 4, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL},
+        {22, K::ListBox, "", 70, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL},
+    }};
+
 const MenuTemplate TestMenu{
     "TESTMENU",
     {{"&File", {{"&Checked", 201, MF_CHECKED}, {nullptr, 0, MF_SEPARATOR}, {"&Plain", 202, 0}}}}};
 
-const ResourceTable Resources{{&PlainDialog, &DefaultButtonDialog}, {&TestMenu}, {}, {}};
+const ResourceTable Resources{
+    {&PlainDialog, &DefaultButtonDialog, &KeysDialog, &NarrowDialog}, {&TestMenu}, {}, {}};
 
 // Records what reaches a window's procedure.
 struct Recorder {
@@ -98,6 +137,27 @@ protected:
         m.message = WM_KEYDOWN;
         m.wParam = vk;
         return m;
+    }
+    // Takes every message waiting through the dialog manager, as a dialog's
+    // loop does.
+    static void PumpThrough(HWND dlg)
+    {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(dlg, &msg))
+                DispatchMessage(&msg);
+    }
+    static int CountCommands(const Recorder &rec, WORD id)
+    {
+        int n = 0;
+        for (const auto &c : rec.commands)
+            n += LOWORD(c.second) == id;
+        return n;
+    }
+    static void ClosePopups()
+    {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
     }
     std::vector<HWND> made;
 };
@@ -285,6 +345,145 @@ TEST_F(DialogTest, MnemonicPressesItsButtonAtOnce)
     ASSERT_FALSE(rec.commands.empty());
     EXPECT_EQ(LOWORD(rec.commands.back().second), 12u);
     EXPECT_EQ(HIWORD(rec.commands.back().second), BN_CLICKED);
+}
+
+TEST_F(DialogTest, AltLetterPressesTheControlBeforeTheMenuTitle)
+{
+    Recorder rec;
+    HWND dlg = Make("KEYS", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    QWidget *frame = user::WidgetOf(dlg);
+    QApplication::setActiveWindow(frame);
+    SetFocus(GetDlgItem(dlg, 10));
+    // Alt+F is "&Fetch" and the menu's "&File": the button, every time.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
+        PumpThrough(dlg);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "press " << i;
+        ClosePopups();
+    }
+    EXPECT_EQ(CountCommands(rec, 14), 3);
+    // The title stays reachable: Alt, then its letter.
+    SetFocus(GetDlgItem(dlg, 10));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    auto *bar = frame->findChild<QMenuBar *>();
+    ASSERT_TRUE(bar && bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_F);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    ClosePopups();
+    EXPECT_EQ(CountCommands(rec, 14), 3);
+}
+
+TEST_F(DialogTest, MenuIsReachedByItsLetterAltAloneAndF10)
+{
+    Recorder rec;
+    HWND dlg = Make("PLAIN", rec); // no control has "&F"
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    QWidget *frame = user::WidgetOf(dlg);
+    QApplication::setActiveWindow(frame);
+    SetFocus(GetDlgItem(dlg, 10));
+    auto *bar = frame->findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+
+    QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+F";
+    ClosePopups();
+
+    // Alt alone puts the menu bar in keyboard mode: its first title lit,
+    // the arrows and the titles' letters there.
+    SetFocus(GetDlgItem(dlg, 10));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    EXPECT_TRUE(bar->hasFocus()) << "Alt";
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(bar->hasFocus());
+
+    SetFocus(GetDlgItem(dlg, 10));
+    TypeKey(GetDlgItem(dlg, 10), VK_F10);
+    PumpThrough(dlg);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "F10";
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    ClosePopups();
+    EXPECT_TRUE(rec.commands.empty());
+}
+
+TEST_F(DialogTest, F1PressesTheHelpButtonTheTemplateNames)
+{
+    Recorder keys;
+    HWND dlg = Make("KEYS", keys);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    TypeKey(GetDlgItem(dlg, 10), VK_F1);
+    PumpThrough(dlg);
+    EXPECT_EQ(CountCommands(keys, 15), 1);
+    // Disabled, it is not pressed.
+    EnableWindow(GetDlgItem(dlg, 15), FALSE);
+    TypeKey(GetDlgItem(dlg, 10), VK_F1);
+    PumpThrough(dlg);
+    EXPECT_EQ(CountCommands(keys, 15), 1);
+
+    Recorder plain;
+    HWND other = Make("PLAIN", plain); // no Help button named
+    ShowWindow(other, SW_SHOWNORMAL);
+    TypeKey(GetDlgItem(other, 10), VK_F1);
+    PumpThrough(other);
+    EXPECT_TRUE(plain.commands.empty());
+}
+
+TEST_F(DialogTest, TextsWiderThanTheirControlShowTheirEndAndStayWhole)
+{
+    const std::string whole = "/home/user/Music/Collections/Of/Many/Old/Folders/chimes.wav";
+    const std::string shortName = "a.wav";
+    Recorder rec;
+    HWND dlg = Make("NARROW", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    const HWND label = GetDlgItem(dlg, 20);
+    SetWindowText(label, whole.c_str());
+    for (int id : {21, 22}) {
+        SendDlgItemMessage(dlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(whole.c_str()));
+        SendDlgItemMessage(dlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shortName.c_str()));
+    }
+    // Some of the start, an ellipsis, and the file name whole.
+    const auto elidedKeepingItsEnds = [&](const std::string &shown) {
+        const std::size_t cut = shown.find("\u2026");
+        return cut != std::string::npos && cut > 0 && whole.starts_with(shown.substr(0, cut)) &&
+               shown.substr(cut + std::strlen("\u2026")) == "/chimes.wav";
+    };
+
+    // The caption: drawn elided, held whole.
+    EXPECT_TRUE(elidedKeepingItsEnds(ShownTextForTest(label))) << ShownTextForTest(label);
+    EXPECT_EQ(ToolTipForTest(label), whole);
+    char text[256];
+    GetWindowText(label, text, sizeof text);
+    EXPECT_EQ(text, whole);
+    QAccessibleInterface *labelAccess =
+        QAccessible::queryAccessibleInterface(user::WidgetOf(label));
+    ASSERT_NE(labelAccess, nullptr);
+    EXPECT_EQ(labelAccess->text(QAccessible::Name).toStdString(), whole);
+
+    // The list box entry likewise; a short entry is drawn as it is.
+    const HWND list = GetDlgItem(dlg, 21);
+    EXPECT_TRUE(elidedKeepingItsEnds(ShownTextForTest(list, 0))) << ShownTextForTest(list, 0);
+    EXPECT_EQ(ToolTipForTest(list, 0), whole);
+    EXPECT_EQ(ShownTextForTest(list, 1), shortName);
+    EXPECT_EQ(ToolTipForTest(list, 1), "");
+    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(text, whole);
+    QAccessibleInterface *listAccess = QAccessible::queryAccessibleInterface(user::WidgetOf(list));
+    ASSERT_NE(listAccess, nullptr);
+    ASSERT_GE(listAccess->childCount(), 1);
+    EXPECT_EQ(listAccess->child(0)->text(QAccessible::Name).toStdString(), whole);
+
+    // A long name without a folder keeps its start and its extension.
+    const std::string name = "A rather long name of a chime sound in the tower.WAV";
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    const std::string shownName = ShownTextForTest(list, 2);
+    const std::size_t cut = shownName.find("\u2026");
+    ASSERT_NE(cut, std::string::npos) << shownName;
+    EXPECT_TRUE(cut > 0 && name.starts_with(shownName.substr(0, cut))) << shownName;
+    EXPECT_TRUE(shownName.ends_with(".WAV")) << shownName;
+
+    // A box that scrolls sideways shows the whole entry, to scroll to.
+    EXPECT_EQ(ShownTextForTest(GetDlgItem(dlg, 22), 0), whole);
 }
 
 TEST_F(DialogTest, ButtonClickPostsCommandWithControlAndCode)

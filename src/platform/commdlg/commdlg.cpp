@@ -18,13 +18,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +201,82 @@ public:
         }
     }
 
+    // Opens wide enough that the name, size, type and date of ordinary
+    // entries show whole: the toolkit's own widths cut a size such as
+    // "162 bytes" and a date with its time.
+    void FitDetailColumns()
+    {
+        auto *tree = findChild<QTreeView *>("treeView");
+        if (!tree)
+            return;
+        QHeaderView *header = tree->header();
+        const QLocale locale = QLocale::system();
+        QStringList types{QStringLiteral("Folder")};
+        for (const FilterPair &pair : Pairs)
+            for (const QString &pattern : QString::fromLocal8Bit(pair.patterns.c_str()).split(';'))
+                if (pattern.trimmed().startsWith("*.") && !pattern.contains('?'))
+                    types << mimeTypes_
+                                 .mimeTypeForFile("a" + pattern.trimmed().mid(1),
+                                                  QMimeDatabase::MatchExtension)
+                                 .comment();
+        const QStringList samples[] = {
+            {QStringLiteral("A tune with quite a long name.wav")},
+            {locale.formattedDataSize(1023), locale.formattedDataSize(1000 * 1024 - 1),
+             locale.formattedDataSize(qint64(1000) * 1024 * 1024 - 1)},
+            types,
+            // Two-digit days, months and hours make the widest dates.
+            {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)),
+                             QLocale::ShortFormat),
+             locale.toString(QDateTime(QDate(2026, 9, 30), QTime(20, 48, 48)),
+                             QLocale::ShortFormat)},
+        };
+        int total = 0;
+        for (int column = 0; column < 4 && column < header->count(); ++column) {
+            int width = header->sectionSizeHint(column);
+            for (const QString &text : samples[column])
+                width = std::max(width, CellWidth(tree, text, column == 0));
+            header->resizeSection(column, width);
+            total += width;
+        }
+        listWidth_ = total + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+        // What the dialog gains goes to the list, not the side bar.
+        if (auto *splitter = findChild<QSplitter *>("splitter");
+            splitter && splitter->count() == 2) {
+            splitter->setStretchFactor(0, 0);
+            splitter->setStretchFactor(1, 1);
+        }
+    }
+
+    // Only a dialog that is shown has its list laid out, to measure.
+    void showEvent(QShowEvent *e) override
+    {
+        QFileDialog::showEvent(e);
+        auto *tree = findChild<QTreeView *>("treeView");
+        if (!tree || listWidth_ == 0)
+            return;
+        const int missing = listWidth_ - tree->width();
+        listWidth_ = 0; // once: later shows keep what the user made of it
+        if (missing <= 0)
+            return;
+        const QScreen *screen = this->screen();
+        const int widest = screen ? screen->availableGeometry().width() : width() + missing;
+        resize(std::min(widest, width() + missing), height());
+    }
+
+    // F1 presses the Help button, wherever the focus is in the dialog (the
+    // name box keeps the key from the dialog itself).
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && HelpButton && HelpButton->isEnabled()) {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+                HelpButton->click();
+                return true;
+            }
+        }
+        return QFileDialog::eventFilter(watched, e);
+    }
+
     // The button presses become commands of the dialog's handle.
     void accept() override { PostMessage(Handle, WM_COMMAND, IDOK, 0); }
     void reject() override { PostMessage(Handle, WM_COMMAND, IDCANCEL, 0); }
@@ -200,6 +287,9 @@ public:
         if (!box)
             return;
         HelpButton = box->addButton(QDialogButtonBox::Help);
+        installEventFilter(this);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->installEventFilter(this);
         QObject::connect(HelpButton, &QPushButton::clicked,
                          [this] { PostMessage(Handle, WM_COMMAND, pshHelp, 0); });
     }
@@ -355,6 +445,30 @@ public:
     bool Done = false;
     bool Accepted = false;
     DWORD Error = 0;
+
+private:
+    // A cell's width for this text, as the view's delegate measures it.
+    static int CellWidth(const QTreeView *tree, const QString &text, bool withIcon)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.font = tree->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = text;
+        if (withIcon) {
+            option.features |= QStyleOptionViewItem::HasDecoration;
+            const int side = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+            option.decorationSize =
+                tree->iconSize().isValid() ? tree->iconSize() : QSize(side, side);
+        }
+        return tree->style()
+            ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree)
+            .width();
+    }
+
+    QMimeDatabase mimeTypes_;
+    int listWidth_ = 0; // the width the list needs, until the dialog is first shown
 };
 
 BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
@@ -407,6 +521,7 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
         edit->setText(name);
     if (ofn->Flags & OFN_SHOWHELP)
         dialog.AddHelpButton();
+    dialog.FitDetailColumns();
 
     const HWND owner = ofn->hwndOwner;
     const HWND handle = user::AdoptToolkitDialog(
@@ -546,6 +661,41 @@ bool Press(HWND dialog, int id)
     if (!button || !button->isEnabled())
         return false;
     button->click();
+    return true;
+}
+
+DetailView Details(HWND dialog)
+{
+    DetailView view;
+    FileDialog *d = Find(dialog);
+    auto *tree = d ? d->findChild<QTreeView *>("treeView") : nullptr;
+    if (!tree)
+        return view;
+    // The rows shown are measured once laid out.
+    tree->doItemsLayout();
+    QHeaderView *header = tree->header();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        view.columns.push_back(
+            {header->model()->headerData(column, Qt::Horizontal).toString().toStdString(),
+             header->sectionSize(column), header->sectionSizeHint(column),
+             static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(column)});
+    }
+    view.viewportWidth = tree->viewport()->width();
+    return view;
+}
+
+bool PressHelpKey(HWND dialog)
+{
+    FileDialog *d = Find(dialog);
+    if (!d)
+        return false;
+    QWidget *target = d->focusWidget() ? d->focusWidget() : d;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
     return true;
 }
 

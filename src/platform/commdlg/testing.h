@@ -32,6 +32,21 @@ bool TypeName(HWND dialog, const std::string &name);
 // Presses IDOK, IDCANCEL or pshHelp; false when there is no such button or
 // it is disabled.
 bool Press(HWND dialog, int id);
+// The detail view's columns as shown: each one's width, what its header
+// needs and what its widest row shown needs; and the width they share.
+struct DetailColumn {
+    std::string title;
+    int width = 0;
+    int headerNeeds = 0;
+    int rowsNeed = 0;
+};
+struct DetailView {
+    std::vector<DetailColumn> columns;
+    int viewportWidth = 0;
+};
+DetailView Details(HWND dialog);
+// Types F1 where the dialog's focus is, as the keyboard would.
+bool PressHelpKey(HWND dialog);
 // The names the dialog lists now (files and folders), sorted.
 std::vector<std::string> ListedNames(HWND dialog);
 

@@ -5,11 +5,16 @@
 #include "platform/user/listbox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -30,13 +35,71 @@ public:
 protected:
     bool event(QEvent *e) override
     {
-        if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
-            if (isEnabled())
-                click();
-            return true;
+        if (e->type() == QEvent::Shortcut) {
+            auto *shortcut = static_cast<QShortcutEvent *>(e);
+            if (!shortcut->isAmbiguous()) {
+                if (isEnabled())
+                    click();
+                return true;
+            }
+            // Shared with the menu bar or another control: the dialog manager
+            // decides.
+            RecordPtr self = RecordOfWidget(this);
+            if (self && PressMnemonic(Record(self->parent), shortcut->key()))
+                return true;
         }
         return QPushButton::event(e);
     }
+};
+
+// A static's text: where it is wider than the control, its middle is elided
+// so its end (a file name) stays in sight, and the whole text is its
+// tooltip.  text(), WM_GETTEXT and the accessible name keep the whole text.
+class StaticText : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QString ShownText() const
+    {
+        const QString whole = text();
+        if (!pixmap().isNull() || wordWrap() || whole.contains('\n'))
+            return whole;
+        return ElideMiddleKeepingEnd(fontMetrics(), whole, contentsRect().width(), MnemonicFlag());
+    }
+
+    QString ToolTip() const { return ShownText() == text() ? QString() : text(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        const QString shown = ShownText();
+        if (shown == text()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(),
+                              static_cast<int>(alignment()) | MnemonicFlag(), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            const QString tip = ToolTip();
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), tip, this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+private:
+    // A label of another control draws its "&" as an underline.
+    int MnemonicFlag() const { return buddy() ? static_cast<int>(Qt::TextShowMnemonic) : 0; }
 };
 
 std::string StripMnemonic(const std::string &text)
@@ -81,6 +144,36 @@ void PostCommand(HWND dialog, int id, HWND control, WORD code)
 
 } // namespace
 
+QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
+                              int flags)
+{
+    const auto fits = [&](const QString &s) { return metrics.size(flags, s).width() <= width; };
+    if (fits(text))
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    const qsizetype slash = text.lastIndexOf('/');
+    const QString tail = slash > 0 ? text.mid(slash) : QString();
+    // No path: its start and its end (an extension) stay.  A name too long
+    // itself: as much of its end as fits.
+    if (tail.isEmpty())
+        return metrics.elidedText(text, Qt::ElideMiddle, width, flags);
+    if (!fits(ellipsis + tail))
+        return metrics.elidedText(text, Qt::ElideLeft, width, flags);
+    // The longest start that still leaves room for the ellipsis and the name.
+    qsizetype low = 0;
+    qsizetype high = slash;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fits(text.left(mid) + ellipsis + tail))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return text.left(low) + ellipsis + tail;
+}
+
 QString Utf8(const char *s)
 {
     return QString::fromUtf8(s ? s : "");
@@ -116,7 +209,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
             frame->setPalette(pal);
             w = frame;
         } else {
-            auto *label = new QLabel(text, client);
+            auto *label = new StaticText(text, client);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
                                  : type == SS_RIGHT ? Qt::AlignRight
@@ -154,6 +247,8 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     }
     w->setObjectName(QString("control-%1").arg(c.id));
     w->setGeometry(UnitsToPixels(base, c.x, c.y, c.cx, c.cy));
+    if (rec->listBox)
+        w->resize(w->width(), rec->listBox->WholeEntriesHeight(w->height()));
     // An icon control takes the size of its icon, whatever the template says.
     if (c.kind == ControlKind::Static && (c.style & 0xF) == SS_ICON) {
         if (auto *label = qobject_cast<QLabel *>(w))
@@ -178,6 +273,59 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     return rec;
 }
 
+namespace
+{
+
+// The controls of a dialog that answer this mnemonic now: shown, enabled,
+// and with "&" before the key's letter in their text.
+std::vector<RecordPtr> MnemonicControls(const RecordPtr &dialog, const QKeySequence &key)
+{
+    std::vector<RecordPtr> found;
+    for (HWND h : dialog->controls) {
+        RecordPtr r = Record(h);
+        if (!r || !r->widget || r->widget->isHidden() || !r->widget->isEnabled())
+            continue;
+        if (r->kind != WindowKind::Button && r->kind != WindowKind::Static)
+            continue;
+        if (QKeySequence::mnemonic(WidgetText(r)) == key)
+            found.push_back(r);
+    }
+    return found;
+}
+
+} // namespace
+
+bool PressMnemonic(const RecordPtr &dialog, const QKeySequence &key)
+{
+    if (!dialog || dialog->kind != WindowKind::Dialog || key.isEmpty())
+        return false;
+    const std::vector<RecordPtr> controls = MnemonicControls(dialog, key);
+    if (controls.empty())
+        return false;
+    if (controls.size() == 1) {
+        const RecordPtr &only = controls.front();
+        if (only->button) {
+            only->button->click();
+        } else if (auto *label = qobject_cast<QLabel *>(only->widget.data())) {
+            if (label->buddy())
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
+    // Several share the letter: each press moves the focus to the next.
+    const QWidget *focus = QApplication::focusWidget();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i]->widget == focus)
+            next = (i + 1) % controls.size();
+    QWidget *target = controls[next]->widget;
+    if (auto *label = qobject_cast<QLabel *>(target))
+        target = label->buddy();
+    if (target)
+        target->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 // A static whose text has a mnemonic labels the control after it.
 void BindMnemonicLabels(const RecordPtr &dialog)
 {
@@ -194,6 +342,24 @@ void BindMnemonicLabels(const RecordPtr &dialog)
             label->setBuddy(next->widget);
         }
     }
+}
+
+std::string ShownText(const RecordPtr &control, int index)
+{
+    if (control->listBox)
+        return control->listBox->ShownText(index);
+    if (auto *label = dynamic_cast<StaticText *>(control->widget.data()))
+        return label->ShownText().toStdString();
+    return WidgetText(control).toStdString();
+}
+
+std::string ToolTipText(const RecordPtr &control, int index)
+{
+    if (control->listBox)
+        return control->listBox->ToolTip(index);
+    if (auto *label = dynamic_cast<StaticText *>(control->widget.data()))
+        return label->ToolTip().toStdString();
+    return {};
 }
 
 void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length)

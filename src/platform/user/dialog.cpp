@@ -2,6 +2,7 @@
 // handling (IsDialogMessage); modal.cpp runs them modally.
 #include "platform/user/internal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -171,7 +172,13 @@ SIZE BaseUnits(const QFont &font)
 
 QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy)
 {
-    return QRect(x * base.cx / 4, y * base.cy / 8, cx * base.cx / 4, cy * base.cy / 8);
+    // The edges are converted, not the sizes: controls that do not overlap in
+    // dialog units do not overlap in pixels either.
+    const int left = x * base.cx / 4;
+    const int top = y * base.cy / 8;
+    const int right = (x + cx) * base.cx / 4;
+    const int bottom = (y + cy) * base.cy / 8;
+    return QRect(left, top, right - left, bottom - top);
 }
 
 } // namespace user
@@ -212,6 +219,7 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
     rec->parent = parent;
     rec->className = tmpl->className ? tmpl->className : "#32770";
     rec->proc = std::move(handler);
+    rec->helpButtonId = tmpl->helpButtonId;
 
     RecordPtr owner = Record(parent);
     auto *frame = new DialogFrame(FlagsForStyle(tmpl->style, owner != nullptr));
@@ -310,6 +318,19 @@ BOOL IsDialogMessage(HWND dialog, MSG *msg)
         return FALSE;
     if (msg->hwnd != dialog && !IsChildOf(dialog, msg->hwnd))
         return FALSE;
+    const bool shiftOrControl = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+    // F10 opens the menu bar, as on Windows and the Linux desktops.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_F10 &&
+        !shiftOrControl && OpenMenuBar(dlg))
+        return TRUE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !shiftOrControl &&
+        dlg->helpButtonId) {
+        RecordPtr help = Record(GetDlgItem(dialog, dlg->helpButtonId));
+        if (help && help->button && help->button->isEnabled() && !help->button->isHidden()) {
+            help->button->click();
+            return TRUE;
+        }
+    }
     if (msg->message == WM_KEYDOWN) {
         const UINT code = static_cast<UINT>(SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, 0));
         switch (msg->wParam) {

@@ -18,6 +18,8 @@
 class QAbstractButton;
 class QMenuBar;
 class QAction;
+class QKeySequence;
+class QFontMetrics;
 class ListBoxWidget;
 
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
@@ -54,6 +56,7 @@ struct WindowRecord {
     bool modalEnded = false;
     int modalResult = 0;
     int defaultButtonId = 0;
+    int helpButtonId = 0; // pressed by F1
 
     // Message boxes: button id -> toolkit button
     std::map<int, QAbstractButton *> boxButtons;
@@ -88,13 +91,26 @@ void MakeTransientFor(QWidget *window, HWND owner);
 RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
                       const SIZE &base);
 void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
+// Alt+letter in a template window: the control whose mnemonic it is is
+// pressed (a label focuses the control it labels); several with one letter
+// take the focus in turn.  False when no control of the dialog has it.
+bool PressMnemonic(const RecordPtr &dialog, const QKeySequence &key);
 LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
 // WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
 LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
 QString WidgetText(const RecordPtr &r);
+// What a static, or a list box's entry `index`, draws now (the middle of a
+// text too wide elided), and its tooltip (the whole text, where elided).
+std::string ShownText(const RecordPtr &control, int index);
+std::string ToolTipText(const RecordPtr &control, int index);
 // Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
 void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length);
 QString Utf8(const char *s); // null reads as empty
+// A text cut to a width with an ellipsis in its middle, keeping its last
+// path element (a file name) whole; where that does not fit, the ellipsis
+// leads and the end stays.  flags as for QFontMetrics::size.
+QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
+                              int flags = 0);
 
 // Dialog units (dialog.cpp).
 SIZE BaseUnits(const QFont &font);
@@ -115,6 +131,8 @@ int ToolkitKeyOf(WORD vk);
 // Menus
 QMenuBar *BuildMenuBar(HMENU menu, QWidget *frame, HWND owner);
 QAction *MenuAction(HMENU menu, UINT id);
+// Opens the first menu of a window's menu bar, as F10 does; false without one.
+bool OpenMenuBar(const RecordPtr &window);
 
 // Icons
 QIcon IconFromResource(LPCSTR name);

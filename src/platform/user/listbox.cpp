@@ -2,13 +2,17 @@
 
 #include "platform/kernel/file_find.h"
 #include "platform/kernel/text.h"
+#include "platform/user/internal.h"
 #include "platform/user/list_entries.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <climits>
@@ -138,24 +142,92 @@ private:
 namespace
 {
 
+} // namespace
+
+// Draws an entry wider than its box with its middle elided, so the end (a
+// file name) stays in sight, and shows the whole entry as its tooltip; the
+// model, LB_GETTEXT and the accessible name keep the whole text.
+//
 // With uniform item sizes the view measures one sample entry (its last) for
-// all; a horizontally scrolled box must measure its widest entry instead, or
-// the scroll bar stops short of the long names.
-class WidestEntryDelegate : public QStyledItemDelegate
+// all.  A horizontally scrolled box measures its widest entry instead, or the
+// scroll bar stops short of the long names (and nothing is elided there);
+// any other box gives each entry its own width.
+class ListEntryDelegate : public QStyledItemDelegate
 {
 public:
-    WidestEntryDelegate(const ListBoxModel *model, QObject *parent)
-        : QStyledItemDelegate(parent), model_(model)
+    ListEntryDelegate(const ListBoxModel *model, bool measureWidest, QObject *parent)
+        : QStyledItemDelegate(parent), model_(model), measureWidest_(measureWidest)
     {
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (!measureWidest_) {
+            // As wide as the box: a long entry is elided, never cut by the
+            // box's edge.
+            const QSize size = QStyledItemDelegate::sizeHint(option, index);
+            return {1, size.height()};
+        }
         const int widest = WidestRow(option.font);
         return QStyledItemDelegate::sizeHint(option, widest >= 0 ? model_->index(widest) : index);
     }
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text = Elided(opt);
+        opt.textElideMode = Qt::ElideNone; // cut once, where we chose
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString tip = ToolTip(option, index);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPos(), tip, view, option.rect);
+        return true;
+    }
+
+    // The text drawn for an entry in this option's rectangle.
+    QString ShownText(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        return Elided(opt);
+    }
+
+    // The whole entry where it is shown elided; empty otherwise.
+    QString ToolTip(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        return Elided(opt) == opt.text ? QString() : opt.text;
+    }
+
 private:
+    // An option filled for its entry: its text as it fits.
+    static QString Elided(const QStyleOptionViewItem &filled)
+    {
+        if (filled.textElideMode == Qt::ElideNone)
+            return filled.text;
+        const QWidget *widget = filled.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int width =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &filled, widget).width() -
+            2 * margin;
+        return user::ElideMiddleKeepingEnd(filled.fontMetrics, filled.text, width);
+    }
+
     // Sums per-character advances for ASCII texts (a table lookup per byte, so
     // 100,000 names cost a few milliseconds); other texts are measured whole.
     int WidestRow(const QFont &font) const
@@ -194,12 +266,11 @@ private:
     }
 
     const ListBoxModel *model_;
+    bool measureWidest_;
     mutable unsigned cachedRevision_ = ~0u;
     mutable QFont cachedFont_;
     mutable int cachedRow_ = -1;
 };
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -217,10 +288,9 @@ ListBoxWidget::ListBoxWidget(QWidget *parent, DWORD style)
                                                     : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                       : Qt::ScrollBarAlwaysOff);
-    if (style & WS_HSCROLL) {
-        setItemDelegate(new WidestEntryDelegate(model_, this));
-        setTextElideMode(Qt::ElideNone);
-    }
+    delegate_ = new ListEntryDelegate(model_, style & WS_HSCROLL, this);
+    setItemDelegate(delegate_);
+    setTextElideMode((style & WS_HSCROLL) ? Qt::ElideNone : Qt::ElideMiddle);
     if (!(style & WS_BORDER))
         setFrameShape(QFrame::NoFrame);
     connect(this, &QAbstractItemView::doubleClicked, this,
@@ -228,6 +298,46 @@ ListBoxWidget::ListBoxWidget(QWidget *parent, DWORD style)
 }
 
 ListBoxWidget::~ListBoxWidget() = default;
+
+QStyleOptionViewItem ListBoxWidget::EntryOption(int row)
+{
+    Attach();
+    executeDelayedItemsLayout();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(model_->index(row));
+    return option;
+}
+
+std::string ListBoxWidget::ShownText(int row)
+{
+    if (!model_->Valid(row))
+        return {};
+    return delegate_->ShownText(EntryOption(row), model_->index(row)).toStdString();
+}
+
+std::string ListBoxWidget::ToolTip(int row)
+{
+    if (!model_->Valid(row))
+        return {};
+    return delegate_->ToolTip(EntryOption(row), model_->index(row)).toStdString();
+}
+
+int ListBoxWidget::WholeEntriesHeight(int height) const
+{
+    if (style_ & LBS_NOINTEGRALHEIGHT)
+        return height;
+    // An entry's height as the delegate measures a line of text.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int entry =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    const int frame = 2 * frameWidth();
+    const int entries = entry > 0 ? (height - frame) / entry : 0;
+    return entries >= 1 ? entries * entry + frame : height;
+}
 
 int ListBoxWidget::Count() const
 {

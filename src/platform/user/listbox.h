@@ -13,6 +13,7 @@
 #include <vector>
 
 class ListBoxModel;
+class ListEntryDelegate;
 
 // Order of the entries of a sorted box: ASCII letters folded to lower case,
 // ties broken by the plain bytes, so the order is total.  Negative, zero or
@@ -37,6 +38,15 @@ public:
     // program's own LB_* calls.  It may send the box messages but must not
     // delete the widget (deleteLater is fine).
     std::function<void(WORD code)> notify;
+
+    // The height a box given this height takes: without LBS_NOINTEGRALHEIGHT,
+    // a whole number of entries and the frame, so no entry shows cut.
+    int WholeEntriesHeight(int height) const;
+
+    // What the box draws for an entry (its middle elided where it is wider
+    // than the box) and the entry's tooltip (the whole entry, where elided).
+    std::string ShownText(int row);
+    std::string ToolTip(int row);
 
     // What a user does, for the layer's test hooks; a bad index does nothing.
     void UserSelect(int index);
@@ -84,8 +94,12 @@ private:
     template <typename Action> void AsUser(Action &&action);
     void Notify(WORD code);
 
+    // An entry's view option where the box shows it now.
+    QStyleOptionViewItem EntryOption(int row);
+
     DWORD style_;
     ListBoxModel *model_;
+    ListEntryDelegate *delegate_;
     bool scrollPending_ = false;
     // While detached: the selected entry, the caret and the top entry.
     bool detached_ = false;

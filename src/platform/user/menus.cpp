@@ -4,6 +4,7 @@
 #include "platform/kernel/handle_table.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -58,6 +59,27 @@ void ShowState(MenuItem &item)
 
 kernel::HandleTable<const AcceleratorTemplate *> accelerators;
 
+// In a window made from a template, Alt+letter is the dialog's before it is
+// the menu bar's: a control's mnemonic wins over a menu title with the same
+// letter, which then stays reachable by Alt alone, F10 and the arrows.
+class MenuBar : public QMenuBar
+{
+public:
+    MenuBar(QWidget *frame, HWND owner) : QMenuBar(frame), owner_(owner) {}
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Shortcut &&
+            PressMnemonic(Record(owner_), static_cast<QShortcutEvent *>(e)->key()))
+            return true;
+        return QMenuBar::event(e);
+    }
+
+private:
+    HWND owner_;
+};
+
 } // namespace
 
 QMenuBar *BuildMenuBar(HMENU hmenu, QWidget *frame, HWND owner)
@@ -65,7 +87,7 @@ QMenuBar *BuildMenuBar(HMENU hmenu, QWidget *frame, HWND owner)
     Menu *m = FindMenu(hmenu);
     if (!m)
         return nullptr;
-    auto *bar = new QMenuBar(frame);
+    auto *bar = new MenuBar(frame, owner);
     for (const MenuPopupTemplate &popup : m->tmpl->popups) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(popup.text));
         for (const MenuItemTemplate &t : popup.items) {
@@ -95,6 +117,20 @@ QAction *MenuAction(HMENU hmenu, UINT id)
 {
     MenuItem *item = FindItem(hmenu, id);
     return item ? item->action.data() : nullptr;
+}
+
+bool OpenMenuBar(const RecordPtr &window)
+{
+    QMenuBar *bar = window && window->widget ? window->widget->findChild<QMenuBar *>() : nullptr;
+    if (!bar || !bar->isVisible())
+        return false;
+    for (QAction *action : bar->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            bar->setActiveAction(action);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace user

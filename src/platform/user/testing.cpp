@@ -82,6 +82,18 @@ void UserDoubleClickListEntry(HWND listBox, int index)
         rec->listBox->UserDoubleClick(index);
 }
 
+std::string ShownTextForTest(HWND control, int index)
+{
+    RecordPtr rec = Record(control);
+    return rec ? ShownText(rec, index) : std::string();
+}
+
+std::string ToolTipForTest(HWND control, int index)
+{
+    RecordPtr rec = Record(control);
+    return rec ? ToolTipText(rec, index) : std::string();
+}
+
 void DispatchPendingMessages()
 {
     MSG msg;

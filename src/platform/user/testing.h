@@ -28,6 +28,11 @@ void TypeKey(HWND window, WORD vk, bool shift = false, bool control = false);
 // Double-clicks or selects an entry of a list box as a user would.
 void UserSelectListEntry(HWND listBox, int index);
 void UserDoubleClickListEntry(HWND listBox, int index);
+// What a static or list box entry shows now (a text too wide has its middle
+// elided) and its tooltip, empty where the whole text is shown.  For a
+// static, index is ignored.
+std::string ShownTextForTest(HWND control, int index = -1);
+std::string ToolTipForTest(HWND control, int index = -1);
 // Empties the queue: every message waiting is dispatched.  For tests.
 void DispatchPendingMessages();
 // Makes a drop of these names, as a drop from a file manager would; 0 when no

@@ -47,6 +47,7 @@ constexpr DWORD ES_AUTOHSCROLL = 0x80;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_USETABSTOPS = 0x0080;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
 constexpr DWORD LBS_STANDARD = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
 
 // ---------------------------------------------------------------------------
@@ -70,6 +71,9 @@ struct DialogTemplate {
     short x, y, cx, cy;    // dialog units
     DWORD style;
     std::vector<ControlTemplate> controls; // template order is the Tab order
+    // The dialog's Help button, which F1 presses; 0 for none.  Dialogs number
+    // their Help buttons as they like, so the template names it.
+    int helpButtonId = 0;
 };
 
 // Menus
@@ -264,6 +268,7 @@ constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F4 = 0x73;
+constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F24 = 0x87;
 short GetKeyState(int vk);
 // True when Ctrl+Break was pressed in one of our windows since the last call
