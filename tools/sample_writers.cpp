@@ -106,6 +106,15 @@ std::vector<std::int16_t> Chime(int rate, int channels, double seconds, double b
 std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChange> &tempos,
                      const std::vector<Note> &notes, std::uint8_t program, std::uint32_t endTick)
 {
+    return MakeMidiWithPrograms(ticksPerQuarter, tempos, notes,
+                                std::vector<std::uint8_t>(16, program), endTick);
+}
+
+std::string MakeMidiWithPrograms(std::uint16_t ticksPerQuarter,
+                                 const std::vector<TempoChange> &tempos,
+                                 const std::vector<Note> &notes,
+                                 const std::vector<std::uint8_t> &programs, std::uint32_t endTick)
+{
     struct Event {
         std::uint32_t tick;
         int order; // note-offs before note-ons at the same tick
@@ -124,7 +133,8 @@ std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChang
         for (const auto &n : notes)
             used = used || n.channel == ch;
         if (used)
-            events.push_back({0, 1, {char(0xC0 | ch), char(program)}});
+            events.push_back(
+                {0, 1, {char(0xC0 | ch), char(ch < programs.size() ? programs[ch] : 0)}});
     }
     std::uint32_t last = 0;
     for (const auto &n : notes) {
@@ -165,6 +175,72 @@ std::string WithEmptyTracks(std::string smf, std::uint16_t tracks)
     for (unsigned t = 1; t < tracks; ++t)
         smf += std::string("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
     return smf;
+}
+
+const std::vector<const char *> &DenseSongNames()
+{
+    static const std::vector<const char *> names = {"band", "tutti", "rock"};
+    return names;
+}
+
+std::string DenseGmSong(const std::string &arrangement, int seconds)
+{
+    constexpr std::uint32_t kBeat = 480;
+    constexpr std::uint8_t kDrums = 9;
+    // A chord a bar (four beats at 120 per minute), held for the whole bar.
+    static const std::uint8_t roots[] = {48, 53, 55, 50, 52, 57, 55, 48};
+    static const std::uint8_t triad[] = {0, 4, 7, 12};
+    struct Section {
+        std::uint8_t channel, program;
+        int octave; // semitones from the chord's root
+        std::uint8_t velocity;
+        bool chord; // else the root alone
+    };
+    std::vector<Section> sections;
+    std::vector<std::uint8_t> drums;
+    if (arrangement == "tutti") {
+        sections = {{0, 48, 12, 110, true},   {1, 49, 0, 105, true},   {2, 61, 0, 110, true},
+                    {3, 56, 12, 110, false},  {4, 52, 12, 100, true},  {5, 70, 12, 100, false},
+                    {6, 43, -12, 110, false}, {7, 47, -12, 110, false}};
+        drums = {49, 57};
+    } else if (arrangement == "rock") {
+        sections = {{0, 29, 0, 110, true},
+                    {1, 30, 12, 105, true},
+                    {2, 81, 24, 105, false},
+                    {3, 34, -24, 115, false}};
+        drums = {36, 38, 42};
+    } else {
+        sections = {{0, 0, 12, 80, true},
+                    {1, 73, 24, 95, false},
+                    {2, 48, 12, 70, true},
+                    {3, 33, -24, 95, false}};
+        drums = {36, 38, 42};
+    }
+    std::vector<Note> notes;
+    const std::uint32_t beats = std::uint32_t(seconds) * 2;
+    for (std::uint32_t bar = 0; bar * 4 < beats; ++bar) {
+        const std::uint8_t root = roots[bar % std::size(roots)];
+        for (const Section &s : sections) {
+            const auto base = std::uint8_t(root + s.octave);
+            if (s.chord)
+                for (std::uint8_t k : triad)
+                    notes.push_back({bar * 4 * kBeat, 4 * kBeat - 20, std::uint8_t(base + k),
+                                     s.velocity, s.channel});
+            else
+                for (std::uint32_t b = 0; b < 4; ++b)
+                    notes.push_back(
+                        {(bar * 4 + b) * kBeat, kBeat - 20, base, s.velocity, s.channel});
+        }
+        // Every drum on every beat, the first of the bar hit hardest.
+        for (std::uint32_t b = 0; b < 4; ++b)
+            for (std::uint8_t d : drums)
+                notes.push_back(
+                    {(bar * 4 + b) * kBeat, kBeat / 2, d, std::uint8_t(b == 0 ? 110 : 90), kDrums});
+    }
+    std::vector<std::uint8_t> programs(16, 0);
+    for (const Section &s : sections)
+        programs[s.channel] = s.program;
+    return MakeMidiWithPrograms(kBeat, {{0, 500000}}, notes, programs);
 }
 
 std::string WrapRmid(const std::string &smf)

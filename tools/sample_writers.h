@@ -35,6 +35,21 @@ struct TempoChange {
 std::string MakeMidi(std::uint16_t ticksPerQuarter, const std::vector<TempoChange> &tempos,
                      const std::vector<Note> &notes, std::uint8_t program = 0,
                      std::uint32_t endTick = 0);
+// The same with a program of its own for each channel: programs[c] for
+// channel c (0 where the list ends).
+std::string MakeMidiWithPrograms(std::uint16_t ticksPerQuarter,
+                                 const std::vector<TempoChange> &tempos,
+                                 const std::vector<Note> &notes,
+                                 const std::vector<std::uint8_t> &programs,
+                                 std::uint32_t endTick = 0);
+
+// Busy General MIDI songs of about `seconds`, for measuring levels: chords
+// held on several channels at once, bass and drums (channel 10).  The
+// arrangements, by name: "band" (piano, flute, strings, bass and drums, at
+// ordinary velocities), "tutti" (an orchestra, every section forte, and
+// cymbals), "rock" (distorted guitars, lead, bass and drums, loud).
+const std::vector<const char *> &DenseSongNames();
+std::string DenseGmSong(const std::string &arrangement, int seconds);
 // Wraps a Standard MIDI File in a RIFF RMID file.
 std::string WrapRmid(const std::string &smf);
 // Makes a format-1 song of `tracks` tracks from a format-0 one: its own

@@ -13,10 +13,13 @@
 //   - MIDI: CPU (user + system) to play a 60 s song, hidden, through the disk
 //     driver as fast as it goes, against `fluidsynth -F` on the same song and
 //     SoundFont at the same rate;
+//   - MIDI in real time: the same for a 12 s and a 5 min song, the disk
+//     driver paced as a sound card paces it (its own delay per block), with
+//     the CPU per second of sound between the two;
 //   - the shared libraries of a hidden Wave play, counted at its first sound.
 // Medians of every figure and their ratios, all from this one run.
 //
-// Usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] [--only start,hidden,midi]
+// Usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] [--only start,hidden,midi,realtime]
 #include "sample_writers.h"
 
 #include <sndfile.h>
@@ -330,6 +333,8 @@ struct Fixtures {
     std::string musicDir;     // the folder the window lists
     std::string wave;         // 1 s of steady sound
     std::string song;         // 60 s of chords
+    std::string shortSong;    // 12 s of them
+    std::string longSong;     // 5 min of them
     std::string warmConfig;   // settings of a normal run
     std::string hiddenConfig; // SHOW=0
     std::string fifo;
@@ -350,14 +355,9 @@ struct Fixtures {
             samples::WriteWave(musicDir + "/chime" + std::to_string(i) + ".wav",
                                SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
                                samples::Chime(22050, 1, 0.2, 440 + 20 * i));
-        // 120 beats at 120 per minute: 60 s of four-note chords on four channels.
-        std::vector<samples::Note> notes;
-        for (std::uint32_t beat = 0; beat < 120; ++beat)
-            for (std::uint8_t k = 0; k < 4; ++k)
-                notes.push_back({beat * 480, 460, std::uint8_t(48 + (beat % 12) + k * 4),
-                                 std::uint8_t(70 + 10 * k), k});
-        song = musicDir + "/minute.mid";
-        samples::WriteBytes(song, samples::MakeMidi(480, {{0, 500000}}, notes));
+        song = ChordSong("minute.mid", 60);
+        shortSong = ChordSong("short.mid", 12);
+        longSong = ChordSong("long.mid", 300);
 
         warmConfig = root + "/config-warm";
         hiddenConfig = root + "/config-hidden";
@@ -374,6 +374,19 @@ struct Fixtures {
                 soundFont = fs::canonical(sf).string();
                 break;
             }
+    }
+
+    // Two beats a second of four-note chords on four channels.
+    std::string ChordSong(const std::string &name, std::uint32_t seconds) const
+    {
+        std::vector<samples::Note> notes;
+        for (std::uint32_t beat = 0; beat < 2 * seconds; ++beat)
+            for (std::uint8_t k = 0; k < 4; ++k)
+                notes.push_back({beat * 480, 460, std::uint8_t(48 + (beat % 12) + k * 4),
+                                 std::uint8_t(70 + 10 * k), k});
+        const std::string path = musicDir + "/" + name;
+        samples::WriteBytes(path, samples::MakeMidi(480, {{0, 500000}}, notes));
+        return path;
     }
 
     static void WriteSettings(const std::string &dir, const std::string &body)
@@ -510,31 +523,31 @@ double RenderedSeconds(const std::string &path)
     return ec ? 0 : double(bytes) / (48000.0 * 2 * sizeof(float));
 }
 
+// Paced: the disk driver waits its own delay after each block.
 std::optional<double> MeasureSonabarMidi(XServer &x, const Fixtures &f, const std::string &sonabar,
-                                         double &rendered)
+                                         const std::string &song, bool paced, double &rendered)
 {
     const std::string out = f.root + "/midi-sonabar.raw";
     const std::string runtime = f.FreshRuntime();
-    const auto env = ChildEnv({{"DISPLAY", x.display},
-                               {"XDG_CONFIG_HOME", f.hiddenConfig},
-                               {"XDG_RUNTIME_DIR", runtime},
-                               {"SDL_AUDIODRIVER", "disk"},
-                               {"SDL_DISKAUDIOFILE", out},
-                               {"SDL_DISKAUDIODELAY", "0"},
-                               {"SONABAR_SOUNDFONT", f.soundFont}});
-    auto cpu = MeasureCpu({sonabar, f.song}, env, f.musicDir);
+    std::map<std::string, std::string> vars = {
+        {"DISPLAY", x.display},       {"XDG_CONFIG_HOME", f.hiddenConfig},
+        {"XDG_RUNTIME_DIR", runtime}, {"SDL_AUDIODRIVER", "disk"},
+        {"SDL_DISKAUDIOFILE", out},   {"SONABAR_SOUNDFONT", f.soundFont}};
+    if (!paced)
+        vars["SDL_DISKAUDIODELAY"] = "0";
+    auto cpu = MeasureCpu({sonabar, song}, ChildEnv(vars), f.musicDir);
     rendered = RenderedSeconds(out);
     fs::remove_all(runtime);
     return cpu;
 }
 
 std::optional<double> MeasureFluidSynthMidi(const Fixtures &f, const std::string &fluidsynth,
-                                            double &rendered)
+                                            const std::string &song, double &rendered)
 {
     // The layer renders 48 kHz stereo float; so does this.
     const std::string out = f.root + "/midi-fluidsynth.raw";
     auto cpu = MeasureCpu({fluidsynth, "-n", "-i", "-q", "-r", "48000", "-O", "float", "-T", "raw",
-                           "-F", out, f.soundFont, f.song},
+                           "-F", out, f.soundFont, song},
                           ChildEnv({}), f.musicDir);
     rendered = RenderedSeconds(out);
     return cpu;
@@ -569,7 +582,7 @@ int main(int argc, char **argv)
     int rounds = 21;
     std::string sonabar = SONABAR_BINARY;
     std::string bare = DirOfSelf() + "/bare_window";
-    std::string only = "start,hidden,midi";
+    std::string only = "start,hidden,midi"; // realtime only when asked: 5 min a round
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
@@ -582,11 +595,12 @@ int main(int argc, char **argv)
             only = argv[++i];
         else
             Die("usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] "
-                "[--only start,hidden,midi]");
+                "[--only start,hidden,midi,realtime]");
     }
     const bool doStart = only.find("start") != std::string::npos;
     const bool doHidden = only.find("hidden") != std::string::npos;
     const bool doMidi = only.find("midi") != std::string::npos;
+    const bool doRealTime = only.find("realtime") != std::string::npos;
     signal(SIGPIPE, SIG_IGN);
 
     Fixtures f;
@@ -624,6 +638,9 @@ int main(int argc, char **argv)
             order.push_back(-2);
             order.push_back(-3);
         }
+        if (doRealTime && !fluidsynth.empty() && !f.soundFont.empty())
+            for (int k = -4; k >= -7; --k)
+                order.push_back(k);
         if (order.empty())
             break;
         std::rotate(order.begin(), order.begin() + r % order.size(), order.end());
@@ -648,15 +665,28 @@ int main(int argc, char **argv)
                     ++failures;
                     std::fprintf(stderr, "startbench: hidden play gave no sound\n");
                 }
+            } else if (which <= -4) {
+                // -4, -5: sonabar, 12 s and 5 min; -6, -7: fluidsynth.
+                const bool isShort = which == -4 || which == -6;
+                const std::string &song = isShort ? f.shortSong : f.longSong;
+                const std::string key = std::string(which >= -5 ? "rt.sonabar" : "rt.fluidsynth") +
+                                        (isShort ? ".12" : ".300");
+                double rendered = 0;
+                auto cpu = which >= -5 ? MeasureSonabarMidi(x, f, sonabar, song, true, rendered)
+                                       : MeasureFluidSynthMidi(f, fluidsynth, song, rendered);
+                if (cpu)
+                    series.Add(key, *cpu), series.Add(key + ".s", rendered);
+                else
+                    ++failures, std::fprintf(stderr, "startbench: %s failed\n", key.c_str());
             } else if (which == -2) {
                 double rendered = 0;
-                if (auto cpu = MeasureSonabarMidi(x, f, sonabar, rendered))
+                if (auto cpu = MeasureSonabarMidi(x, f, sonabar, f.song, false, rendered))
                     series.Add("midi.sonabar", *cpu), series.Add("midi.sonabar.s", rendered);
                 else
                     ++failures, std::fprintf(stderr, "startbench: sonabar MIDI play failed\n");
             } else {
                 double rendered = 0;
-                if (auto cpu = MeasureFluidSynthMidi(f, fluidsynth, rendered))
+                if (auto cpu = MeasureFluidSynthMidi(f, fluidsynth, f.song, rendered))
                     series.Add("midi.fluidsynth", *cpu), series.Add("midi.fluidsynth.s", rendered);
                 else
                     ++failures, std::fprintf(stderr, "startbench: fluidsynth failed\n");
@@ -711,6 +741,26 @@ int main(int argc, char **argv)
         std::printf("  sound written, s: sonabar %.2f, fluidsynth %.2f; CPU per second written: "
                     "ratio %.2fx\n",
                     ss, fs_, ss > 0 && fs_ > 0 ? (s / ss) / (fl / fs_) : 0.0);
+    }
+    if (series.Count("rt.sonabar.12") && series.Count("rt.fluidsynth.12")) {
+        std::printf("MIDI in real time (sonabar paced by the disk driver), CPU s (medians):\n");
+        for (const char *len : {"12", "300"}) {
+            const double s = series.Med(std::string("rt.sonabar.") + len);
+            const double fl = series.Med(std::string("rt.fluidsynth.") + len);
+            std::printf("  %3s s song: sonabar %.3f (%.1f s written), fluidsynth -F %.3f (%.1f s), "
+                        "ratio %.2fx\n",
+                        len, s, series.Med(std::string("rt.sonabar.") + len + ".s"), fl,
+                        series.Med(std::string("rt.fluidsynth.") + len + ".s"),
+                        fl > 0 ? s / fl : 0);
+        }
+        const auto perSecond = [&](const char *who) {
+            return (series.Med(std::string("rt.") + who + ".300") -
+                    series.Med(std::string("rt.") + who + ".12")) /
+                   288.0 * 1000.0;
+        };
+        std::printf("  CPU per second of sound (5 min less 12 s): sonabar %.1f ms, fluidsynth "
+                    "%.1f ms\n",
+                    perSecond("sonabar"), perSecond("fluidsynth"));
     }
     if (failures)
         std::printf("failures: %d\n", failures);

@@ -455,3 +455,31 @@ TEST_F(SequencerTest, ASongPlayedToItsEndPlaysAgain)
 }
 
 } // namespace
+
+// A busy General MIDI song comes out about as loud as a Wave sound at full
+// scale, and none of its samples reaches full scale (the mixer would have
+// clipped it there).
+TEST_F(SequencerTest, ABusySongIsAsLoudAsAFullScaleWaveWithoutClipping)
+{
+    float peak = 0;
+    SetMixerCaptureForTest([&peak](const float *s, std::size_t n, int channels) {
+        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+            peak = std::max(peak, std::fabs(s[i]));
+    });
+    const std::string wave = dir.file("full.wav");
+    ASSERT_TRUE(samples::WriteWave(wave, 0x010002 /* WAV | PCM_16 */, 48000, 1,
+                                   std::vector<std::int16_t>(4800, 32767)));
+    ASSERT_TRUE(sndPlaySound(wave.c_str(), SND_SYNC));
+    const double waveDb = 20 * std::log10(double(peak));
+    for (const char *name : samples::DenseSongNames()) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(std::string(name) + ".mid");
+        ASSERT_TRUE(samples::WriteBytes(path, samples::DenseGmSong(name, 6)));
+        peak = 0;
+        ASSERT_EQ(OpenSong(path), 0u);
+        ASSERT_EQ(Send("play song wait"), 0u);
+        Send("close song");
+        EXPECT_LT(peak, 1.0f);
+        EXPECT_GT(20 * std::log10(double(peak)), waveDb - 3.0);
+    }
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -125,6 +126,13 @@ void Mixer::Render(float *out, std::size_t frames)
     {
         std::lock_guard lock(mutex_);
         std::fill(out, out + frames * kMixChannels, 0.0f);
+        if (!testClock_.load()) {
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
+            playStart_ =
+                std::max(playStart_, now - std::int64_t(renderedFrames_ * 1000000000 / kMixRate));
+        }
         const bool audible = !testClock_.load() || hasCapture_.load();
         for (std::size_t i = 0; i < entries_.size();) {
             Entry &e = entries_[i];
@@ -200,6 +208,36 @@ void Mixer::AdvanceTestClock(std::uint64_t frames)
         testFrames_ += n;
         frames -= n;
         RunEndHandlers();
+    }
+}
+
+void Mixer::DrainOutput()
+{
+    if (testClock_.load() || !outputOpen_.load())
+        return;
+    using Clock = std::chrono::steady_clock;
+    std::uint64_t last = 0;
+    std::int64_t heardBy = 0;
+    {
+        std::lock_guard lock(mutex_);
+        last = renderedFrames_;
+        heardBy = playStart_ + std::int64_t(last * 1000000000 / kMixRate);
+    }
+    // The disk driver has written a block once it asks for the next: that is
+    // its playing.  A real device plays in real time behind what it asks for.
+    const bool written = std::string_view(outputDriver_) == "disk";
+    const Clock::time_point due{std::chrono::nanoseconds(heardBy)};
+    const auto giveUp = std::max(Clock::now(), due) + std::chrono::seconds(2);
+    for (;;) {
+        bool asked = false;
+        {
+            std::lock_guard lock(mutex_);
+            asked = renderedFrames_ > last;
+        }
+        const auto now = Clock::now();
+        if ((asked && (written || now >= due)) || now >= giveUp)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

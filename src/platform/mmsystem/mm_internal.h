@@ -78,6 +78,10 @@ public:
     // Real output: true once the output module (or our silent stand-in) runs.
     bool OutputOpen() const { return outputOpen_.load(); }
     const char *OutputDriver() const { return outputDriver_; }
+    // Blocks until the output has played every frame rendered so far (for
+    // at most two seconds more than that takes): a process about to end
+    // calls it, or the device's buffers would be cut off unheard.
+    void DrainOutput();
 
     // Woken whenever end handlers have run (blocking waits sleep on it).
     std::mutex waitMutex;
@@ -110,6 +114,9 @@ private:
     std::atomic<bool> hasCapture_{false};
     SourceId nextId_ = 1;
     std::uint64_t renderedFrames_ = 0;
+    // Real output: no frame n is played before playStart_ + n / kMixRate (in
+    // steady-clock nanoseconds), as the device asked for it no earlier.
+    std::int64_t playStart_ = 0;
     std::uint64_t endSeq_ = 0;
 
     std::atomic<bool> testClock_{false};

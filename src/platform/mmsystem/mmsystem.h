@@ -159,8 +159,9 @@ BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length);
 // Ctrl+Break in one of the program's windows, or on SIGINT while it has none
 // (testing.h lets a test put its own check in place of both).
 
-// Blocks until the asynchronous Wave sound (if any) has ended, or SIGINT.
-// The windowless paths call it before the program exits, so the sound is heard.
+// Blocks until the asynchronous Wave sound (if any) has ended, or SIGINT,
+// and then until the output has played what it was handed.  The windowless
+// paths call it before the program exits, so the whole sound is heard.
 void WaitForSoundsToEnd();
 
 // For the pieces of the layer that follow what plays (the desktop's media

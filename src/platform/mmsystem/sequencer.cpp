@@ -7,6 +7,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace mmsys
@@ -38,6 +40,11 @@ std::string FindSoundFont()
     return "";
 }
 
+// FluidSynth's own gain (0.2) leaves an ordinary General MIDI song some
+// 20 dB below a Wave sound; five times that brings it near.  The limiter
+// below catches the dense moments this would push past full scale.
+constexpr double kSynthGain = 1.0;
+
 MCIERROR EnsureSynth()
 {
     if (synthesizer)
@@ -52,6 +59,7 @@ MCIERROR EnsureSynth()
     if (!s->settings)
         return MCIERR_SEQ_NOMIDIPRESENT;
     fluid_settings_setnum(s->settings, "synth.sample-rate", kMixRate);
+    fluid_settings_setnum(s->settings, "synth.gain", kSynthGain);
     // Its OpenMP threads otherwise spin on every core.
     fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
     s->synth = new_fluid_synth(s->settings);
@@ -73,13 +81,57 @@ MCIERROR EnsureSynth()
 // released notes fade instead of being cut.
 constexpr std::uint64_t kTailFrames = kMixRate * 3 / 2;
 
+// The synthesizer renders this far ahead of the device at a time: one call
+// in many blocks of the output keeps its voices warm in the caches, where a
+// call per block would wake them cold each time.
+constexpr std::size_t kRenderFrames = 2048;
+
+// Sound rendered ahead but dropped (a stop, an end before the song's own)
+// fades into what the synthesizer renders next over this many frames, so the
+// cut makes no click.
+constexpr std::size_t kCrossfadeFrames = 128;
+
+constexpr std::size_t kChannels = kMixChannels;
+
+// A song never peaks above this (-1 dBFS): a block that would is turned down
+// before it is heard, and the gain comes back slowly (about 12 dB a second).
+constexpr float kCeiling = 0.89f;
+constexpr float kRecoveryPerBlock = 1.06f;
+constexpr std::size_t kGainRampFrames = 64;
+
+// Turns a block down where it would pass the ceiling; gain carries from one
+// block to the next.  No sample leaves above the ceiling: the gain reaches
+// the block's own before the first sample that needs it.
+void LimitBlock(float *samples, std::size_t frames, float &gain)
+{
+    float peak = 0;
+    std::size_t firstOver = frames;
+    for (std::size_t i = 0; i < frames * kChannels; ++i) {
+        const float a = std::fabs(samples[i]);
+        peak = std::max(peak, a);
+        if (firstOver == frames && a * gain > kCeiling)
+            firstOver = i / kChannels;
+    }
+    const float wanted = peak > 0 ? std::min(1.0f, kCeiling / peak) : 1.0f;
+    const float target = std::min(wanted, gain * kRecoveryPerBlock);
+    const std::size_t ramp = std::min(kGainRampFrames, firstOver);
+    const float from = gain;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float g = i < ramp ? from + (target - from) * float(i + 1) / float(ramp + 1) : target;
+        for (std::size_t c = 0; c < kChannels; ++c)
+            samples[i * kChannels + c] *= g;
+    }
+    gain = target;
+}
+
 class MidiSource : public Source
 {
 public:
     MidiSource(const MidiSong &song, fluid_player_t *player, std::uint32_t startTick,
                std::uint32_t endTick)
         : song_(song), player_(player), startTick_(startTick), endTick_(endTick),
-          startMicros_(song.MicrosAt(startTick)), endMicros_(song.MicrosAt(endTick))
+          startMicros_(song.MicrosAt(startTick)),
+          endFrame_(FramesFor(song.MicrosAt(endTick) - startMicros_))
     {
     }
 
@@ -87,62 +139,58 @@ public:
     {
         MixResult r;
         r.frames = frames;
-        if (!player_) {
-            // Test clock: time from the song's tempo map alone.
-            const std::uint64_t endFrame = FramesFor(endMicros_ - startMicros_);
-            if (releasing_) {
-                r.finished = true;
-                return r;
-            }
-            if (done_ + frames >= endFrame) {
-                r.frames = std::size_t(endFrame - std::min(done_, endFrame));
-                r.ended = r.finished = true;
-                done_ = endFrame;
-                return r;
-            }
-            done_ += frames;
-            return r;
-        }
-        Render(out, frames);
         if (releasing_) {
+            if (player_)
+                Play(out, frames);
             tail_ += frames;
-            r.finished = tail_ >= kTailFrames;
+            r.finished = !player_ || tail_ >= kTailFrames;
             return r;
         }
-        done_ += frames;
-        // The player also stops where it gave up on the song (one it could
-        // not load): that is the end too, or nothing would ever follow it.
-        if (std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_ ||
-            fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
+        // The end falls on its own sample, whatever the blocks.
+        const std::size_t due = std::size_t(std::min<std::uint64_t>(frames, endFrame_ - done_));
+        if (player_)
+            Play(out, due);
+        done_ += due;
+        if (done_ >= endFrame_) {
+            r.frames = due;
             r.ended = true;
-            Release();
+            Release(endTick_ < song_.totalTicks);
+            if (player_)
+                Play(out + due * kChannels, frames - due);
+            tail_ = frames - due;
+            r.finished = !player_;
         }
         return r;
     }
 
-    // Mixer lock held.
+    // Mixer lock held: the tick reached by what has been heard.
     std::uint32_t Tick() const
     {
-        if (player_)
-            return releasing_ ? stoppedTick_
-                              : std::uint32_t(std::max(0, fluid_player_get_current_tick(player_)));
+        if (releasing_)
+            return stoppedTick_;
         const std::uint64_t micros = startMicros_ + (done_ * 1000000) / kMixRate;
         return std::min(endTick_, std::max(startTick_, song_.TickAt(micros)));
     }
 
-    // Mixer lock held: stop the player, let the notes fade.
-    void Release()
+    // Mixer lock held: stop the player, let the notes fade.  What was
+    // rendered ahead is dropped when `cut` (a stop, or an end before the
+    // song's), else it plays on as the start of the fade.
+    void Release(bool cut = true)
     {
         if (releasing_)
             return;
-        if (player_) {
-            stoppedTick_ = std::uint32_t(std::max(0, fluid_player_get_current_tick(player_)));
-            fluid_player_stop(player_);
-            fluid_synth_all_notes_off(synthesizer->synth, -1);
-        } else {
-            stoppedTick_ = Tick();
-        }
+        stoppedTick_ = Tick();
         releasing_ = true;
+        if (!player_)
+            return;
+        fluid_player_stop(player_);
+        fluid_synth_all_notes_off(synthesizer->synth, -1);
+        if (cut) {
+            fadeFrames_ = std::min(kCrossfadeFrames, ready_);
+            std::copy_n(ring_.begin() + std::ptrdiff_t(readAt_ * kChannels),
+                        fadeFrames_ * kChannels, fade_.begin());
+            ready_ = 0;
+        }
     }
 
 private:
@@ -151,27 +199,64 @@ private:
         return (micros * kMixRate + 999999) / 1000000;
     }
 
-    void Render(float *out, std::size_t frames)
+    // Adds the next frames of the song, rendering ahead as the ring runs out.
+    void Play(float *out, std::size_t frames)
     {
-        left_.resize(frames);
-        right_.resize(frames);
-        fluid_synth_write_float(synthesizer->synth, int(frames), left_.data(), 0, 1, right_.data(),
-                                0, 1);
-        for (std::size_t i = 0; i < frames; ++i) {
-            out[2 * i] += left_[i];
-            out[2 * i + 1] += right_[i];
+        while (frames > 0) {
+            if (ready_ == 0)
+                RenderAhead();
+            const std::size_t n = std::min(frames, ready_);
+            const float *from = ring_.data() + readAt_ * kChannels;
+            for (std::size_t i = 0; i < n * kChannels; ++i)
+                out[i] += from[i];
+            out += n * kChannels;
+            frames -= n;
+            readAt_ += n;
+            ready_ -= n;
         }
+    }
+
+    void RenderAhead()
+    {
+        ring_.resize(kRenderFrames * kChannels);
+        fade_.resize(kCrossfadeFrames * kChannels);
+        // Interleaved straight into the ring: left and right a sample apart.
+        fluid_synth_write_float(synthesizer->synth, int(kRenderFrames), ring_.data(), 0, 2,
+                                ring_.data(), 1, 2);
+        for (std::size_t i = 0; i < fadeFrames_; ++i) {
+            const float w = float(i + 1) / float(fadeFrames_ + 1);
+            for (std::size_t c = 0; c < kChannels; ++c) {
+                float &v = ring_[i * kChannels + c];
+                v = v * w + fade_[i * kChannels + c] * (1.0f - w);
+            }
+        }
+        fadeFrames_ = 0;
+        LimitBlock(ring_.data(), kRenderFrames, gain_);
+        readAt_ = 0;
+        ready_ = kRenderFrames;
+        // The player also stops where it gave up on the song (one it could
+        // not load): that is the end too, or nothing would ever follow it.
+        if (!releasing_ && fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING &&
+            std::uint32_t(std::max(0, fluid_player_get_current_tick(player_))) < endTick_)
+            endFrame_ = std::min(endFrame_, done_ + ready_);
     }
 
     const MidiSong &song_;
     fluid_player_t *player_;
     std::uint32_t startTick_, endTick_;
-    std::uint64_t startMicros_, endMicros_;
-    std::uint64_t done_ = 0;
+    std::uint64_t startMicros_;
+    std::uint64_t endFrame_; // from the start of this play
+    std::uint64_t done_ = 0; // frames of the song handed to the mixer
     std::uint64_t tail_ = 0;
     bool releasing_ = false;
     std::uint32_t stoppedTick_ = 0;
-    std::vector<float> left_, right_;
+    // Rendered ahead: ready_ frames from readAt_, interleaved stereo.
+    std::vector<float> ring_;
+    std::size_t readAt_ = 0, ready_ = 0;
+    // The first frames of sound dropped by a cut, faded out under the next.
+    std::vector<float> fade_;
+    std::size_t fadeFrames_ = 0;
+    float gain_ = 1.0f; // the limiter's
 };
 
 class SequencerDevice : public SourceDevice<MidiSource, std::uint32_t>

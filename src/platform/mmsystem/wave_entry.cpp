@@ -16,8 +16,10 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
 
 void WaitForSoundsToEnd()
 {
-    if (!ModuleLoaded("wave"))
-        return;
-    ConnectWindows();
-    WaveModule()->waitForSound();
+    if (ModuleLoaded("wave")) {
+        ConnectWindows();
+        WaveModule()->waitForSound();
+    }
+    // The process ends next: what the device still holds is heard first.
+    Mixer::Get().DrainOutput();
 }
