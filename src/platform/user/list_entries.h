@@ -48,6 +48,9 @@ public:
     // fn(index, entry) for each entry in order.
     template <typename Fn> void ForEach(Fn &&fn) const;
 
+    // How many entries the blocks have room for.
+    std::size_t RoomForTest() const;
+
 private:
     using Block = std::vector<ListEntry>;
 
