@@ -5,6 +5,7 @@
 #include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@ namespace
 {
 
 constexpr std::size_t TrackLineSize = 32; // at most 31 characters
+constexpr int CopyBatchSize = 1024;
 
 // A whole decimal number, leading blanks allowed; anything else counts as 0.
 long WholeNumber(const char *text)
@@ -121,11 +123,16 @@ void TPlayerWindow::FillFileList()
         }
         return;
     }
+    // In batches: a copy of the whole list on the way would be memory the
+    // program keeps after it is freed.
     std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        names.push_back(entryText(i));
-    FileList->AddStrings(names);
+    names.reserve(static_cast<std::size_t>(std::min(count, CopyBatchSize)));
+    for (int first = 0; first < count; first += CopyBatchSize) {
+        names.clear();
+        for (int i = first; i < std::min(count, first + CopyBatchSize); ++i)
+            names.push_back(entryText(i));
+        FileList->AddStrings(names);
+    }
 }
 
 void TPlayerWindow::ShowFileCount(int count)

@@ -92,6 +92,23 @@ TEST(ListEntries, BulkChangesKeepOrderAndData)
     EXPECT_TRUE(entries.empty());
 }
 
+// A list of 100,000 names is held in about the room its entries need.
+TEST(ListEntries, KeepsLittleMoreRoomThanItsEntries)
+{
+    // One by one at the end, as a shuffled copy adds them.
+    ListEntries added;
+    for (int i = 0; i < 10000; ++i)
+        added.Insert(added.size(), {"e", i});
+    EXPECT_LE(added.RoomForTest(), added.size() + 256);
+
+    ListEntries appended;
+    appended.Append(Batch(0, 10000));
+    appended.AppendMade(300, [](std::size_t i) { return ListEntry{"made", LPARAM(i)}; });
+    EXPECT_EQ(appended.RoomForTest(), appended.size());
+    EXPECT_EQ(appended[10299].data, 299);
+    EXPECT_EQ(appended[10000].data, 0);
+}
+
 TEST(ListEntries, UpperBoundFindsThePlaceAfterEqualEntries)
 {
     ListEntries entries;

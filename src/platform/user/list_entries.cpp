@@ -6,15 +6,6 @@
 namespace user
 {
 
-namespace
-{
-
-// Blocks are filled to this size, split at twice it, and a block left with
-// less than a quarter of it joins a neighbour that has room.
-constexpr std::size_t kBlockSize = 128;
-
-} // namespace
-
 std::pair<std::size_t, std::size_t> ListEntries::Locate(std::size_t index) const
 {
     // starts_ rises strictly (no block is empty): the last start not past
@@ -64,6 +55,9 @@ void ListEntries::Insert(std::size_t index, ListEntry entry)
         Block second(std::make_move_iterator(into.begin() + kBlockSize),
                      std::make_move_iterator(into.end()));
         into.resize(kBlockSize);
+        // Else its room for twice the entries stays: a list added to at its
+        // end would keep room for each entry twice over.
+        into.shrink_to_fit();
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(second));
     }
     Recount(block);
@@ -101,14 +95,7 @@ void ListEntries::Erase(std::size_t index)
 
 void ListEntries::Append(std::vector<ListEntry> batch)
 {
-    const std::size_t firstNew = blocks_.size();
-    for (std::size_t at = 0; at < batch.size(); at += kBlockSize) {
-        const auto first = batch.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto last =
-            batch.begin() + static_cast<std::ptrdiff_t>(std::min(batch.size(), at + kBlockSize));
-        blocks_.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
-    }
-    Recount(firstNew);
+    AppendMade(batch.size(), [&batch](std::size_t i) { return std::move(batch[i]); });
 }
 
 void ListEntries::Assign(std::vector<ListEntry> all)
@@ -128,6 +115,14 @@ std::vector<ListEntry> ListEntries::TakeAll()
     blocks_.clear();
     starts_.assign(1, 0);
     return all;
+}
+
+std::size_t ListEntries::RoomForTest() const
+{
+    std::size_t room = 0;
+    for (const Block &block : blocks_)
+        room += block.capacity();
+    return room;
 }
 
 } // namespace user

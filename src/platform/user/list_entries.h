@@ -6,6 +6,7 @@
 
 #include "platform/user/user.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -33,6 +34,10 @@ public:
     void Erase(std::size_t index);
     void Append(std::vector<ListEntry> batch);
     void Assign(std::vector<ListEntry> all);
+    // count entries at the end, the i-th made by make(i) in order, each block
+    // allocated at its final size: a listing of a big folder goes straight
+    // into its blocks, with no copy of the whole list on the way.
+    template <typename Make> void AppendMade(std::size_t count, Make make);
     // Every entry in order; the list is empty afterwards.
     std::vector<ListEntry> TakeAll();
 
@@ -43,8 +48,15 @@ public:
     // fn(index, entry) for each entry in order.
     template <typename Fn> void ForEach(Fn &&fn) const;
 
+    // How many entries the blocks have room for.
+    std::size_t RoomForTest() const;
+
 private:
     using Block = std::vector<ListEntry>;
+
+    // Blocks are filled to this size, split at twice it, and a block left
+    // with less than a quarter of it joins a neighbour that has room.
+    static constexpr std::size_t kBlockSize = 128;
 
     // The block holding index and the index's place in it; index < size().
     std::pair<std::size_t, std::size_t> Locate(std::size_t index) const;
@@ -83,6 +95,19 @@ std::size_t ListEntries::UpperBound(const std::string &text, Less less) const
             first = mid + 1;
     }
     return starts_[low] + first;
+}
+
+template <typename Make> void ListEntries::AppendMade(std::size_t count, Make make)
+{
+    const std::size_t firstNew = blocks_.size();
+    for (std::size_t at = 0; at < count;) {
+        const std::size_t n = std::min(kBlockSize, count - at);
+        Block &block = blocks_.emplace_back();
+        block.reserve(n);
+        for (const std::size_t end = at + n; at < end; ++at)
+            block.push_back(make(at));
+    }
+    Recount(firstNew);
 }
 
 template <typename Fn> void ListEntries::ForEach(Fn &&fn) const

@@ -100,27 +100,35 @@ public:
             endInsertRows();
     }
 
-    void Append(std::vector<Entry> batch)
+    // count entries at the end, the i-th made by make(i).
+    template <typename Make> void AppendMade(std::size_t count, Make make)
     {
-        if (batch.empty())
+        if (count == 0)
             return;
         const int first = static_cast<int>(entries_.size());
         if (!quiet_)
-            beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
-        entries_.Append(std::move(batch));
+            beginInsertRows(QModelIndex(), first, first + static_cast<int>(count) - 1);
+        entries_.AppendMade(count, std::move(make));
         ++revision_;
         if (!quiet_)
             endInsertRows();
     }
 
-    void Replace(std::vector<Entry> all)
+    // count entries instead of those there were, the i-th made by make(i).
+    template <typename Make> void ReplaceMade(std::size_t count, Make make)
     {
         if (!quiet_)
             beginResetModel();
-        entries_.Assign(std::move(all));
+        entries_.Assign({});
+        entries_.AppendMade(count, std::move(make));
         ++revision_;
         if (!quiet_)
             endResetModel();
+    }
+
+    void Clear()
+    {
+        ReplaceMade(0, [](std::size_t) { return Entry{}; });
     }
 
     void Remove(int row)
@@ -520,24 +528,20 @@ LRESULT ListBoxWidget::InsertOne(int index, std::string text)
     return index;
 }
 
-LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorted)
+template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, TextOf textOf)
 {
-    if (texts.empty())
+    if (count == 0)
         return LB_ERR;
-    const bool sorted = style_ & LBS_SORT;
-    if (sorted && !alreadySorted)
-        std::sort(texts.begin(), texts.end(), LessText);
-
-    std::vector<ListBoxModel::Entry> batch;
-    batch.reserve(texts.size());
-    for (std::string &text : texts)
-        batch.push_back({std::move(text), 0});
-    const int count = Count();
-
-    if (!sorted || count == 0) {
-        model_->Append(std::move(batch));
+    const int oldCount = Count();
+    if (!(style_ & LBS_SORT) || oldCount == 0) {
+        model_->AppendMade(count, [&](std::size_t i) { return ListBoxModel::Entry{textOf(i), 0}; });
         return Count() - 1;
     }
+
+    std::vector<ListBoxModel::Entry> batch;
+    batch.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        batch.push_back({textOf(i), 0});
 
     // Merge once; existing entries go before equal new ones, as single adds
     // would place them.  A reset loses the selection and the caret, so move
@@ -555,20 +559,18 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
     const int current = shifted(CaretRow());
     // The scroll bar as it stands: laying out the old entries just to read it
     // would cost more than the merge.
-    const int oldTop = std::min(detached_ ? top_ : verticalScrollBar()->value(), count - 1);
+    const int oldTop = std::min(detached_ ? top_ : verticalScrollBar()->value(), oldCount - 1);
     const int top = oldTop > 0 ? shifted(oldTop) : 0;
     const std::string lastNew = batch.back().text;
 
     std::vector<ListBoxModel::Entry> kept = model_->Entries().TakeAll();
-    std::vector<ListBoxModel::Entry> merged;
-    merged.reserve(kept.size() + batch.size());
-    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
-               std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
-               std::back_inserter(merged),
-               [](const ListBoxModel::Entry &a, const ListBoxModel::Entry &b) {
-                   return LessText(a.text, b.text);
-               });
-    model_->Replace(std::move(merged));
+    std::size_t k = 0;
+    std::size_t b = 0;
+    model_->ReplaceMade(kept.size() + batch.size(), [&](std::size_t) {
+        if (b == batch.size() || (k < kept.size() && !LessText(batch[b].text, kept[k].text)))
+            return std::move(kept[k++]);
+        return std::move(batch[b++]);
+    });
 
     if (detached_) {
         caret_ = current;
@@ -590,6 +592,20 @@ LRESULT ListBoxWidget::AddMany(std::vector<std::string> texts, bool alreadySorte
     return static_cast<int>(after) - 1;
 }
 
+// The caller keeps its texts: each is copied once, into the box, and a
+// sorted box sorts their places rather than copies of them.
+LRESULT ListBoxWidget::AddCopies(const std::vector<std::string> &texts)
+{
+    if (!(style_ & LBS_SORT))
+        return AddMany(texts.size(), [&texts](std::size_t i) { return texts[i]; });
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&texts](std::size_t a, std::size_t b) { return LessText(texts[a], texts[b]); });
+    return AddMany(order.size(), [&](std::size_t i) { return texts[order[i]]; });
+}
+
 LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
 {
     kernel::FileFindOptions options;
@@ -600,12 +616,15 @@ LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
     std::vector<kernel::FoundFile> found;
     if (!pattern || !kernel::FindFiles(pattern, options, found))
         return LB_ERR;
-    std::vector<std::string> names;
-    names.reserve(found.size());
+    // Sorted where they are and moved into the box: no copy of the names.
     for (kernel::FoundFile &f : found)
-        names.push_back(f.directory ? "[" + f.name + "]" : std::move(f.name));
-    std::sort(names.begin(), names.end(), LessText);
-    return AddMany(std::move(names), true);
+        if (f.directory)
+            f.name = "[" + f.name + "]";
+    std::sort(found.begin(), found.end(),
+              [](const kernel::FoundFile &a, const kernel::FoundFile &b) {
+                  return LessText(a.name, b.name);
+              });
+    return AddMany(found.size(), [&found](std::size_t i) { return std::move(found[i].name); });
 }
 
 LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -623,7 +642,7 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto *texts = reinterpret_cast<const std::vector<std::string> *>(lParam);
         if (!texts)
             return LB_ERR;
-        AddMany(*texts, false);
+        AddCopies(*texts);
         return Count();
     }
     case LB_DELETESTRING: {
@@ -638,7 +657,7 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return Count();
     }
     case LB_RESETCONTENT:
-        model_->Replace({});
+        model_->Clear();
         selected_ = caret_ = -1;
         top_ = 0;
         scrollPending_ = false;

@@ -84,9 +84,11 @@ private:
     int FindPrefix(int start, std::string_view prefix) const;
     LRESULT AddOne(std::string text);
     LRESULT InsertOne(int index, std::string text);
-    // Adds many entries in one model change; returns the final index of the
-    // last of them, or LB_ERR when there were none.
-    LRESULT AddMany(std::vector<std::string> texts, bool alreadySorted);
+    // Adds count entries in one model change, the i-th with the text
+    // textOf(i), which a sorted box gives in its order; returns the final
+    // index of the last of them, or LB_ERR when there were none.
+    template <typename TextOf> LRESULT AddMany(std::size_t count, TextOf textOf);
+    LRESULT AddCopies(const std::vector<std::string> &texts);
     LRESULT AddDirectory(UINT attributes, const char *pattern);
 
     // Runs a user's action and tells about the selection change it made; only

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -87,6 +88,11 @@ bool StartWindowSystem(int &argc, char **argv)
     if (!DisplayCanBeOpened())
         return false;
     kernel::ForbidSessionBusAutolaunch();
+    // glibc raises its mmap threshold to the biggest block freed so far, so
+    // after one listing of a big folder the next one's temporaries (some
+    // megabytes) come from the heap and stay with the process when freed.
+    // A fixed threshold keeps big blocks mapped and gives them back.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QCoreApplication::setApplicationName("Sonabar");
     // Desktops (Wayland ones above all) match our windows to sonabar.desktop.
     QGuiApplication::setDesktopFileName("sonabar");
