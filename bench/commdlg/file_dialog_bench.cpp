@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 
+#include "support/scratch_folder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,13 +35,7 @@ namespace
 
 const std::filesystem::path &Root()
 {
-    static const std::filesystem::path root = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("sonabar-bench-dialog-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path / "config");
-        return path;
-    }();
-    return root;
+    return BenchScratchFolder("dialog");
 }
 
 // A folder of `files` empty Wave files, made once.
@@ -194,6 +190,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(Root());
     return 0;
 }

@@ -4,11 +4,13 @@
 //
 // Shown on a real X server (xvfb-run), as a user sees the editor.
 #include "app/bench_window.h"
-#include "shared/globals.h"
 #include "framework/framework.h"
 #include "platform/user/testing.h"
 #include "playlist/play_list_dialog.h"
 #include "resources/ids.h"
+#include "shared/globals.h"
+
+#include "support/scratch_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,21 +26,7 @@ namespace
 
 const std::filesystem::path &Folder()
 {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("sonabar-bench-save-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path / "config");
-        return path;
-    }();
-    // Removed at exit; the program's main is the play-list benchmarks' one.
-    static const struct Remover {
-        ~Remover()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    } remover;
-    return folder;
+    return BenchScratchFolder("save");
 }
 
 std::string Entry(int i)
@@ -52,7 +40,8 @@ TPlayListDialog *Editor()
     if (!editor) {
         setenv("XDG_CONFIG_HOME", (Folder() / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 0);
-        chdir(Folder().c_str());
+        if (chdir(Folder().c_str()) != 0)
+            std::abort();
         TPlayerWindow *window = BenchWindow();
         ShowWindow(window->HWindow, SW_SHOWNORMAL);
         PlayListFile[0] = '\0';

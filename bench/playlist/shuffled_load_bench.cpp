@@ -8,6 +8,8 @@
 #include "resources/ids.h"
 #include "shared/globals.h"
 
+#include "support/scratch_folder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,13 +24,7 @@ namespace
 
 const std::filesystem::path &Folder()
 {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("sonabar-bench-lists-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path / "config");
-        return path;
-    }();
-    return folder;
+    return BenchScratchFolder("lists");
 }
 
 // A list of entries in no order, as a user's collection gives them.
@@ -96,6 +92,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());
     return 0;
 }
