@@ -330,6 +330,47 @@ TEST_F(DialogTest, TypedKeysReachTheQueueAsMessages)
     EXPECT_EQ(LOWORD(rec.commands.back().second), 12u);
 }
 
+// Keys that reach the toolkit together, before the program has read the
+// first (a busy program), go where the focus is when each is read: a Tab
+// typed ahead moves on from where the Tab before it left the focus, and a
+// Return presses the button that Tab came to.
+TEST_F(DialogTest, KeysTypedAheadFollowTheFocusTheEarlierOnesMove)
+{
+    struct Case {
+        std::vector<WORD> keys;
+        HWND (*expectedFocus)(HWND dialog);
+        int pressed; // 0: none
+    };
+    const Case cases[] = {
+        {{VK_TAB, VK_TAB}, [](HWND d) { return GetDlgItem(d, IDCANCEL); }, 0},
+        {{VK_TAB, VK_RETURN}, [](HWND d) { return GetDlgItem(d, 12); }, 12},
+        {{VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, [](HWND d) { return GetDlgItem(d, 11); }, 11},
+    };
+    for (const Case &c : cases) {
+        Recorder rec;
+        HWND dlg = Make("PLAIN", rec);
+        ShowWindow(dlg, SW_SHOWNORMAL);
+        DispatchPendingMessages();
+        SetFocus(GetDlgItem(dlg, 11));
+        ASSERT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+        // The toolkit hands each key to the control that has the focus now.
+        for (WORD vk : c.keys)
+            TypeKey(GetFocus(), vk);
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(dlg, &msg))
+                DispatchMessage(&msg);
+        EXPECT_EQ(GetFocus(), c.expectedFocus(dlg)) << c.keys.size() << " keys";
+        std::vector<int> pressed;
+        for (const auto &[message, wParam] : rec.commands)
+            pressed.push_back(LOWORD(wParam));
+        EXPECT_EQ(pressed, c.pressed ? std::vector<int>{c.pressed} : std::vector<int>{})
+            << c.keys.size() << " keys";
+        DestroyWindow(dlg);
+        made.pop_back();
+    }
+}
+
 TEST_F(DialogTest, MnemonicPressesItsButtonAtOnce)
 {
     Recorder rec;

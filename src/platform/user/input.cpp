@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <memory>
 
@@ -20,6 +21,9 @@ namespace
 struct SavedKey {
     DWORD serial = 0;
     std::unique_ptr<QKeyEvent> event;
+    // The window whose focus the key went to; null for a key sent straight
+    // to a control.
+    QPointer<QWidget> window;
 };
 constexpr std::size_t kSavedKeyCount = 256;
 SavedKey savedKeys[kSavedKeyCount];
@@ -43,6 +47,25 @@ constexpr KeyPair kKeyTable[] = {
     {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
     {Qt::Key_Alt, VK_MENU},       {Qt::Key_Cancel, VK_CANCEL}, {Qt::Key_Pause, VK_PAUSE},
 };
+
+// The window whose messages a key given to the widget becomes; null where
+// the toolkit keeps the key: menus and message boxes keep the toolkit's own
+// keyboard handling.
+RecordPtr KeyWindowOf(const QWidget *widget)
+{
+    if (qobject_cast<const QMenu *>(widget) || qobject_cast<const QMenuBar *>(widget))
+        return nullptr;
+    RecordPtr rec = RecordOfWidget(widget);
+    if (!rec || rec->kind == WindowKind::MessageBox || rec->destroyed)
+        return nullptr;
+    return rec;
+}
+
+// The widget the toolkit gives a window's keys to.
+QWidget *KeyFocusOf(QWidget *window)
+{
+    return window->focusWidget() ? window->focusWidget() : window;
+}
 
 // Routes key presses on our windows into the queue and keeps the wait cursor
 // until the mouse moves.
@@ -73,11 +96,8 @@ private:
         if (redelivering || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        // Menus and message boxes keep the toolkit's own keyboard handling.
-        if (qobject_cast<QMenu *>(widget) || qobject_cast<QMenuBar *>(widget))
-            return false;
-        RecordPtr rec = RecordOfWidget(widget);
-        if (!rec || rec->kind == WindowKind::MessageBox || rec->destroyed)
+        RecordPtr rec = KeyWindowOf(widget);
+        if (!rec)
             return false;
         const WORD vk = VirtualKeyOf(e->key(), e->modifiers());
         const bool alt = e->modifiers() & Qt::AltModifier;
@@ -88,6 +108,8 @@ private:
         SavedKey &slot = savedKeys[serial % kSavedKeyCount];
         slot.serial = serial;
         slot.event.reset(e->clone());
+        QWidget *window = widget->window();
+        slot.window = widget == KeyFocusOf(window) ? window : nullptr;
         DWORD flags = (e->isAutoRepeat() ? 0x4000 : 0) | (press ? 0 : 0xC000) | (alt ? 0x2000 : 0);
         LPARAM lParam = static_cast<LPARAM>(MAKELONG(1, static_cast<WORD>(flags))) |
                         (static_cast<LPARAM>(serial) << 32);
@@ -147,6 +169,21 @@ int ToolkitKeyOf(WORD vk)
         if (pair.vk == vk)
             return pair.toolkit;
     return 0;
+}
+
+HWND KeyTargetNow(const MSG &msg)
+{
+    if (msg.message < WM_KEYDOWN || msg.message > WM_SYSKEYUP)
+        return msg.hwnd;
+    const DWORD serial = static_cast<DWORD>(static_cast<std::uint64_t>(msg.lParam) >> 32);
+    const SavedKey &slot = savedKeys[serial % kSavedKeyCount];
+    if (serial == 0 || slot.serial != serial || !slot.window)
+        return msg.hwnd;
+    // The toolkit may hand over several keys before the program reads the
+    // first, all to the focus as it was then.  Typed ahead, a key goes where
+    // the keys before it left the focus.
+    const RecordPtr rec = KeyWindowOf(KeyFocusOf(slot.window));
+    return rec ? rec->hwnd : msg.hwnd;
 }
 
 bool RedeliverKey(HWND hwnd, LPARAM lParam)

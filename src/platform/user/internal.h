@@ -124,6 +124,7 @@ bool EnsureWindowSystem();
 void InstallInputRouter();
 bool RedeliverKey(HWND hwnd, LPARAM lParam); // hands an unhandled key back to its widget
 void NoteKeyState(const MSG *msg);           // a key message taken from the queue sets GetKeyState
+HWND KeyTargetNow(const MSG &msg);           // where a queued key message goes when it is taken
 // The virtual-key table, read both ways; 0 for a key it does not know.
 WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
 int ToolkitKeyOf(WORD vk);

@@ -179,9 +179,11 @@ bool TakeFromQueue(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove)
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if ((hwnd == 0 || it->hwnd == hwnd || IsChildOf(hwnd, it->hwnd)) &&
+        const HWND target = KeyTargetNow(*it);
+        if ((hwnd == 0 || target == hwnd || IsChildOf(hwnd, target)) &&
             InRange(it->message, first, last)) {
             *msg = *it;
+            msg->hwnd = target;
             if (remove)
                 queue.erase(it);
             return true;
