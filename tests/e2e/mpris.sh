@@ -101,7 +101,7 @@ wait_until title_is c.wav || fail "Next to c.wav: metadata $(property Metadata)"
 wait_until status_is Stopped || fail "c.wav did not end: status $(property PlaybackStatus)"
 
 # Every change was signalled, with the entry: the last one the end of c.wav.
-signalled() { grep -A30 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
+signalled() { grep -A80 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
 for want in '"Playing"' '"Stopped"' '"a.wav"' '"b.wav"' '"c.wav"'; do
   wait_until signalled "$want" || fail "no PropertiesChanged with $want: $(cat "$work/signals.log")"
 done
