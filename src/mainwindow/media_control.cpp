@@ -328,7 +328,7 @@ mpris::PlayerState TMediaControl::Now() const
     if (IsWaveType())
         state.canPause = false;
     state.loop = IsMenuChecked(window->MenuHandle, CmLoop) ? mpris::LoopStatus::Playlist
-                                                            : mpris::LoopStatus::None;
+                                                           : mpris::LoopStatus::None;
     state.shuffle = IsMenuChecked(window->MenuHandle, CmRandom);
     return state;
 }

@@ -30,10 +30,10 @@ public:
     // Ends a Wave Auto Play; else the Stop button while something plays or
     // is paused, else Play.
     void PlayPause();
-    void Next();      // selects the next entry and plays it
-    void Previous();  // selects the previous entry and plays it
-    void Raise();     // brings the window to the front
-    void Quit();      // closes the window as its Close does
+    void Next();     // selects the next entry and plays it
+    void Previous(); // selects the previous entry and plays it
+    void Raise();    // brings the window to the front
+    void Quit();     // closes the window as its Close does
     // The song or the track moved by offset, or to position (microseconds);
     // past its end it ends.  The desktop is told of the jump.
     void Seek(long long offset);

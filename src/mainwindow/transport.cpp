@@ -135,8 +135,8 @@ bool TPlayerWindow::PlayFrom(DWORD milliseconds)
             return false;
         const DWORD seconds = milliseconds / 1000;
         MCI_PLAY_PARMS play;
-        play.dwFrom = MCI_MAKE_TMSF(static_cast<BYTE>(atoi(track)),
-                                    static_cast<BYTE>(seconds / 60), static_cast<BYTE>(seconds % 60),
+        play.dwFrom = MCI_MAKE_TMSF(static_cast<BYTE>(atoi(track)), static_cast<BYTE>(seconds / 60),
+                                    static_cast<BYTE>(seconds % 60),
                                     static_cast<BYTE>(milliseconds % 1000 * 75 / 1000));
         play.dwTo = CdToTrack;
         play.dwCallback = HWindow;

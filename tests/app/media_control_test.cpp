@@ -360,8 +360,8 @@ TEST_F(MediaControlTest, NextAndPreviousAreOfferedWithinTheList)
         int selection;
         bool next, previous;
     };
-    for (const Case &c : {Case{-1, true, true}, Case{0, true, false}, Case{1, true, true},
-                          Case{2, false, true}}) {
+    for (const Case &c :
+         {Case{-1, true, true}, Case{0, true, false}, Case{1, true, true}, Case{2, false, true}}) {
         window->FileList->SetSelIndex(c.selection);
         EXPECT_EQ(control->Now().canGoNext, c.next) << c.selection;
         EXPECT_EQ(control->Now().canGoPrevious, c.previous) << c.selection;

@@ -144,8 +144,11 @@ void Mixer::Render(float *out, std::size_t frames)
         const std::uint32_t volume = volume_.load();
         const float gain[kMixChannels] = {float(volume & 0xFFFF) / 0xFFFF,
                                           float(volume >> 16) / 0xFFFF};
+        // A silenced channel is written as true zeros, never as -0.
         for (std::size_t i = 0; i < frames * kMixChannels; ++i)
-            out[i] = std::clamp(out[i] * gain[i % kMixChannels], -1.0f, 1.0f);
+            out[i] = gain[i % kMixChannels] == 0.0f
+                         ? 0.0f
+                         : std::clamp(out[i] * gain[i % kMixChannels], -1.0f, 1.0f);
         if (capture_)
             capture_(out, frames, kMixChannels);
     }

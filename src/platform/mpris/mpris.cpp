@@ -115,7 +115,8 @@ QVariant Metadata(const Player &player)
                        QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
         return map;
     }
-    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackPath(player))));
+    map.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(TrackPath(player))));
     if (now.length > 0)
         map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(now.length)));
     map.insert(QStringLiteral("xesam:title"), QString::fromStdString(now.title));
@@ -158,7 +159,8 @@ const Property kProperties[] = {
      [](const Player &p) { return QVariant(StatusText(p.state.status)); }},
     {kPlayerInterface, "Rate", "d", false, [](const Player &p) { return QVariant(p.state.rate); }},
     {kPlayerInterface, "Metadata", "a{sv}", true, Metadata},
-    {kPlayerInterface, "Volume", "d", true, [](const Player &p) { return QVariant(p.state.volume); },
+    {kPlayerInterface, "Volume", "d", true,
+     [](const Player &p) { return QVariant(p.state.volume); },
      [](const PlayerCalls &c, const QVariant &v) {
          if (c.setVolume && v.canConvert<double>())
              c.setVolume(v.toDouble());
@@ -170,7 +172,8 @@ const Property kProperties[] = {
              if (c.setLoop && v.toString() == LoopText(loop))
                  c.setLoop(loop);
      }},
-    {kPlayerInterface, "Shuffle", "b", true, [](const Player &p) { return QVariant(p.state.shuffle); },
+    {kPlayerInterface, "Shuffle", "b", true,
+     [](const Player &p) { return QVariant(p.state.shuffle); },
      [](const PlayerCalls &c, const QVariant &v) {
          if (c.setShuffle && v.typeId() == QMetaType::Bool)
              c.setShuffle(v.toBool());
@@ -364,9 +367,9 @@ public:
                 message.member() == QLatin1String(method.name)) {
                 if (method.handle) {
                     const QString error = method.handle(player_, message.arguments());
-                    connection.send(error.isEmpty()
-                                        ? message.createReply()
-                                        : message.createErrorReply(QDBusError::NotSupported, error));
+                    connection.send(error.isEmpty() ? message.createReply()
+                                                    : message.createErrorReply(
+                                                          QDBusError::NotSupported, error));
                     return true;
                 }
                 // The reply goes first: a call may run a modal loop.

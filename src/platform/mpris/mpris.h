@@ -59,7 +59,7 @@ struct PlayerCalls {
     std::function<void(LoopStatus)> setLoop;
     std::function<void(bool)> setShuffle;
     std::function<void(double)> setVolume;
-    std::function<void(long long offset)> seek;        // microseconds
+    std::function<void(long long offset)> seek;          // microseconds
     std::function<void(long long position)> setPosition; // of the current track
     // A local file to play; false when it cannot be played.
     std::function<bool(const std::string &path)> openFile;
