@@ -72,6 +72,10 @@ void TPlayerApp::OfferMediaControls()
         mediaControl_.reset();
         return;
     }
+    window->MediaStateChanged = [this] {
+        if (mediaControl_)
+            UpdateMediaPlayer(mediaControl_->Now());
+    };
     playListener_ = AddMainThreadPlayListener(
         [control = mediaControl_.get()](const std::string &event, const std::string &name) {
             if (control->Follow(event, name))
@@ -126,6 +130,8 @@ BOOL TPlayerApp::PreFilterMessage(MSG *msg)
 
 int SonabarMain()
 {
+    // Whatever plays, with a window or without, plays at the kept volume.
+    SetVolumePercent(GetPrivateProfileInt(IniSection, VolumeKey, 100, IniFile));
     if (GetPrevInstance()) {
         PlayInLaterInstance();
         WaitForSoundsToEnd();

@@ -34,4 +34,5 @@ void TPlayerWindow::DeleteSelectedFile()
     // The entry asked about, wherever the selection moved meanwhile.
     FileList->DeleteString(selection);
     ShowFileCount(FileList->GetCount());
+    TellMediaState();
 }

@@ -36,6 +36,18 @@ long WholeNumber(const char *text)
 
 void TPlayerWindow::FillFileList()
 {
+    FillEntries();
+    TellMediaState();
+}
+
+void TPlayerWindow::TellMediaState()
+{
+    if (MediaStateChanged)
+        MediaStateChanged();
+}
+
+void TPlayerWindow::FillEntries()
+{
     ShowHourglass();
     FileList->ClearList();
     HiddenList->ClearList();

@@ -2,8 +2,16 @@
 // they follow what plays through the layer's play events.
 #include "mainwindow/media_control.h"
 
+#include "dialogs/status_dialog.h"
+#include "mainwindow/player.h"
 #include "mainwindow/player_window.h"
+#include "platform/kernel/kernel.h"
+#include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -12,6 +20,36 @@ std::string NamePart(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Milliseconds in an MCI reply: plain milliseconds, or the minutes, seconds
+// and frames at the end of an MSF or TMSF reply.
+long long ReplyMilliseconds(const char *reply)
+{
+    int parts[4] = {0, 0, 0, 0};
+    const int n = std::sscanf(reply, "%d:%d:%d:%d", &parts[0], &parts[1], &parts[2], &parts[3]);
+    if (n <= 1)
+        return n == 1 ? parts[0] : 0;
+    const int m = parts[n - 3 < 0 ? 0 : n - 3], sec = parts[n - 2], frames = parts[n - 1];
+    return (n == 2 ? 0 : m) * 60000LL + sec * 1000LL + frames * 1000LL / 75;
+}
+
+long long StatusMilliseconds(const char *command)
+{
+    char reply[64] = "";
+    if (mciSendString(command, reply, sizeof reply, 0) != 0)
+        return 0;
+    return ReplyMilliseconds(reply);
+}
+
+// The length of the CD's track "track N" in milliseconds.
+long long LengthOfTrack(const std::string &name)
+{
+    const std::size_t blank = name.rfind(' ');
+    if (blank == std::string::npos)
+        return 0;
+    const std::string command = "status cdaudio length track " + name.substr(blank + 1);
+    return StatusMilliseconds(command.c_str());
 }
 
 } // namespace
@@ -42,12 +80,24 @@ void TMediaControl::Press(int id)
 
 void TMediaControl::Play()
 {
-    if (CanPress(IdPlay))
+    // The button would say "No file selected." in a box; the bus gets the
+    // first entry instead.
+    if (Window() && window_->FileList->GetSelIndex() < 0)
+        Step(1);
+    else if (CanPress(IdPlay))
         Press(IdPlay);
+}
+
+bool TMediaControl::WaveAutoPlayRunning() const
+{
+    return Window() && window_->StatusDlg && window_->StatusDlg->IsRunning() &&
+           IsWindow(window_->StatusDlg->HWindow);
 }
 
 void TMediaControl::Pause()
 {
+    if (!Now().canPause)
+        return;
     // Pressed while it stops or pauses; a press now would resume.
     if (CanPress(IdStop) && window_->StopArmed)
         Press(IdStop);
@@ -55,16 +105,113 @@ void TMediaControl::Pause()
 
 void TMediaControl::Stop()
 {
-    Pause();
+    if (WaveAutoPlayRunning()) {
+        // As the status dialog's Cancel: the loop ends after the sound.
+        const HWND status = window_->StatusDlg->HWindow;
+        PostMessage(status, WM_COMMAND, static_cast<WPARAM>(IDCANCEL),
+                    MAKELPARAM(GetDlgItem(status, IDCANCEL), BN_CLICKED));
+        return;
+    }
+    if (!Window() || !IsWindowEnabled(main_))
+        return;
+    if ((kind_ == Kind::Midi || kind_ == Kind::Cd) && now_.status != mpris::PlaybackStatus::Stopped)
+        window_->EndPlay();
+    else if (kind_ == Kind::Wave && now_.status == mpris::PlaybackStatus::Playing)
+        sndPlaySound(nullptr, SND_SYNC);
 }
 
 void TMediaControl::PlayPause()
 {
+    if (WaveAutoPlayRunning()) {
+        Stop();
+        return;
+    }
     // Playing, the Stop button pauses; paused, it resumes.
     if (now_.status != mpris::PlaybackStatus::Stopped && CanPress(IdStop))
         Press(IdStop);
     else
         Play();
+}
+
+long long TMediaControl::Position() const
+{
+    if (now_.status == mpris::PlaybackStatus::Stopped)
+        return 0;
+    if (kind_ == Kind::Midi)
+        return StatusMilliseconds("status song position") * 1000;
+    if (kind_ == Kind::Cd)
+        return StatusMilliseconds("status cdaudio position") * 1000;
+    return 0;
+}
+
+void TMediaControl::JumpTo(long long position)
+{
+    if (!Now().canSeek || !IsWindowEnabled(main_))
+        return;
+    if (position < 0)
+        position = 0;
+    if (now_.length > 0 && position >= now_.length) {
+        window_->EndPlay();
+        return;
+    }
+    if (window_->PlayFrom(static_cast<DWORD>(position / 1000)))
+        MediaPlayerSeeked(Position());
+}
+
+void TMediaControl::Seek(long long offset)
+{
+    JumpTo(Position() + offset);
+}
+
+void TMediaControl::SetPosition(long long position)
+{
+    if (position >= 0 && position <= now_.length)
+        JumpTo(position);
+}
+
+void TMediaControl::SetLoop(mpris::LoopStatus loop)
+{
+    // One track looping is not something the window does.
+    if (!Window() || !IsWindowEnabled(main_) || loop == mpris::LoopStatus::Track)
+        return;
+    if ((loop == mpris::LoopStatus::Playlist) != IsMenuChecked(window_->MenuHandle, CmLoop))
+        PostMessage(main_, WM_COMMAND, static_cast<WPARAM>(CmLoop), 0);
+}
+
+void TMediaControl::SetShuffle(bool shuffle)
+{
+    if (Window() && IsWindowEnabled(main_) &&
+        shuffle != IsMenuChecked(window_->MenuHandle, CmRandom))
+        PostMessage(main_, WM_COMMAND, static_cast<WPARAM>(CmRandom), 0);
+}
+
+void TMediaControl::SetVolume(double volume)
+{
+    const int percent = static_cast<int>(std::clamp(volume, 0.0, 1.0) * 100 + 0.5);
+    SetVolumePercent(percent);
+    const std::string text = std::to_string(percent);
+    WritePrivateProfileString(IniSection, VolumeKey, text.c_str(), IniFile);
+    if (Window() && window_->MediaStateChanged)
+        window_->MediaStateChanged();
+}
+
+bool TMediaControl::OpenFile(const std::string &path)
+{
+    if (!Window() || !IsWindowEnabled(main_))
+        return false;
+    OFSTRUCT record;
+    if (::OpenFile(path.c_str(), &record, OF_EXIST) <= 0)
+        return false;
+    if (IsWaveName(path.c_str()))
+        return sndPlaySound(path.c_str(), SND_ASYNC) != FALSE;
+    if (!IsMidiName(path.c_str()))
+        return false;
+    MidiChainActive = false;
+    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
+    if (OpenAndPlaySong(path.c_str(), "play song notify", main_) != 0)
+        return false;
+    window_->StopButton->Enable(true);
+    return true;
 }
 
 void TMediaControl::Step(int delta)
@@ -114,6 +261,78 @@ std::string TMediaControl::SelectedEntry() const
     return window ? window->EntryText(window->FileList->GetSelIndex()) : "";
 }
 
+bool TMediaControl::ChainMovesOn() const
+{
+    if (!Window())
+        return false;
+    switch (kind_) {
+    case Kind::Midi:
+        return MidiChainActive;
+    case Kind::Cd:
+        return CdChainActive;
+    case Kind::Wave:
+        return WaveAutoPlayRunning();
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
+std::string TMediaControl::TrackId(const std::string &path) const
+{
+    TPlayerWindow *window = Window();
+    const int count = window ? window->FileList->GetCount() : 0;
+    // The entry: the selected one for a track, else the one of the file.
+    int entry = -1;
+    if (window && (path.empty() || window->EntryPath(window->FileList->GetSelIndex()) == path))
+        entry = window->FileList->GetSelIndex();
+    for (int i = 0; entry < 0 && !path.empty() && i < count; ++i)
+        if (window->EntryPath(i) == path)
+            entry = i;
+    if (entry < 0)
+        return "sound" + std::to_string(now_.serial);
+    // The list's entries and folder, hashed (FNV-1a): the same list gives
+    // its entries the same ids.
+    std::uint64_t hash = 1469598103934665603ULL;
+    auto add = [&hash](const std::string &text) {
+        for (const unsigned char c : text)
+            hash = (hash ^ c) * 1099511628211ULL;
+        hash = (hash ^ 0xFF) * 1099511628211ULL;
+    };
+    add(window->ListFolder);
+    for (int i = 0; i < count; ++i)
+        add(window->EntryText(i));
+    char id[48];
+    std::snprintf(id, sizeof id, "list%016llx/entry%d", static_cast<unsigned long long>(hash),
+                  entry);
+    return id;
+}
+
+mpris::PlayerState TMediaControl::Now() const
+{
+    mpris::PlayerState state = now_;
+    const bool playing = state.status != mpris::PlaybackStatus::Stopped;
+    state.canPause = !(kind_ == Kind::Wave && state.status == mpris::PlaybackStatus::Playing);
+    state.canSeek = playing && (kind_ == Kind::Midi || kind_ == Kind::Cd);
+    state.volume = VolumePercent() / 100.0;
+    state.position = Position();
+    TPlayerWindow *window = Window();
+    if (!window)
+        return state;
+    const int count = window->FileList->GetCount();
+    const int selection = window->FileList->GetSelIndex();
+    // With no selection Next plays the first entry and Previous the last.
+    state.canPlay = count > 0;
+    state.canGoNext = count > 0 && selection < count - 1;
+    state.canGoPrevious = count > 0 && selection != 0;
+    if (IsWaveType())
+        state.canPause = false;
+    state.loop = IsMenuChecked(window->MenuHandle, CmLoop) ? mpris::LoopStatus::Playlist
+                                                           : mpris::LoopStatus::None;
+    state.shuffle = IsMenuChecked(window->MenuHandle, CmRandom);
+    return state;
+}
+
 mpris::PlayerDescription TMediaControl::Description()
 {
     mpris::PlayerDescription description;
@@ -136,6 +355,13 @@ mpris::PlayerCalls TMediaControl::Calls()
     calls.stop = [this] { Stop(); };
     calls.next = [this] { Next(); };
     calls.previous = [this] { Previous(); };
+    calls.seek = [this](long long offset) { Seek(offset); };
+    calls.setPosition = [this](long long position) { SetPosition(position); };
+    calls.setLoop = [this](mpris::LoopStatus loop) { SetLoop(loop); };
+    calls.setShuffle = [this](bool shuffle) { SetShuffle(shuffle); };
+    calls.setVolume = [this](double volume) { SetVolume(volume); };
+    calls.openFile = [this](const std::string &path) { return OpenFile(path); };
+    calls.position = [this] { return Position(); };
     return calls;
 }
 
@@ -152,13 +378,21 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
         now_.status = mpris::PlaybackStatus::Playing;
         now_.title = title;
         now_.path = path;
+        now_.track = TrackId(path);
+        if (kind == Kind::Midi)
+            now_.length = StatusMilliseconds("status song length") * 1000;
+        else if (kind == Kind::Cd)
+            now_.length = LengthOfTrack(name) * 1000;
+        else
+            now_.length = 0;
     };
     auto pause = [&](Kind kind) {
         if (kind_ == kind && now_.status == mpris::PlaybackStatus::Playing)
             now_.status = mpris::PlaybackStatus::Paused;
     };
     auto end = [&](Kind kind) {
-        if (kind_ == kind)
+        // A chain moving on to its next entry is still playing.
+        if (kind_ == kind && !ChainMovesOn())
             now_.status = mpris::PlaybackStatus::Stopped;
     };
 
@@ -187,5 +421,6 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
         end(Kind::Cd);
     }
     return now_.status != before.status || now_.title != before.title || now_.path != before.path ||
-           now_.serial != before.serial;
+           now_.serial != before.serial || now_.track != before.track ||
+           now_.length != before.length;
 }

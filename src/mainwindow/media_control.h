@@ -19,20 +19,42 @@ public:
     // Each does what the window's own control does, from the window's queue
     // as a press would; nothing while the window is disabled (a modal dialog
     // runs) or the control is, or once the window is gone.
-    void Play();      // the Play button, on the selected entry
-    void Pause();     // the Stop button while it stops or pauses
-    void Stop();      // the same
-    void PlayPause(); // the Stop button while something plays or is paused, else Play
-    void Next();      // selects the next entry and plays it
-    void Previous();  // selects the previous entry and plays it
-    void Raise();     // brings the window to the front
-    void Quit();      // closes the window as its Close does
+    // Play is the Play button on the selected entry; with none, Next.
+    void Play();
+    // The Stop button while it pauses a song or a track; a Wave sound cannot
+    // pause.
+    void Pause();
+    // Ends the song or the track as if it had played out; stops a Wave
+    // sound; ends a Wave Auto Play as its Cancel does.
+    void Stop();
+    // Ends a Wave Auto Play; else the Stop button while something plays or
+    // is paused, else Play.
+    void PlayPause();
+    void Next();     // selects the next entry and plays it
+    void Previous(); // selects the previous entry and plays it
+    void Raise();    // brings the window to the front
+    void Quit();     // closes the window as its Close does
+    // The song or the track moved by offset, or to position (microseconds);
+    // past its end it ends.  The desktop is told of the jump.
+    void Seek(long long offset);
+    void SetPosition(long long position);
+    // What the Options menu's Loop and Random items do.
+    void SetLoop(mpris::LoopStatus loop);
+    void SetShuffle(bool shuffle);
+    // The mixer's master volume (0.0 to 1.0), kept in the settings.
+    void SetVolume(double volume);
+    // Plays a Wave or MIDI file as a later copy's argument does; false when
+    // it is neither or cannot be played.
+    bool OpenFile(const std::string &path);
+    // Microseconds into the sound playing (or paused); 0 with none.
+    long long Position() const;
 
     // Follows one event of what plays ("wave-start", "midi-stop", ...; name
     // is the file, made absolute, or "track N").  True when the state the
     // desktop is shown changed.
     bool Follow(const std::string &event, const std::string &name);
-    const mpris::PlayerState &Now() const { return now_; }
+    // The state the desktop is shown: what plays, and what the window can do.
+    mpris::PlayerState Now() const;
 
     // Who the player is on the bus, and the calls that reach this control.
     static mpris::PlayerDescription Description();
@@ -47,6 +69,11 @@ private:
     void Press(int id);
     void Step(int delta);
     std::string SelectedEntry() const;
+    bool WaveAutoPlayRunning() const;
+    bool ChainMovesOn() const;
+    // The entry the sound is, as a track id: stable while the list is the same.
+    std::string TrackId(const std::string &path) const;
+    void JumpTo(long long position);
 
     TPlayerWindow *window_;
     HWND main_;

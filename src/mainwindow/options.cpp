@@ -9,6 +9,7 @@ void TPlayerWindow::ToggleOption(UINT command, const char *key)
     ToggleMenuCheck(MenuHandle, command);
     WritePrivateProfileString(IniSection, key, IsMenuChecked(MenuHandle, command) ? "1" : "0",
                               IniFile);
+    TellMediaState();
 }
 
 void TPlayerWindow::ToggleShow()

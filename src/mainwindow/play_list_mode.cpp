@@ -69,6 +69,7 @@ void TPlayerWindow::LoadPlayList()
         CopyText(FileFilter, filter.c_str());
     }
     MarkAudioType();
+    TellMediaState();
 }
 
 void TPlayerWindow::PlayListCommand()

@@ -6,6 +6,8 @@
 #include "playlist/play_list_dialog.h"
 #include "shared/globals.h"
 
+#include <functional>
+
 class TStatusDialog;
 
 // The main window's class name, found by a later copy.
@@ -38,6 +40,10 @@ public:
     std::string ListFolder;
     TStatusDialog *StatusDlg = nullptr;
     UINT HelpMsgId = 0;
+    // Called when what the desktop's media controls show may have changed
+    // without a sound starting or ending: the selection, the list, the Loop
+    // and Random checks.
+    std::function<void()> MediaStateChanged;
 
     const char *GetClassName() const override { return MainWindowClass; }
     const char *GetClassIcon() const override { return "Sonabar"; }
@@ -72,6 +78,12 @@ public:
     // Transport
     void Play();
     void Stop();
+    // Ends the song or the track as if it had played out (its chain with it)
+    // and puts "&Stop" back on the button.
+    void EndPlay();
+    // Plays the song, or the track, on from milliseconds into it; false when
+    // the device refuses.
+    bool PlayFrom(DWORD milliseconds);
     void FileListNotify(TMessage &msg);
     void MciNotify(TMessage &msg);
 
@@ -104,6 +116,8 @@ public:
     void ShowAbout();
 
 private:
+    void TellMediaState();
+    void FillEntries();
     void ToggleOption(UINT command, const char *key);
     void AdvanceChain(bool &active, LONG &index, bool cd);
     // Makes the status dialog on first use; false (reported) when it fails.

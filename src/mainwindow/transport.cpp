@@ -5,6 +5,7 @@
 #include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"
 
+#include <cstdlib>
 #include <string>
 
 void TPlayerWindow::Play()
@@ -35,6 +36,8 @@ void TPlayerWindow::Play()
 
 void TPlayerWindow::FileListNotify(TMessage &msg)
 {
+    if (msg.LParamHi() == LBN_SELCHANGE)
+        TellMediaState();
     switch (msg.LParamHi()) {
     case LBN_DBLCLK: {
         MidiChainActive = false;
@@ -102,6 +105,53 @@ void TPlayerWindow::Stop()
     }
     StopButton->SetText(StopCaption);
     StopArmed = true;
+}
+
+void TPlayerWindow::EndPlay()
+{
+    MidiChainActive = false;
+    CdChainActive = false;
+    StopButton->SetText(StopCaption);
+    StopArmed = true;
+    // The end of play's own handling closes the song or the track.
+    TMessage end;
+    end.Receiver = HWindow;
+    end.Message = MM_MCINOTIFY;
+    end.WParam = MCI_NOTIFY_SUCCESSFUL;
+    end.LParam = MAKELPARAM(static_cast<WORD>(CdDeviceId), 0);
+    MciNotify(end);
+}
+
+bool TPlayerWindow::PlayFrom(DWORD milliseconds)
+{
+    if (IsMidiType()) {
+        wsprintf(MciReply, sizeof MciReply, "play song from %lu notify",
+                 static_cast<unsigned long>(milliseconds));
+        LastMciError = mciSendString(MciReply, nullptr, 0, HWindow);
+    } else if (IsCdType() && CdDeviceId != 0) {
+        char track[16] = "";
+        LastMciError = mciSendString("status cdaudio current track", track, sizeof track, 0);
+        if (LastMciError != 0)
+            return false;
+        const DWORD seconds = milliseconds / 1000;
+        MCI_PLAY_PARMS play;
+        play.dwFrom = MCI_MAKE_TMSF(static_cast<BYTE>(atoi(track)), static_cast<BYTE>(seconds / 60),
+                                    static_cast<BYTE>(seconds % 60),
+                                    static_cast<BYTE>(milliseconds % 1000 * 75 / 1000));
+        play.dwTo = CdToTrack;
+        play.dwCallback = HWindow;
+        LastMciError = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &play);
+        // The last track has no track after it: play on to the end of the disc.
+        if (LastMciError != 0)
+            LastMciError = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play);
+    } else {
+        return false;
+    }
+    if (LastMciError != 0)
+        return false;
+    StopButton->SetText(StopCaption);
+    StopArmed = true;
+    return true;
 }
 
 void TPlayerWindow::MciNotify(TMessage &msg)

@@ -3,6 +3,7 @@
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/user/user.h"
 
+#include <algorithm>
 #include <cstring>
 
 char FileFilter[FileFilterSize] = "*.WAV";
@@ -66,6 +67,19 @@ std::string JoinPath(const std::string &dir, const char *name)
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE])
 {
     SplitPath(path, nullptr, 0, nullptr, 0, ext, sizeof ext);
+}
+
+void SetVolumePercent(int percent)
+{
+    const DWORD level = static_cast<WORD>(std::clamp(percent, 0, 100) * 0xFFFF / 100);
+    waveOutSetVolume(0, MAKELONG(level, level));
+}
+
+int VolumePercent()
+{
+    DWORD volume = 0xFFFFFFFF;
+    waveOutGetVolume(0, &volume);
+    return static_cast<int>((LOWORD(volume) * 100 + 0x7FFF) / 0xFFFF);
 }
 
 bool IsWaveName(const char *path)

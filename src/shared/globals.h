@@ -20,6 +20,7 @@ constexpr const char *AutoStartKey = "Auto Start";
 constexpr const char *PlayingListKey = "Playing List";
 constexpr const char *PlayListKey = "Play List";
 constexpr const char *RecorderKey = "RECORDER";
+constexpr const char *VolumeKey = "Volume"; // the output's volume in percent
 constexpr const char *AppCaption = "Sonabar";
 constexpr const char *HelpFile = "Sonabar.HLP";
 
@@ -78,6 +79,10 @@ std::string JoinPath(const std::string &dir, const char *name);
 // The extension of a path, as SplitPath finds it.
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE]);
 // The sound type of a file, told by its extension alone.
+// The sound output's master volume, 0 to 100.
+void SetVolumePercent(int percent);
+int VolumePercent();
+
 bool IsWaveName(const char *path);
 bool IsMidiName(const char *path); // ".MID" or ".RMI"
 // True when two texts are equal without regard to case.

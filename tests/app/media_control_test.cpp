@@ -4,7 +4,10 @@
 
 #include "mainwindow/media_control.h"
 
+#include "platform/mmsystem/testing.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -95,6 +98,7 @@ protected:
     }
     void TearDown() override
     {
+        SetVolumePercent(100);
         RemovePlayListener(listener);
         AppTest::TearDown();
     }
@@ -153,16 +157,23 @@ TEST_F(MediaControlTest, PlayAndStopAreTheWindowsButtons)
     EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
     EXPECT_EQ(StopCaption(), "&Stop");
 
-    // Play with nothing selected says so, as the button does.
+    // With nothing selected the bus gets no box: the first entry plays.
     window->FileList->SetSelIndex(-1);
-    std::string text;
-    SetModalHook([&](const ModalEvent &e) {
-        text = e.text;
-        PressButton(e.hwnd, IDOK);
-    });
     control->Play();
     Run();
-    EXPECT_EQ(text, "No file selected.");
+    EXPECT_EQ(Starts(), Strings{"wave-start a.wav"});
+    EXPECT_EQ(window->FileList->GetSelIndex(), 0);
+}
+
+TEST_F(MediaControlTest, AnEmptyListCannotPlay)
+{
+    StartIn("*.WAV");
+    EXPECT_FALSE(control->Now().canPlay);
+    EXPECT_FALSE(control->Now().canGoNext);
+    EXPECT_FALSE(control->Now().canGoPrevious);
+    control->Play();
+    control->PlayPause();
+    Run();
     EXPECT_TRUE(Starts().empty());
 }
 
@@ -233,9 +244,8 @@ TEST_F(MediaControlTest, PauseAndPlayPauseOnASong)
     Run();
     EXPECT_EQ(StopCaption(), "Re&sume");
     EXPECT_EQ(control->Now().status, PlaybackStatus::Paused);
-    // Pause and Stop press Stop only while it reads "&Stop": no resume.
+    // Pause presses Stop only while it reads "&Stop": no resume.
     control->Pause();
-    control->Stop();
     Run();
     EXPECT_EQ(StopCaption(), "Re&sume");
     EXPECT_TRUE(Starts().empty());
@@ -272,10 +282,273 @@ TEST_F(MediaControlTest, PauseNeverResumesAPausedSong)
     window->FillFileList();
     ASSERT_EQ(StopCaption(), "&Stop");
     control->Pause();
-    control->Stop();
     Run();
     EXPECT_TRUE(Starts().empty());
     EXPECT_EQ(control->Now().status, PlaybackStatus::Paused);
+}
+
+// Stop ends a song or a track as if it had played out, playing or paused;
+// the button reads "&Stop" again.
+TEST_F(MediaControlTest, StopEndsASongOrATrack)
+{
+    struct Case {
+        const char *what;
+        const char *filter;
+        bool pausedFirst;
+        const char *closed;
+    };
+    const Case cases[] = {
+        {"a playing song", "*.MID", false, "midi-close"},
+        {"a paused song", "*.MID", true, "midi-close"},
+        {"a playing track", "*.CD", false, "cd-close"},
+        {"a paused track", "*.CD", true, "cd-close"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Disc(2);
+        MidiFile("s.mid", 8);
+        StartIn(c.filter);
+        window->FileList->SetSelIndex(0);
+        control->Play();
+        Run();
+        ASSERT_EQ(control->Now().status, PlaybackStatus::Playing);
+        if (c.pausedFirst) {
+            control->Pause();
+            Run();
+            ASSERT_EQ(control->Now().status, PlaybackStatus::Paused);
+        }
+        TakeLog();
+        control->Stop();
+        Run();
+        EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+        EXPECT_EQ(StopCaption(), "&Stop");
+        const Strings log = TakeLog();
+        EXPECT_NE(std::find_if(log.begin(), log.end(),
+                               [&](const std::string &e) { return e.rfind(c.closed, 0) == 0; }),
+                  log.end());
+        Advance(5000);
+        Run();
+        EXPECT_TRUE(Starts().empty()); // nothing plays on
+        app.reset();
+        mciSendString("close all", nullptr, 0, 0);
+    }
+}
+
+TEST_F(MediaControlTest, AWaveSoundCannotPause)
+{
+    WaveFile("a.wav", 3000);
+    StartIn("*.WAV");
+    EXPECT_FALSE(control->Now().canPause);
+    window->FileList->SetSelIndex(0);
+    control->Play();
+    Run();
+    control->Pause();
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Playing);
+    EXPECT_FALSE(control->Now().canSeek);
+    control->Stop();
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+}
+
+TEST_F(MediaControlTest, NextAndPreviousAreOfferedWithinTheList)
+{
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        WaveFile(name, 3000);
+    StartIn("*.WAV");
+    struct Case {
+        int selection;
+        bool next, previous;
+    };
+    for (const Case &c :
+         {Case{-1, true, true}, Case{0, true, false}, Case{1, true, true}, Case{2, false, true}}) {
+        window->FileList->SetSelIndex(c.selection);
+        EXPECT_EQ(control->Now().canGoNext, c.next) << c.selection;
+        EXPECT_EQ(control->Now().canGoPrevious, c.previous) << c.selection;
+    }
+}
+
+// A chain moving on to its next song is playing all along; its end stops.
+TEST_F(MediaControlTest, AChainStaysPlayingBetweenSongs)
+{
+    MidiFile("a.mid", 2);
+    MidiFile("b.mid", 2);
+    StartIn("*.MID");
+    std::vector<PlaybackStatus> seen;
+    Press(IdAutoPlay);
+    for (int i = 0; i < 40; ++i) {
+        AdvanceTestClock(100);
+        DispatchPendingMessages();
+        std::vector<std::pair<std::string, std::string>> events;
+        {
+            std::lock_guard lock(eventsMutex);
+            events.swap(this->events);
+        }
+        for (const auto &[event, name] : events) {
+            control->Follow(event, name);
+            seen.push_back(control->Now().status);
+        }
+    }
+    EXPECT_EQ(Starts(), (Strings{"midi-play a.mid", "midi-play b.mid"}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), PlaybackStatus::Stopped);
+    seen.pop_back();
+    while (!seen.empty() && seen.back() == PlaybackStatus::Stopped)
+        seen.pop_back(); // the last song's end and close
+    seen.erase(seen.begin(), std::find(seen.begin(), seen.end(), PlaybackStatus::Playing));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), PlaybackStatus::Stopped), 0);
+}
+
+TEST_F(MediaControlTest, AnEntryKeepsItsTrackIdWhileTheListStays)
+{
+    WaveFile("a.wav", 3000);
+    WaveFile("b.wav", 3000);
+    StartIn("*.WAV");
+    auto trackOf = [&](int entry) {
+        window->FileList->SetSelIndex(entry);
+        control->Play();
+        Run();
+        return control->Now().track;
+    };
+    const std::string a = trackOf(0);
+    const std::string b = trackOf(1);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(trackOf(0), a);
+    window->FillFileList(); // the same files: the same list
+    EXPECT_EQ(trackOf(0), a);
+    WaveFile("c.wav", 3000);
+    window->FillFileList();
+    EXPECT_NE(trackOf(0), a);
+}
+
+TEST_F(MediaControlTest, LoopAndShuffleAreTheOptionsChecks)
+{
+    WaveFile("a.wav");
+    StartIn("*.WAV");
+    int told = 0;
+    window->MediaStateChanged = [&] { ++told; };
+    EXPECT_EQ(control->Now().loop, mpris::LoopStatus::None);
+    control->SetLoop(mpris::LoopStatus::Playlist);
+    Run();
+    EXPECT_TRUE(Checked(CmLoop));
+    EXPECT_EQ(Setting("LOOP"), "1");
+    EXPECT_EQ(control->Now().loop, mpris::LoopStatus::Playlist);
+    control->SetShuffle(true);
+    Run();
+    EXPECT_TRUE(Checked(CmRandom));
+    EXPECT_EQ(Setting("Random"), "1");
+    EXPECT_TRUE(control->Now().shuffle);
+    EXPECT_EQ(told, 3); // each check, and the reshuffled list
+    // The menu's own change is told, and read back.
+    told = 0;
+    Choose(CmLoop);
+    EXPECT_EQ(control->Now().loop, mpris::LoopStatus::None);
+    EXPECT_EQ(told, 1);
+    // Asking for what is already so changes nothing.
+    control->SetShuffle(true);
+    control->SetLoop(mpris::LoopStatus::None);
+    Run();
+    EXPECT_TRUE(Checked(CmRandom));
+    EXPECT_FALSE(Checked(CmLoop));
+}
+
+TEST_F(MediaControlTest, ASongReportsItsPositionAndSeeks)
+{
+    MidiFile("s.mid", 8); // 4 seconds
+    StartIn("*.MID");
+    window->FileList->SetSelIndex(0);
+    control->Play();
+    Run();
+    EXPECT_EQ(control->Now().length, 4000000);
+    EXPECT_TRUE(control->Now().canSeek);
+    Advance(1000);
+    EXPECT_EQ(control->Now().position, 1000000);
+    control->Seek(2000000);
+    Run();
+    EXPECT_EQ(control->Position(), 3000000);
+    control->SetPosition(500000);
+    Run();
+    EXPECT_EQ(control->Position(), 500000);
+    // Paused, a seek plays on from there.
+    control->Pause();
+    Run();
+    control->Seek(-1000000);
+    Run();
+    EXPECT_EQ(control->Position(), 0);
+    EXPECT_EQ(StopCaption(), "&Stop");
+    Advance(1000);
+    EXPECT_EQ(control->Position(), 1000000);
+    // Past its end the song ends.
+    control->Seek(10000000);
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+    EXPECT_EQ(control->Now().position, 0);
+}
+
+TEST_F(MediaControlTest, ATrackReportsItsPositionAndSeeks)
+{
+    Disc(3); // track t lasts t seconds
+    StartIn("*.CD");
+    window->FileList->SetSelIndex(2);
+    control->Play();
+    Run();
+    EXPECT_EQ(control->Now().length, 3000000);
+    Advance(1000);
+    EXPECT_EQ(control->Position(), 1000000);
+    control->SetPosition(2000000);
+    Run();
+    EXPECT_EQ(control->Position(), 2000000);
+    Advance(1500);
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+}
+
+TEST_F(MediaControlTest, VolumeIsTheOutputsAndKept)
+{
+    WaveFile("a.wav", 3000);
+    StartIn("*.WAV");
+    float loudest = 0;
+    SetMixerCaptureForTest([&](const float *s, std::size_t n, int channels) {
+        for (std::size_t i = 0; i < n * std::size_t(channels); ++i)
+            loudest = std::max(loudest, std::abs(s[i]));
+    });
+    // The loudest sample of the sound's first 200 ms.
+    auto peak = [&] {
+        loudest = 0;
+        window->FileList->SetSelIndex(0);
+        control->Play();
+        Run();
+        Advance(200);
+        control->Stop();
+        Run();
+        return loudest;
+    };
+    const float full = peak();
+    EXPECT_GT(full, 0.1f);
+    control->SetVolume(0.25);
+    EXPECT_EQ(Setting("Volume"), "25");
+    EXPECT_DOUBLE_EQ(control->Now().volume, 0.25);
+    EXPECT_NEAR(peak(), full / 4, full / 100);
+    control->SetVolume(0.0);
+    EXPECT_EQ(peak(), 0.0f);
+    control->SetVolume(7.0); // beyond full: full
+    EXPECT_EQ(Setting("Volume"), "100");
+    SetMixerCaptureForTest({});
+}
+
+TEST_F(MediaControlTest, OpenFilePlaysWaveAndMidiFilesOnly)
+{
+    const std::string wave = WaveFile("a.wav", 3000);
+    const std::string song = MidiFile("s.mid", 4);
+    ASSERT_TRUE(samples::WriteBytes(dir.file("n.txt"), "text"));
+    StartIn("*.WAV");
+    EXPECT_TRUE(control->OpenFile(wave));
+    EXPECT_EQ(Starts(), Strings{"wave-start a.wav"});
+    EXPECT_TRUE(control->OpenFile(song));
+    EXPECT_EQ(Starts(), Strings{"midi-play s.mid"});
+    EXPECT_FALSE(control->OpenFile(dir.file("n.txt")));
+    EXPECT_FALSE(control->OpenFile(dir.file("missing.wav")));
+    EXPECT_TRUE(Starts().empty());
 }
 
 TEST_F(MediaControlTest, NothingIsPressedWhileTheWindowIsDisabled)

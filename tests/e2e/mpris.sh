@@ -101,7 +101,7 @@ wait_until title_is c.wav || fail "Next to c.wav: metadata $(property Metadata)"
 wait_until status_is Stopped || fail "c.wav did not end: status $(property PlaybackStatus)"
 
 # Every change was signalled, with the entry: the last one the end of c.wav.
-signalled() { grep -A30 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
+signalled() { grep -A80 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
 for want in '"Playing"' '"Stopped"' '"a.wav"' '"b.wav"' '"c.wav"'; do
   wait_until signalled "$want" || fail "no PropertiesChanged with $want: $(cat "$work/signals.log")"
 done
@@ -125,6 +125,65 @@ wait_exit "$pid"
 [ "$exit_code" = 0 ] || { cat "$work/sonabar.log" >&2; fail "exit code $exit_code after Quit"; }
 grep -q '^File Filter=' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" || fail "settings not written on Quit"
 has_service && fail "$service is still on the bus"
+
+# What is heard, through the bus: a CD track (the build's disc image) played,
+# moved on by Seek, silenced by Volume and ended by Stop, its sound written
+# to a file by SDL's disk driver.
+samples="$(dirname "$sonabar")/samples"
+cp "$samples/disc.cue" "$samples/disc.bin" "$work/"
+printf '[Sonabar]\nFile Filter=*.CD\n' >"$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
+heard="$work/heard.raw"
+SONABAR_CDROM="$work/disc.cue" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard" \
+  "$sonabar" >"$work/heard.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window="$(wait_for_window "$pid")" || { cat "$work/heard.log" >&2; fail "no window for the CD"; }
+wait_until has_service || fail "$service is not on the bus for the CD"
+set_property() {
+  call org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player "string:$1" "$2"
+}
+size() { stat -c %s "$heard" 2>/dev/null || echo 0; }
+# sound_after OFFSET: the bytes written after OFFSET that are not zero.
+sound_after() { tail -c +$(($1 + 1)) "$heard" | tr -d '\0' | wc -c; }
+position() { property Position | awk '{print $NF}'; }
+position_over() { [ "$(position)" -gt "$1" ]; }
+grown_past() { [ "$(size)" -gt "$1" ]; }
+
+player Play || fail "Play call failed on the CD"
+wait_until status_is Playing || fail "CD Play: status $(property PlaybackStatus)"
+property Metadata | grep -q 'mpris:length' || fail "CD Play: no length in $(property Metadata)"
+[ "$(property CanSeek | awk '{print $NF}')" = true ] || fail "CD: CanSeek $(property CanSeek)"
+start="$(size)"
+wait_until grown_past $((start + 100000)) || fail "CD Play: nothing written to $heard"
+[ "$(sound_after "$start")" -gt 0 ] || fail "CD Play: only silence was heard"
+
+# Seek moves the track on by two seconds, at once.
+before="$(position)"
+player Seek int64:2000000 || fail "Seek call failed"
+wait_until position_over $((before + 1900000)) || fail "Seek: position $(position) from $before"
+[ "$(position)" -lt $((before + 3500000)) ] || fail "Seek: position $(position) from $before"
+
+# Volume 0.0 silences what follows, and is kept in the settings.
+set_property Volume variant:double:0.0 || fail "Volume call failed"
+wait_until grep -q '^Volume=0$' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" ||
+  fail "Volume not kept: $(cat "$XDG_CONFIG_HOME/sonabar/SONABAR.INI")"
+sleep 0.5
+quiet="$(size)"
+wait_until grown_past $((quiet + 100000)) || fail "Volume 0: nothing written"
+[ "$(sound_after "$quiet")" = 0 ] || fail "Volume 0: sound was heard"
+[ "$(property Volume | awk '{print $NF}')" = 0 ] || fail "Volume reads $(property Volume)"
+
+# Stop ends the track: with the volume full again, only silence follows.
+set_property Volume variant:double:1.0 || fail "Volume call failed"
+player Stop || fail "Stop call failed on the CD"
+wait_until status_is Stopped || fail "CD Stop: status $(property PlaybackStatus)"
+sleep 0.5
+stopped="$(size)"
+sleep 1
+[ "$(sound_after "$stopped")" = 0 ] || fail "CD Stop: sound was heard after Stop"
+call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || { cat "$work/heard.log" >&2; fail "exit code $exit_code after the CD"; }
 
 # A bus that is not there: the window comes and goes as ever.
 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$sonabar" >"$work/nobus.log" 2>&1 &

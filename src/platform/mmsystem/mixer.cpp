@@ -149,8 +149,14 @@ void Mixer::Render(float *out, std::size_t frames)
                 ++i;
         }
         renderedFrames_ += frames;
+        const std::uint32_t volume = volume_.load();
+        const float gain[kMixChannels] = {float(volume & 0xFFFF) / 0xFFFF,
+                                          float(volume >> 16) / 0xFFFF};
+        // A silenced channel is written as true zeros, never as -0.
         for (std::size_t i = 0; i < frames * kMixChannels; ++i)
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+            out[i] = gain[i % kMixChannels] == 0.0f
+                         ? 0.0f
+                         : std::clamp(out[i] * gain[i % kMixChannels], -1.0f, 1.0f);
         if (capture_)
             capture_(out, frames, kMixChannels);
     }
@@ -406,6 +412,20 @@ void RemovePlayListener(int id)
     std::lock_guard lock(h.mutex);
     std::erase_if(h.listeners, [id](const auto &listener) { return listener.first == id; });
     h.NoteObservers();
+}
+
+MMRESULT waveOutSetVolume(HWAVEOUT, DWORD volume)
+{
+    mmsys::Mixer::Get().SetVolume(volume);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetVolume(HWAVEOUT, DWORD *volume)
+{
+    if (!volume)
+        return MMSYSERR_INVALPARAM;
+    *volume = mmsys::Mixer::Get().Volume();
+    return MMSYSERR_NOERROR;
 }
 
 void SetMixerCaptureForTest(std::function<void(const float *, std::size_t, int)> capture)

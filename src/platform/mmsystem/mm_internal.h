@@ -68,6 +68,8 @@ public:
 
     void SetCapture(std::function<void(const float *, std::size_t, int)> capture);
     bool HasCapture();
+    void SetVolume(std::uint32_t volume) { volume_.store(volume); }
+    std::uint32_t Volume() const { return volume_.load(); }
 
     // Test clock.
     void UseTestClock(bool on);
@@ -111,6 +113,8 @@ private:
     std::vector<PendingEnd> pending_;
     std::vector<float> scratch_;
     std::function<void(const float *, std::size_t, int)> capture_;
+    // The output's volume, left in the low word and right in the high one.
+    std::atomic<std::uint32_t> volume_{0xFFFFFFFFu};
     std::atomic<bool> hasCapture_{false};
     SourceId nextId_ = 1;
     std::uint64_t renderedFrames_ = 0;

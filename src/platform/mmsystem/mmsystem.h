@@ -18,6 +18,17 @@ constexpr UINT SND_NOSTOP = 0x0010;
 // stops it.  False when the file cannot be played.
 BOOL sndPlaySound(LPCSTR name, UINT flags);
 
+// The volume of the one sound output, applied after mixing, so Wave sounds,
+// songs and CD tracks all follow it: the low word is the left channel's, the
+// high word the right's, from 0 (silent) to 0xFFFF (full, the default).
+// There is one output: the device is ignored.
+using HWAVEOUT = UINT;
+using MMRESULT = UINT;
+constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
+MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD *volume);
+
 // Sounds the desktop's sound for a message box style; never blocks.
 void MessageBeep(UINT style);
 

@@ -83,6 +83,28 @@ struct Player {
     PlayerState state;
 };
 
+// Track ids of our own stay out of the /org/mpris name space.
+QString TrackPath(const Player &player)
+{
+    const QString track = player.state.track.empty() ? QString::number(player.state.serial)
+                                                     : QString::fromStdString(player.state.track);
+    return QStringLiteral("/") + QString::fromStdString(player.description.desktopEntry) +
+           QStringLiteral("/track/") + track;
+}
+
+QString LoopText(LoopStatus loop)
+{
+    switch (loop) {
+    case LoopStatus::Track:
+        return QStringLiteral("Track");
+    case LoopStatus::Playlist:
+        return QStringLiteral("Playlist");
+    case LoopStatus::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
 QVariant Metadata(const Player &player)
 {
     const PlayerState &now = player.state;
@@ -93,11 +115,10 @@ QVariant Metadata(const Player &player)
                        QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
         return map;
     }
-    // Track ids of our own stay out of the /org/mpris name space.
     map.insert(QStringLiteral("mpris:trackid"),
-               QVariant::fromValue(QDBusObjectPath(
-                   QStringLiteral("/") + QString::fromStdString(player.description.desktopEntry) +
-                   QStringLiteral("/track/") + QString::number(now.serial))));
+               QVariant::fromValue(QDBusObjectPath(TrackPath(player))));
+    if (now.length > 0)
+        map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(now.length)));
     map.insert(QStringLiteral("xesam:title"), QString::fromStdString(now.title));
     if (!now.path.empty())
         map.insert(
@@ -138,27 +159,50 @@ const Property kProperties[] = {
      [](const Player &p) { return QVariant(StatusText(p.state.status)); }},
     {kPlayerInterface, "Rate", "d", false, [](const Player &p) { return QVariant(p.state.rate); }},
     {kPlayerInterface, "Metadata", "a{sv}", true, Metadata},
-    {kPlayerInterface, "Volume", "d", false,
-     [](const Player &p) { return QVariant(p.state.volume); }},
+    {kPlayerInterface, "Volume", "d", true,
+     [](const Player &p) { return QVariant(p.state.volume); },
+     [](const PlayerCalls &c, const QVariant &v) {
+         if (c.setVolume && v.canConvert<double>())
+             c.setVolume(v.toDouble());
+     }},
+    {kPlayerInterface, "LoopStatus", "s", true,
+     [](const Player &p) { return QVariant(LoopText(p.state.loop)); },
+     [](const PlayerCalls &c, const QVariant &v) {
+         for (LoopStatus loop : {LoopStatus::None, LoopStatus::Track, LoopStatus::Playlist})
+             if (c.setLoop && v.toString() == LoopText(loop))
+                 c.setLoop(loop);
+     }},
+    {kPlayerInterface, "Shuffle", "b", true,
+     [](const Player &p) { return QVariant(p.state.shuffle); },
+     [](const PlayerCalls &c, const QVariant &v) {
+         if (c.setShuffle && v.typeId() == QMetaType::Bool)
+             c.setShuffle(v.toBool());
+     }},
+    // Read on every call: the desktop is never told of the position.
     {kPlayerInterface, "Position", "x", false,
-     [](const Player &p) { return QVariant(qlonglong(p.state.position)); }},
+     [](const Player &p) {
+         return QVariant(qlonglong(p.calls.position ? p.calls.position() : p.state.position));
+     }},
     {kPlayerInterface, "MinimumRate", "d", false,
      [](const Player &p) { return QVariant(p.state.rate); }},
     {kPlayerInterface, "MaximumRate", "d", false,
      [](const Player &p) { return QVariant(p.state.rate); }},
-    {kPlayerInterface, "CanGoNext", "b", false,
+    {kPlayerInterface, "CanGoNext", "b", true,
      [](const Player &p) { return QVariant(p.state.canGoNext); }},
-    {kPlayerInterface, "CanGoPrevious", "b", false,
+    {kPlayerInterface, "CanGoPrevious", "b", true,
      [](const Player &p) { return QVariant(p.state.canGoPrevious); }},
-    {kPlayerInterface, "CanPlay", "b", false,
+    {kPlayerInterface, "CanPlay", "b", true,
      [](const Player &p) { return QVariant(p.state.canPlay); }},
-    {kPlayerInterface, "CanPause", "b", false,
+    {kPlayerInterface, "CanPause", "b", true,
      [](const Player &p) { return QVariant(p.state.canPause); }},
-    {kPlayerInterface, "CanSeek", "b", false,
+    {kPlayerInterface, "CanSeek", "b", true,
      [](const Player &p) { return QVariant(p.state.canSeek); }},
     {kPlayerInterface, "CanControl", "b", false,
      [](const Player &p) { return QVariant(p.state.canControl); }},
 };
+
+// A method with arguments: its error text, empty when it went well.
+using MethodHandler = QString (*)(const Player &, const QList<QVariant> &);
 
 struct Method {
     const QString &interface;
@@ -166,7 +210,34 @@ struct Method {
     const char *arguments; // for the introspection data
     // Null for a method the player takes and ignores.
     std::function<void()> PlayerCalls::*call;
+    MethodHandler handle = nullptr;
 };
+
+QString SeekBy(const Player &player, const QList<QVariant> &arguments)
+{
+    if (player.calls.seek)
+        player.calls.seek(arguments.value(0).toLongLong());
+    return {};
+}
+
+QString SetPositionOf(const Player &player, const QList<QVariant> &arguments)
+{
+    // A position for a track that no longer plays is ignored.
+    const QString track = arguments.value(0).value<QDBusObjectPath>().path();
+    if (player.calls.setPosition && player.state.serial != 0 && track == TrackPath(player))
+        player.calls.setPosition(arguments.value(1).toLongLong());
+    return {};
+}
+
+QString OpenUri(const Player &player, const QList<QVariant> &arguments)
+{
+    const QUrl url(arguments.value(0).toString());
+    if (!url.isLocalFile())
+        return QStringLiteral("Only file:// URIs can be opened");
+    if (!player.calls.openFile || !player.calls.openFile(url.toLocalFile().toStdString()))
+        return QStringLiteral("Cannot play %1").arg(url.toLocalFile());
+    return {};
+}
 
 const Method kMethods[] = {
     {kRootInterface, "Raise", "", &PlayerCalls::raise},
@@ -177,13 +248,14 @@ const Method kMethods[] = {
     {kPlayerInterface, "PlayPause", "", &PlayerCalls::playPause},
     {kPlayerInterface, "Stop", "", &PlayerCalls::stop},
     {kPlayerInterface, "Play", "", &PlayerCalls::play},
-    // The player has no way to seek or to open a named file.
-    {kPlayerInterface, "Seek", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr},
+    {kPlayerInterface, "Seek", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr,
+     SeekBy},
     {kPlayerInterface, "SetPosition",
      "<arg name=\"TrackId\" type=\"o\" direction=\"in\"/>"
      "<arg name=\"Position\" type=\"x\" direction=\"in\"/>",
-     nullptr},
-    {kPlayerInterface, "OpenUri", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr},
+     nullptr, SetPositionOf},
+    {kPlayerInterface, "OpenUri", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr,
+     OpenUri},
 };
 
 const Property *FindProperty(const QString &interface, const QString &name)
@@ -252,6 +324,14 @@ public:
         }
     }
 
+    void Seeked(long long position)
+    {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kObjectPath, kPlayerInterface, QStringLiteral("Seeked"));
+        signal << qlonglong(position);
+        bus_.send(signal);
+    }
+
     QString introspect(const QString &) const override
     {
         QString xml;
@@ -285,6 +365,13 @@ public:
         for (const Method &method : kMethods) {
             if ((interface.isEmpty() || interface == method.interface) &&
                 message.member() == QLatin1String(method.name)) {
+                if (method.handle) {
+                    const QString error = method.handle(player_, message.arguments());
+                    connection.send(error.isEmpty() ? message.createReply()
+                                                    : message.createErrorReply(
+                                                          QDBusError::NotSupported, error));
+                    return true;
+                }
                 // The reply goes first: a call may run a modal loop.
                 connection.send(message.createReply());
                 if (method.call && player_.calls.*method.call)
@@ -395,6 +482,12 @@ void UpdateMediaPlayer(const PlayerState &state)
 {
     if (theObject)
         theObject->Update(state);
+}
+
+void MediaPlayerSeeked(long long position)
+{
+    if (theObject)
+        theObject->Seeked(position);
 }
 
 void RevokeMediaPlayer()

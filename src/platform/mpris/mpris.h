@@ -25,6 +25,10 @@ struct PlayerState {
     std::string title;
     std::string path; // absolute path of a file; empty when it has none
     unsigned serial = 0;
+    // The sound's track id below the player's own path (letters, digits, "_"
+    // and "/"); empty while there is no sound.
+    std::string track;
+    long long length = 0; // microseconds; 0 when not known
     // What the player can do.
     bool canQuit = true;
     bool canRaise = true;
@@ -55,6 +59,12 @@ struct PlayerCalls {
     std::function<void(LoopStatus)> setLoop;
     std::function<void(bool)> setShuffle;
     std::function<void(double)> setVolume;
+    std::function<void(long long offset)> seek;          // microseconds
+    std::function<void(long long position)> setPosition; // of the current track
+    // A local file to play; false when it cannot be played.
+    std::function<bool(const std::string &path)> openFile;
+    // The position now, read on each call (the bus is never told of it).
+    std::function<long long()> position;
 };
 
 // Who the player is, for the root object and the bus name.
@@ -81,6 +91,8 @@ bool RegisterMediaPlayer(const mpris::PlayerDescription &description, mpris::Pla
                          const mpris::PlayerState &state);
 // The player's new state; the desktop is told of the properties that changed.
 void UpdateMediaPlayer(const mpris::PlayerState &state);
+// Tells the desktop that the position jumped (microseconds).
+void MediaPlayerSeeked(long long position);
 // Takes the player off the bus again; calls that come meanwhile do nothing.
 void RevokeMediaPlayer();
 
