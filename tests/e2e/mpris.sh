@@ -148,6 +148,8 @@ sound_after() { tail -c +$(($1 + 1)) "$heard" | tr -d '\0' | wc -c; }
 position() { property Position | awk '{print $NF}'; }
 position_over() { [ "$(position)" -gt "$1" ]; }
 grown_past() { [ "$(size)" -gt "$1" ]; }
+# More than the output's blocks that can be mixed but not yet written.
+settle=65536
 
 player Play || fail "Play call failed on the CD"
 wait_until status_is Playing || fail "CD Play: status $(property PlaybackStatus)"
@@ -157,18 +159,24 @@ start="$(size)"
 wait_until grown_past $((start + 100000)) || fail "CD Play: nothing written to $heard"
 [ "$(sound_after "$start")" -gt 0 ] || fail "CD Play: only silence was heard"
 
-# Seek moves the track on by two seconds, at once.
+# Seek moves the track on by two seconds, at once: past two seconds on, and
+# short of where the track could have got by playing on since.
+now_us() { echo $(($(date +%s%N) / 1000)); }
+asked="$(now_us)"
 before="$(position)"
 player Seek int64:2000000 || fail "Seek call failed"
 wait_until position_over $((before + 1900000)) || fail "Seek: position $(position) from $before"
-[ "$(position)" -lt $((before + 3500000)) ] || fail "Seek: position $(position) from $before"
+after="$(position)"
+[ "$after" -lt $((before + 2000000 + $(now_us) - asked + 100000)) ] ||
+  fail "Seek: position $after from $before"
 
 # Volume 0.0 silences what follows, and is kept in the settings.
 set_property Volume variant:double:0.0 || fail "Volume call failed"
 wait_until grep -q '^Volume=0$' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" ||
   fail "Volume not kept: $(cat "$XDG_CONFIG_HOME/sonabar/SONABAR.INI")"
-sleep 0.5
-quiet="$(size)"
+# A block mixed before the change may still be on its way to the file:
+# what counts is what comes after it.
+quiet="$(($(size) + settle))"
 wait_until grown_past $((quiet + 100000)) || fail "Volume 0: nothing written"
 [ "$(sound_after "$quiet")" = 0 ] || fail "Volume 0: sound was heard"
 [ "$(property Volume | awk '{print $NF}')" = 0 ] || fail "Volume reads $(property Volume)"
@@ -177,9 +185,8 @@ wait_until grown_past $((quiet + 100000)) || fail "Volume 0: nothing written"
 set_property Volume variant:double:1.0 || fail "Volume call failed"
 player Stop || fail "Stop call failed on the CD"
 wait_until status_is Stopped || fail "CD Stop: status $(property PlaybackStatus)"
-sleep 0.5
-stopped="$(size)"
-sleep 1
+stopped="$(($(size) + settle))"
+wait_until grown_past $((stopped + 100000)) || fail "CD Stop: nothing written after Stop"
 [ "$(sound_after "$stopped")" = 0 ] || fail "CD Stop: sound was heard after Stop"
 call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
 wait_exit "$pid"
