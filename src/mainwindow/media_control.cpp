@@ -141,6 +141,9 @@ long long TMediaControl::Position() const
         return StatusMilliseconds("status song position") * 1000;
     if (kind_ == Kind::Cd)
         return StatusMilliseconds("status cdaudio position") * 1000;
+    DWORD played = 0;
+    if (kind_ == Kind::Wave && GetWavePosition(&played, nullptr))
+        return static_cast<long long>(played) * 1000;
     return 0;
 }
 
@@ -383,6 +386,8 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
             now_.length = StatusMilliseconds("status song length") * 1000;
         else if (kind == Kind::Cd)
             now_.length = LengthOfTrack(name) * 1000;
+        else if (DWORD length = 0; GetWavePosition(nullptr, &length))
+            now_.length = static_cast<long long>(length) * 1000;
         else
             now_.length = 0;
     };

@@ -452,6 +452,24 @@ TEST_F(MediaControlTest, LoopAndShuffleAreTheOptionsChecks)
     EXPECT_FALSE(Checked(CmLoop));
 }
 
+TEST_F(MediaControlTest, AWaveSoundReportsItsPositionAndLength)
+{
+    WaveFile("a.wav", 3000);
+    StartIn("*.WAV");
+    window->FileList->SetSelIndex(0);
+    control->Play();
+    Run();
+    EXPECT_EQ(control->Now().length, 3000000);
+    EXPECT_EQ(control->Now().position, 0);
+    Advance(1250);
+    EXPECT_EQ(control->Now().position, 1250000);
+    EXPECT_EQ(control->Position(), 1250000);
+    Advance(2000);
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+    EXPECT_EQ(control->Position(), 0);
+}
+
 TEST_F(MediaControlTest, ASongReportsItsPositionAndSeeks)
 {
     MidiFile("s.mid", 8); // 4 seconds

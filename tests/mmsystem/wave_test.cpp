@@ -222,6 +222,43 @@ TEST_F(WaveTest, WaitForSoundsToEndWaitsForTheAsyncSound)
 namespace
 {
 
+TEST_F(WaveTest, PositionAndLengthFollowTheSoundPlaying)
+{
+    struct Case {
+        const char *name;
+        int rate;
+        int ms;
+        UINT flags;
+        std::uint64_t advance;
+        DWORD played; // where it is after the advance
+    };
+    const Case cases[] = {
+        {"at the mixer's rate", 48000, 1000, SND_ASYNC, 250, 250},
+        {"converted from another rate", 22050, 600, SND_ASYNC, 400, 400},
+        {"a loop counts its pass again", 8000, 100, SND_ASYNC | SND_LOOP, 250, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = Wave("pos.wav", c.rate, c.ms);
+        DWORD played = 1;
+        DWORD length = 1;
+        EXPECT_FALSE(GetWavePosition(&played, &length));
+        ASSERT_TRUE(sndPlaySound(path.c_str(), c.flags));
+        EXPECT_TRUE(GetWavePosition(&played, &length));
+        EXPECT_EQ(played, 0u);
+        EXPECT_EQ(length, DWORD(c.ms));
+        AdvanceTestClock(c.advance);
+        EXPECT_TRUE(GetWavePosition(&played, &length));
+        EXPECT_EQ(played, c.played);
+        EXPECT_EQ(length, DWORD(c.ms));
+        // Ended or stopped, nothing plays.
+        AdvanceTestClock(DWORD(c.ms));
+        sndPlaySound(nullptr, SND_SYNC);
+        EXPECT_FALSE(GetWavePosition(&played, &length));
+        log.Take();
+    }
+}
+
 TEST_F(WaveTest, LoopPlaysOnUntilStopped)
 {
     const auto path = Wave("loop.wav", 8000, 100);

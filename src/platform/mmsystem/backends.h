@@ -29,7 +29,7 @@ namespace mmsys
 {
 
 // Raised whenever DeviceModuleTable changes, so an old module is refused.
-constexpr unsigned kDeviceModuleVersion = 2;
+constexpr unsigned kDeviceModuleVersion = 3;
 
 // What a device module hands over: the device it serves and its entry points.
 struct DeviceModuleTable {
@@ -48,11 +48,12 @@ struct DeviceModuleTable {
     // where such a status is no device's.
     MCIERROR (*statusClosed)(const MciRequest &request, std::string &reply);
 
-    // Wave sounds: sndPlaySound, the wait for its sound, and a sound file
-    // streamed at the mixer's rate (null when it cannot be played).  Null in
-    // the other modules.
+    // Wave sounds: sndPlaySound, the wait for its sound, how far it has
+    // played, and a sound file streamed at the mixer's rate (null when it
+    // cannot be played).  Null in the other modules.
     BOOL (*playSound)(LPCSTR name, UINT flags);
     void (*waitForSound)();
+    BOOL (*soundPosition)(DWORD *playedMs, DWORD *lengthMs);
     std::unique_ptr<Source> (*openSoundFile)(const char *path, bool loop);
 
     // Drops what the module keeps from one device to the next (the

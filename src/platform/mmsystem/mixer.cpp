@@ -120,6 +120,20 @@ void Mixer::Locked(const std::function<void()> &fn)
     fn();
 }
 
+bool Mixer::Progress(SourceId id, std::uint64_t &played, std::uint64_t &length)
+{
+    std::lock_guard lock(mutex_);
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const Entry &e) { return e.id == id; });
+    if (it == entries_.end())
+        return false;
+    length = it->source->LengthFrames();
+    if (length == 0)
+        return false;
+    played = it->played % length;
+    return true;
+}
+
 void Mixer::Render(float *out, std::size_t frames)
 {
     bool ended = false;
@@ -137,6 +151,7 @@ void Mixer::Render(float *out, std::size_t frames)
         for (std::size_t i = 0; i < entries_.size();) {
             Entry &e = entries_[i];
             const MixResult r = e.source->Mix(out, frames, audible);
+            e.played += r.frames;
             if ((r.ended || r.failed) && e.onEnd) {
                 pending_.push_back(
                     {renderedFrames_ + r.frames, endSeq_++, std::move(e.onEnd), r.failed});

@@ -42,6 +42,8 @@ class Source
 public:
     virtual ~Source() = default;
     virtual MixResult Mix(float *out, std::size_t frames, bool audible) = 0;
+    // Frames of one pass at the mixer's rate; 0 when not known.
+    virtual std::uint64_t LengthFrames() const { return 0; }
 };
 
 using SourceId = std::uint64_t;
@@ -59,6 +61,10 @@ public:
     void Remove(SourceId id);
     // Runs fn with the mixer's lock held (to change a source's state safely).
     void Locked(const std::function<void()> &fn);
+    // How far a source still on the mixer is into its pass (a looping one's
+    // passes counted from the start again) and how long a pass is, in frames;
+    // false when it is gone or its length is not known.
+    bool Progress(SourceId id, std::uint64_t &played, std::uint64_t &length);
 
     // Renders frames into out (overwritten), calling the capture hook.
     // Ended sources are queued for RunEndHandlers.
@@ -100,6 +106,7 @@ private:
         SourceId id;
         std::shared_ptr<Source> source;
         EndHandler onEnd;
+        std::uint64_t played = 0; // frames it has rendered
     };
     struct PendingEnd {
         std::uint64_t frame;

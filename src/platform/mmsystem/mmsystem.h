@@ -17,6 +17,10 @@ constexpr UINT SND_NOSTOP = 0x0010;
 // (or on Ctrl+Break / SIGINT).  A new sound cuts the one playing; a null name
 // stops it.  False when the file cannot be played.
 BOOL sndPlaySound(LPCSTR name, UINT flags);
+// While a sound of sndPlaySound plays: how far into it the output is and how
+// long it lasts, in milliseconds (a looping sound's one pass).  False while
+// none plays.
+BOOL GetWavePosition(DWORD *playedMs, DWORD *lengthMs);
 
 // The volume of the one sound output, applied after mixing, so Wave sounds,
 // songs and CD tracks all follow it: the low word is the left channel's, the

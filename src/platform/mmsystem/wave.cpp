@@ -190,6 +190,20 @@ BOOL PlayWave(LPCSTR name, UINT flags)
     return TRUE;
 }
 
+BOOL WavePosition(DWORD *playedMs, DWORD *lengthMs)
+{
+    std::lock_guard lock(EngineMutex());
+    std::uint64_t played = 0;
+    std::uint64_t length = 0;
+    if (!Wave().play || !Mixer::Get().Progress(Wave().source, played, length))
+        return FALSE;
+    if (playedMs)
+        *playedMs = DWORD(played / kFramesPerMs);
+    if (lengthMs)
+        *lengthMs = DWORD(length / kFramesPerMs);
+    return TRUE;
+}
+
 void WaitForWave()
 {
     const std::uint64_t play = wavePlaying.load();

@@ -14,6 +14,14 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
     return wave ? wave->playSound(name, flags) : FALSE;
 }
 
+BOOL GetWavePosition(DWORD *playedMs, DWORD *lengthMs)
+{
+    // Nothing plays where the module was never needed.
+    if (!ModuleLoaded("wave"))
+        return FALSE;
+    return WaveModule()->soundPosition(playedMs, lengthMs);
+}
+
 void WaitForSoundsToEnd()
 {
     if (ModuleLoaded("wave")) {

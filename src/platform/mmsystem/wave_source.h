@@ -26,7 +26,7 @@ public:
     static std::unique_ptr<SoundFile> Open(const char *path, bool loop);
     ~SoundFile() override;
     MixResult Mix(float *out, std::size_t frames, bool audible) override;
-    std::uint64_t OutputFrames() const { return outFrames_; }
+    std::uint64_t LengthFrames() const override { return outFrames_; }
 
 private:
     SoundFile() = default;

@@ -21,6 +21,7 @@ const DeviceModuleTable kTable{
     .statusClosed = &CdStatusClosed,
     .playSound = nullptr,
     .waitForSound = nullptr,
+    .soundPosition = nullptr,
     .openSoundFile = nullptr,
     .forgetForTest = nullptr,
 };

@@ -16,9 +16,11 @@ inline constexpr char kSequencerType[] = "sequencer";
 inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
 inline constexpr char kCdAudioType[] = "cdaudio";
 
-// The Wave module (wave.cpp): sndPlaySound's sound and the wait for it.
+// The Wave module (wave.cpp): sndPlaySound's sound, the wait for it and how
+// far it has played.
 BOOL PlayWave(LPCSTR name, UINT flags);
 void WaitForWave();
+BOOL WavePosition(DWORD *playedMs, DWORD *lengthMs);
 
 // The sequencer module (sequencer.cpp).
 MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device);

@@ -15,6 +15,7 @@ const DeviceModuleTable kTable{
     .statusClosed = nullptr,
     .playSound = nullptr,
     .waitForSound = nullptr,
+    .soundPosition = nullptr,
     .openSoundFile = nullptr,
     .forgetForTest = &ForgetSoundFont,
 };

@@ -21,6 +21,7 @@ const DeviceModuleTable kTable{
     .statusClosed = nullptr,
     .playSound = &PlayWave,
     .waitForSound = &WaitForWave,
+    .soundPosition = &WavePosition,
     .openSoundFile = &OpenFile,
     .forgetForTest = nullptr,
 };
