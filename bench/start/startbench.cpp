@@ -36,6 +36,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -157,6 +158,37 @@ void Stop(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
+// Starts a server that tells where it listens by writing one line to a
+// descriptor it is given: argv(fd) makes its arguments.  Returns that line,
+// empty when it wrote none.
+std::string StartServer(const std::string &program,
+                        const std::function<std::vector<std::string>(int fd)> &argv, pid_t &pid)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        Die("pipe failed");
+    const std::vector<std::string> args = argv(fds[1]);
+    std::vector<char *> a;
+    for (const auto &arg : args)
+        a.push_back(const_cast<char *>(arg.c_str()));
+    a.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execv(program.c_str(), a.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(fds[0]);
+    return line;
+}
+
 // ---- the private X server --------------------------------------------------
 
 struct XServer {
@@ -170,31 +202,18 @@ struct XServer {
         const std::string xvfb = Which("Xvfb");
         if (xvfb.empty())
             Die("Xvfb is not installed");
-        int fds[2];
-        if (pipe(fds) != 0)
-            Die("pipe failed");
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string name = ":" + std::to_string(number);
-            if (number >= 0)
-                execl(xvfb.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten",
-                      "tcp", "-screen", "0", "1024x768x24", static_cast<char *>(nullptr));
-            else
-                execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
-                      "0", "1024x768x24", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
         // Xvfb writes its display number once it accepts clients.
-        std::string written;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            written += c;
-        close(fds[0]);
+        const std::string written = StartServer(
+            xvfb,
+            [number](int fd) {
+                std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fd),
+                                                 "-nolisten", "tcp",        "-screen",
+                                                 "0",         "1024x768x24"};
+                if (number >= 0)
+                    args.insert(args.begin() + 1, ":" + std::to_string(number));
+                return args;
+            },
+            pid);
         if (written.empty())
             Die("Xvfb did not start");
         display = ":" + written;
@@ -261,24 +280,13 @@ struct SessionBus {
         const std::string daemon = Which("dbus-daemon");
         if (daemon.empty())
             return;
-        int fds[2];
-        if (pipe(fds) != 0)
-            Die("pipe failed");
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            const std::string print = "--print-address=" + std::to_string(fds[1]);
-            execl(daemon.c_str(), "dbus-daemon", "--session", "--nofork", print.c_str(),
-                  static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            address += c;
-        close(fds[0]);
+        address = StartServer(
+            daemon,
+            [](int fd) -> std::vector<std::string> {
+                return {"dbus-daemon", "--session", "--nofork",
+                        "--print-address=" + std::to_string(fd)};
+            },
+            pid);
     }
 
     void Stop()
