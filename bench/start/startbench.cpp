@@ -19,8 +19,11 @@
 // Every start also gets a private session bus (dbus-daemon, when installed),
 // as on a desktop, and its CPU (user + system, all threads) at +2 s.
 //
-// Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--bare PATH]
-//                   [--only start,hidden,midi]
+// --compare PATH adds another build of sonabar to the start rounds ("other"),
+// so a change is measured against its base in the same run.
+//
+// Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH]
+//                   [--bare PATH] [--only start,hidden,midi]
 #include "sample_writers.h"
 
 #include <sndfile.h>
@@ -649,12 +652,15 @@ int main(int argc, char **argv)
     std::string bare = DirOfSelf() + "/bare_window";
     std::string only = "start,hidden,midi";
     int display = -1;
+    std::string compared;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--display" && i + 1 < argc)
             display = std::atoi(argv[++i]);
+        else if (a == "--compare" && i + 1 < argc)
+            compared = argv[++i];
         else if (a == "--sonabar" && i + 1 < argc)
             sonabar = argv[++i];
         else if (a == "--bare" && i + 1 < argc)
@@ -662,8 +668,8 @@ int main(int argc, char **argv)
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else
-            Die("usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--bare PATH] "
-                "[--only start,hidden,midi]");
+            Die("usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH] "
+                "[--bare PATH] [--only start,hidden,midi]");
     }
     const bool doStart = only.find("start") != std::string::npos;
     const bool doHidden = only.find("hidden") != std::string::npos;
@@ -682,6 +688,8 @@ int main(int argc, char **argv)
                                      {"bare Qt", {bare}},
                                      {"Qt+text", {bare, "--text"}},
                                      {"Qt same", {bare, "--same"}}};
+    if (!compared.empty())
+        programs.push_back({"other", {compared}});
     if (const std::string aud = Which("audacious"); !aud.empty())
         programs.push_back({"audacious", {aud}});
     const std::string fluidsynth = Which("fluidsynth");
@@ -763,6 +771,8 @@ int main(int argc, char **argv)
         head.push_back("sonabar/bare");
         head.push_back("sonabar/text");
         head.push_back("sonabar/same");
+        if (!compared.empty())
+            head.push_back("other/same");
         PrintRow("start (medians)", head);
         const auto row = [&](const char *what, const std::string &key, const char *fmt) {
             std::vector<std::string> cells;
@@ -772,6 +782,10 @@ int main(int argc, char **argv)
             for (const char *floor : {"bare Qt", "Qt+text", "Qt same"}) {
                 const double b = series.Med(floor + key);
                 cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("sonabar" + key) / b) : "-");
+            }
+            if (!compared.empty()) {
+                const double b = series.Med("Qt same" + key);
+                cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("other" + key) / b) : "-");
             }
             PrintRow(what, cells);
         };
