@@ -66,7 +66,7 @@ ReadResult ReadProfileBytes(const std::string &path, std::string &bytes, struct 
 // --- The kept copy ----------------------------------------------------------
 
 // A start reads a dozen keys of one file: its bytes are kept and each read
-// costs one stat, not an open and a parse.  A kept copy is used while the
+// costs one stat, not an open and a read.  A kept copy is used while the
 // file's identity, size and times are what they were when it was read, and
 // only when its last change came clearly before that read: timestamps move in
 // ticks, so an edit made within the tick of a read would leave them as they
