@@ -397,13 +397,15 @@ private:
 
 QPointer<PendingPlayer> thePending;
 
-// The first top-level window that is shown and not yet exposed.
+// The first top-level window that is shown and not yet exposed; one shown
+// minimized is not waited for, as it may stay so for long.
 QWindow *WindowNotYetExposed()
 {
     if (!qobject_cast<QGuiApplication *>(qApp))
         return nullptr;
     for (QWindow *window : QGuiApplication::topLevelWindows())
-        if (window->isVisible() && !window->isExposed())
+        if (window->isVisible() && !window->isExposed() &&
+            !(window->windowStates() & Qt::WindowMinimized))
             return window;
     return nullptr;
 }
