@@ -19,7 +19,14 @@
 //   - the shared libraries of a hidden Wave play, counted at its first sound.
 // Medians of every figure and their ratios, all from this one run.
 //
-// Usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] [--only start,hidden,midi,realtime]
+// Every start also gets a private session bus (dbus-daemon, when installed),
+// as on a desktop, and its CPU (user + system, all threads) at +2 s.
+//
+// --compare PATH adds another build of sonabar to the start rounds ("other"),
+// so a change is measured against its base in the same run.
+//
+// Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH]
+//                   [--bare PATH] [--only start,hidden,midi,realtime]
 #include "sample_writers.h"
 
 #include <sndfile.h>
@@ -35,6 +42,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -156,6 +164,37 @@ void Stop(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
+// Starts a server that tells where it listens by writing one line to a
+// descriptor it is given: argv(fd) makes its arguments.  Returns that line,
+// empty when it wrote none.
+std::string StartServer(const std::string &program,
+                        const std::function<std::vector<std::string>(int fd)> &argv, pid_t &pid)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        Die("pipe failed");
+    const std::vector<std::string> args = argv(fds[1]);
+    std::vector<char *> a;
+    for (const auto &arg : args)
+        a.push_back(const_cast<char *>(arg.c_str()));
+    a.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execv(program.c_str(), a.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(fds[0]);
+    return line;
+}
+
 // ---- the private X server --------------------------------------------------
 
 struct XServer {
@@ -163,34 +202,27 @@ struct XServer {
     std::string display;
     xcb_connection_t *conn = nullptr;
 
-    void Start()
+    // number: the display to take, or -1 for the first free one.
+    void Start(int number)
     {
         const std::string xvfb = Which("Xvfb");
         if (xvfb.empty())
             Die("Xvfb is not installed");
-        int fds[2];
-        if (pipe(fds) != 0)
-            Die("pipe failed");
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
-                  "0", "1024x768x24", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
         // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
+        const std::string written = StartServer(
+            xvfb,
+            [number](int fd) {
+                std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fd),
+                                                 "-nolisten", "tcp",        "-screen",
+                                                 "0",         "1024x768x24"};
+                if (number >= 0)
+                    args.insert(args.begin() + 1, ":" + std::to_string(number));
+                return args;
+            },
+            pid);
+        if (written.empty())
             Die("Xvfb did not start");
-        display = ":" + number;
+        display = ":" + written;
         conn = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(conn))
             Die("cannot connect to " + display);
@@ -243,10 +275,39 @@ struct XServer {
     }
 };
 
+// ---- a private session bus -----------------------------------------------
+
+struct SessionBus {
+    pid_t pid = -1;
+    std::string address; // empty when dbus-daemon is not installed
+
+    void Start()
+    {
+        const std::string daemon = Which("dbus-daemon");
+        if (daemon.empty())
+            return;
+        address = StartServer(
+            daemon,
+            [](int fd) -> std::vector<std::string> {
+                return {"dbus-daemon", "--session", "--nofork",
+                        "--print-address=" + std::to_string(fd)};
+            },
+            pid);
+    }
+
+    void Stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 // ---- what /proc tells about a running program ------------------------------
 
 struct Memory {
-    double rssMb = 0, pssMb = 0, privateMb = 0;
+    double rssMb = 0, pssMb = 0, privateMb = 0, cpuMs = 0;
     int libraries = 0;
 };
 
@@ -278,6 +339,21 @@ int CountLibraries(pid_t pid)
     return int(libs.size());
 }
 
+// CPU time of every thread so far, in ms (schedstat counts in ns, finer
+// than the clock ticks of /proc/PID/stat).
+double CpuMs(pid_t pid)
+{
+    double ns = 0;
+    std::error_code ec;
+    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double onCpu = 0;
+        if (in >> onCpu)
+            ns += onCpu;
+    }
+    return ns / 1e6;
+}
+
 Memory ReadMemory(pid_t pid)
 {
     const std::string base = "/proc/" + std::to_string(pid);
@@ -288,6 +364,7 @@ Memory ReadMemory(pid_t pid)
                    KbField(base + "/smaps_rollup", "Private_Dirty:")) /
                   1024.0;
     m.libraries = CountLibraries(pid);
+    m.cpuMs = CpuMs(pid);
     return m;
 }
 
@@ -418,14 +495,18 @@ struct StartFigures {
     Memory memory;
 };
 
-std::optional<StartFigures> MeasureStart(XServer &x, const Fixtures &f, const Program &p)
+std::optional<StartFigures> MeasureStart(XServer &x, const SessionBus &bus, const Fixtures &f,
+                                         const Program &p)
 {
     const std::string runtime = f.FreshRuntime();
-    const auto env = ChildEnv({{"DISPLAY", x.display},
-                               {"XDG_CONFIG_HOME", f.warmConfig},
-                               {"XDG_RUNTIME_DIR", runtime},
-                               {"SDL_AUDIODRIVER", "dummy"},
-                               {"SONABAR_SOUNDFONT", f.soundFont}});
+    std::map<std::string, std::string> extra = {{"DISPLAY", x.display},
+                                                {"XDG_CONFIG_HOME", f.warmConfig},
+                                                {"XDG_RUNTIME_DIR", runtime},
+                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                {"SONABAR_SOUNDFONT", f.soundFont}};
+    if (!bus.address.empty())
+        extra["DBUS_SESSION_BUS_ADDRESS"] = bus.address;
+    const auto env = ChildEnv(extra);
     x.Drain();
     const Spawned s = Spawn(p.argv, env, f.musicDir, true);
     const auto mapped = x.WaitForMap(s.pid, s.start + std::chrono::seconds(10));
@@ -583,10 +664,16 @@ int main(int argc, char **argv)
     std::string sonabar = SONABAR_BINARY;
     std::string bare = DirOfSelf() + "/bare_window";
     std::string only = "start,hidden,midi"; // realtime only when asked: 5 min a round
+    int display = -1;
+    std::string compared;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--display" && i + 1 < argc)
+            display = std::atoi(argv[++i]);
+        else if (a == "--compare" && i + 1 < argc)
+            compared = argv[++i];
         else if (a == "--sonabar" && i + 1 < argc)
             sonabar = argv[++i];
         else if (a == "--bare" && i + 1 < argc)
@@ -594,8 +681,8 @@ int main(int argc, char **argv)
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else
-            Die("usage: startbench [--rounds N] [--sonabar PATH] [--bare PATH] "
-                "[--only start,hidden,midi,realtime]");
+            Die("usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH] "
+                "[--bare PATH] [--only start,hidden,midi,realtime]");
     }
     const bool doStart = only.find("start") != std::string::npos;
     const bool doHidden = only.find("hidden") != std::string::npos;
@@ -606,10 +693,17 @@ int main(int argc, char **argv)
     Fixtures f;
     f.Make();
     XServer x;
-    x.Start();
+    x.Start(display);
+    SessionBus bus;
+    if (doStart)
+        bus.Start();
 
-    std::vector<Program> programs = {
-        {"sonabar", {sonabar}}, {"bare Qt", {bare}}, {"Qt+text", {bare, "--text"}}};
+    std::vector<Program> programs = {{"sonabar", {sonabar}},
+                                     {"bare Qt", {bare}},
+                                     {"Qt+text", {bare, "--text"}},
+                                     {"Qt same", {bare, "--same"}}};
+    if (!compared.empty())
+        programs.push_back({"other", {compared}});
     if (const std::string aud = Which("audacious"); !aud.empty())
         programs.push_back({"audacious", {aud}});
     const std::string fluidsynth = Which("fluidsynth");
@@ -620,7 +714,7 @@ int main(int argc, char **argv)
     // Warm-up: page cache, font cache and the settings written once.
     if (doStart)
         for (const auto &p : programs)
-            MeasureStart(x, f, p);
+            MeasureStart(x, bus, f, p);
     if (doHidden)
         MeasureHiddenPlay(x, f, sonabar);
 
@@ -647,12 +741,13 @@ int main(int argc, char **argv)
         for (int which : order) {
             if (which >= 0) {
                 const Program &p = programs[std::size_t(which)];
-                if (auto fig = MeasureStart(x, f, p)) {
+                if (auto fig = MeasureStart(x, bus, f, p)) {
                     series.Add(p.label + ".map", fig->mapMs);
                     series.Add(p.label + ".rss", fig->memory.rssMb);
                     series.Add(p.label + ".pss", fig->memory.pssMb);
                     series.Add(p.label + ".private", fig->memory.privateMb);
                     series.Add(p.label + ".libs", fig->memory.libraries);
+                    series.Add(p.label + ".cpu", fig->memory.cpuMs);
                 } else {
                     ++failures;
                     std::fprintf(stderr, "startbench: %s mapped no window\n", p.label.c_str());
@@ -695,6 +790,7 @@ int main(int argc, char **argv)
     }
     const std::string loadAfter = LoadAverage();
     x.Stop();
+    bus.Stop();
 
     std::printf("startbench: %d rounds, %ld CPUs, load average %s before, %s after\n", rounds,
                 sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), loadAfter.c_str());
@@ -704,25 +800,35 @@ int main(int argc, char **argv)
             head.push_back(p.label);
         head.push_back("sonabar/bare");
         head.push_back("sonabar/text");
+        head.push_back("sonabar/same");
+        if (!compared.empty())
+            head.push_back("other/same");
         PrintRow("start (medians)", head);
         const auto row = [&](const char *what, const std::string &key, const char *fmt) {
             std::vector<std::string> cells;
             for (const auto &p : programs)
                 cells.push_back(Fmt(fmt, series.Med(p.label + key)) + " (" +
                                 std::to_string(series.Count(p.label + key)) + ")");
-            for (const char *floor : {"bare Qt", "Qt+text"}) {
+            for (const char *floor : {"bare Qt", "Qt+text", "Qt same"}) {
                 const double b = series.Med(floor + key);
                 cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("sonabar" + key) / b) : "-");
+            }
+            if (!compared.empty()) {
+                const double b = series.Med("Qt same" + key);
+                cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("other" + key) / b) : "-");
             }
             PrintRow(what, cells);
         };
         row("  first mapped window, ms", ".map", "%.1f");
+        row("  CPU at +2 s, ms", ".cpu", "%.1f");
         row("  RSS at +2 s, MB", ".rss", "%.1f");
         row("  PSS at +2 s, MB", ".pss", "%.1f");
         row("  private at +2 s, MB", ".private", "%.1f");
         row("  shared libraries at +2 s", ".libs", "%.0f");
-        std::printf("  RSS over the bare window: %+.1f MB\n",
-                    series.Med("sonabar.rss") - series.Med("bare Qt.rss"));
+        std::printf("  RSS over the bare window: %+.1f MB, over the same widgets: %+.1f MB\n",
+                    series.Med("sonabar.rss") - series.Med("bare Qt.rss"),
+                    series.Med("sonabar.rss") - series.Med("Qt same.rss"));
+        std::printf("  session bus: %s\n", bus.address.empty() ? "none" : "a private one");
     }
     if (doHidden) {
         std::printf("hidden play, command line to first non-silent sample: %.1f ms median (%zu)\n",

@@ -60,6 +60,18 @@ pid=$!
 pids+=("$pid")
 window="$(wait_for_window "$pid")" || { cat "$work/sonabar.log" >&2; fail "no window"; }
 wait_until has_service || fail "$service is not on the bus"
+# One connection to the bus: the toolkit's own carries the player too.
+connections_of() {
+  local name n=0
+  for name in $(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.ListNames | tr -s ' ' '\n' | grep '^:'); do
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+      grep -qw "$1" && n=$((n + 1))
+  done
+  echo "$n"
+}
+[ "$(connections_of "$pid")" = 1 ] || fail "bus connections: $(connections_of "$pid")"
 status_is Stopped || fail "status before any play: $(property PlaybackStatus)"
 [ "$(call org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2 string:Identity |
   awk '{print $2}')" = Sonabar ] || fail "identity"

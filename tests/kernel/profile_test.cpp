@@ -1,13 +1,17 @@
 // Settings files: what reads see in odd files, that writes change only their
 // own lines, and that a failed write leaves the old file whole.
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <set>
 #include <string>
@@ -441,5 +445,110 @@ TEST(ProfileReplace, FailedWriteRemovesTemporaryFileAndKeepsOldFile)
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"big.ini"});
 }
+
+// --- The kept copy ---------------------------------------------------------
+
+// Sets the file's modification time to `ago` seconds before now.
+void SetModifiedAgo(const std::string &file, time_t ago)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, {now.tv_sec - ago, now.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Rewrites the file's bytes where they are, same inode.
+void OverwriteInPlace(const std::string &file, const std::string &bytes)
+{
+    FILE *out = std::fopen(file.c_str(), "r+");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(bytes.size())), 0);
+}
+
+TEST(ProfileKeptCopy, ManyReadsOfAnUnchangedFileReadItOnce)
+{
+    TempDir dir;
+    const std::string file = dir.file("kept.ini");
+    WriteFile(file, "[S]\na=1\nb=2\n");
+    SetModifiedAgo(file, 3600);
+    const unsigned before = kernel::ProfileFileReadsForTest();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(ReadString(file, "S", "a", "d"), "1");
+        EXPECT_EQ(GetPrivateProfileInt("S", "b", 0, file.c_str()), 2u);
+    }
+    EXPECT_EQ(kernel::ProfileFileReadsForTest() - before, 1u);
+
+    // Our own write is read back from the file.
+    ASSERT_TRUE(WritePrivateProfileString("S", "a", "3", file.c_str()));
+    EXPECT_EQ(ReadString(file, "S", "a", "d"), "3");
+    EXPECT_EQ(kernel::ProfileFileReadsForTest() - before, 2u);
+}
+
+// A file changed just now may change again within the same tick, leaving its
+// times as they were: it is read again each time.
+TEST(ProfileKeptCopy, AFileChangedJustNowIsReadEachTime)
+{
+    TempDir dir;
+    const std::string file = dir.file("fresh.ini");
+    WriteFile(file, "[S]\na=1\n");
+    const unsigned before = kernel::ProfileFileReadsForTest();
+    EXPECT_EQ(ReadString(file, "S", "a", "d"), "1");
+    EXPECT_EQ(ReadString(file, "S", "a", "d"), "1");
+    EXPECT_EQ(kernel::ProfileFileReadsForTest() - before, 2u);
+}
+
+struct OutsideEditCase {
+    const char *name;
+    void (*edit)(const std::string &file);
+};
+
+const OutsideEditCase kOutsideEdits[] = {
+    // Another program's save: a new file renamed into place, same size and time.
+    {"ReplacedByRename",
+     [](const std::string &file) {
+         const std::string other = file + ".new";
+         WriteFile(other, "[S]\nk=two\n");
+         SetModifiedAgo(other, 3600);
+         ASSERT_EQ(std::rename(other.c_str(), file.c_str()), 0);
+     }},
+    {"LongerInPlace",
+     [](const std::string &file) {
+         OverwriteInPlace(file, "[S]\nk=two and more\n");
+         SetModifiedAgo(file, 3600);
+     }},
+    // Same size and the very same time put back: only the change time tells.
+    {"SameSizeTimeRestored",
+     [](const std::string &file) {
+         struct stat before {
+         };
+         ASSERT_EQ(stat(file.c_str(), &before), 0);
+         OverwriteInPlace(file, "[S]\nk=two\n");
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+     }},
+};
+
+class ProfileOutsideEdit : public ::testing::TestWithParam<OutsideEditCase>
+{
+};
+
+TEST_P(ProfileOutsideEdit, IsSeenByTheNextRead)
+{
+    const OutsideEditCase &c = GetParam();
+    TempDir dir;
+    const std::string file = dir.file("edited.ini");
+    WriteFile(file, "[S]\nk=one\n");
+    SetModifiedAgo(file, 3600);
+    EXPECT_EQ(ReadString(file, "S", "k", "d"), "one");
+    c.edit(file);
+    const std::string after = ReadString(file, "S", "k", "d");
+    EXPECT_NE(after, "one");
+    EXPECT_EQ(after.substr(0, 3), "two");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ProfileOutsideEdit, ::testing::ValuesIn(kOutsideEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

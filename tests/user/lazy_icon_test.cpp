@@ -1,5 +1,6 @@
 // Icons over the program's embedded pictures: which picture serves which
 // size, and pictures that are not pictures.
+#include "platform/user/internal.h"
 #include "platform/user/lazy_icon.h"
 #include "test_support.h"
 
@@ -68,6 +69,20 @@ TEST_F(LazyIconTest, BytesThatAreNoPictureAreLeftOut)
     const QIcon icon = user::LazyIcon({Image(text), Image(good), Image(cut)});
     EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}}));
     EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32));
+}
+
+// The application's icon and each window's come from one icon, so a size the
+// window manager is given is decoded once for all of them.
+TEST_F(LazyIconTest, AResourceIconIsOneIconForEveryWindow)
+{
+    static const std::string small = Png(16, qRgb(9, 9, 9)), big = Png(32, qRgb(8, 8, 8));
+    static const IconTemplate shared{"SharedIcon", {Image(small), Image(big)}};
+    static const ResourceTable table{{}, {}, {}, {&shared}};
+    RegisterResources(&table);
+    const QIcon first = user::IconFromResource("SharedIcon");
+    const QIcon second = user::IconFromResource("sharedicon");
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
 }
 
 } // namespace

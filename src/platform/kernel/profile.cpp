@@ -3,13 +3,17 @@
 #include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_internal.h"
+#include "platform/kernel/testing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
@@ -58,6 +62,105 @@ ReadResult ReadProfileBytes(const std::string &path, std::string &bytes, struct 
         return ReadResult::Failed;
     }
 }
+
+// --- The kept copy ----------------------------------------------------------
+
+// A start reads a dozen keys of one file: its bytes are kept and each read
+// costs one stat, not an open and a read.  A kept copy is used while the
+// file's identity, size and times are what they were when it was read, and
+// only when its last change came clearly before that read: timestamps move in
+// ticks, so an edit made within the tick of a read would leave them as they
+// were.  Our own writes drop every kept copy.
+constexpr long long kTimestampTickNs = 2'000'000'000; // the coarsest, FAT's 2 s
+constexpr std::size_t kMaxKeptBytes = std::size_t(1) << 20;
+constexpr std::size_t kMaxKeptFiles = 4;
+
+std::atomic<unsigned> profileFileReads{0};
+
+struct KeptProfile {
+    std::string path;
+    struct stat info {
+    };
+    std::shared_ptr<const std::string> bytes;
+};
+
+struct ProfileCache {
+    std::mutex mutex;
+    std::vector<KeptProfile> files; // the latest read first
+};
+
+ProfileCache &Kept()
+{
+    static ProfileCache cache;
+    return cache;
+}
+
+long long Nanoseconds(const timespec &t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool SameFileState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&
+           Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+// Whether a read at readAt can be kept: the file's content last changed more
+// than a tick before it.  (A change of its status alone, which moves only the
+// change time, leaves the content as it was read.)
+bool ChangedClearlyBefore(const struct stat &info, const timespec &readAt)
+{
+    return Nanoseconds(readAt) - Nanoseconds(info.st_mtim) > kTimestampTickNs;
+}
+
+void ForgetKeptProfiles()
+{
+    ProfileCache &cache = Kept();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.files.clear();
+}
+
+// The file's bytes for a read, or null when it cannot be read (absent,
+// damaged, not a regular file): from the kept copy when the file is as it was.
+std::shared_ptr<const std::string> ProfileBytesForRead(const std::string &path)
+{
+    ProfileCache &cache = Kept();
+    struct stat now {
+    };
+    const bool stated = stat(path.c_str(), &now) == 0;
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        for (auto kept = cache.files.begin(); kept != cache.files.end(); ++kept) {
+            if (kept->path != path)
+                continue;
+            if (stated && SameFileState(kept->info, now))
+                return kept->bytes;
+            cache.files.erase(kept);
+            break;
+        }
+    }
+    if (!stated && errno == ENOENT)
+        return nullptr;
+    auto bytes = std::make_shared<std::string>();
+    struct stat info {
+    };
+    profileFileReads.fetch_add(1, std::memory_order_relaxed);
+    if (ReadProfileBytes(path, *bytes, &info) != ReadResult::Ok)
+        return nullptr;
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    if (bytes->size() <= kMaxKeptBytes && ChangedClearlyBefore(info, readAt)) {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        cache.files.insert(cache.files.begin(), KeptProfile{path, info, bytes});
+        if (cache.files.size() > kMaxKeptFiles)
+            cache.files.pop_back();
+    }
+    return bytes;
+}
+
+// --- Reading -----------------------------------------------------------------
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
@@ -216,10 +319,11 @@ int CopyList(const std::string &list, LPSTR buffer, int size)
 std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR fileName)
 {
     const std::string path = ProfilePath(fileName);
-    std::string bytes;
-    if (path.empty() || ReadProfileBytes(path, bytes, nullptr) != ReadResult::Ok)
+    const std::shared_ptr<const std::string> bytes =
+        path.empty() ? nullptr : ProfileBytesForRead(path);
+    if (!bytes)
         return std::nullopt;
-    const std::optional<Line> line = FindKey(bytes, TrimBlanks(section), TrimBlanks(key));
+    const std::optional<Line> line = FindKey(*bytes, TrimBlanks(section), TrimBlanks(key));
     if (!line)
         return std::nullopt;
     return std::string(line->value);
@@ -415,10 +519,9 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         return 0;
     if (!section || !key) {
         const std::string path = ProfilePath(fileName);
-        std::string bytes;
-        if (path.empty() || ReadProfileBytes(path, bytes, nullptr) != ReadResult::Ok)
-            bytes.clear();
-        return CopyList(ListNames(bytes, section), buffer, size);
+        const std::shared_ptr<const std::string> bytes =
+            path.empty() ? nullptr : ProfileBytesForRead(path);
+        return CopyList(ListNames(bytes ? *bytes : std::string(), section), buffer, size);
     }
     const std::optional<std::string> value = ReadValue(section, key, fileName);
     if (value)
@@ -484,5 +587,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     const std::string dir = kernel::DirName(path);
     if (!existed && !kernel::MakeDirectories(dir, 0700))
         return FALSE;
-    return kernel::ReplaceFile(path, updated, existed ? &info : nullptr) ? TRUE : FALSE;
+    const bool replaced = kernel::ReplaceFile(path, updated, existed ? &info : nullptr);
+    ForgetKeptProfiles();
+    return replaced ? TRUE : FALSE;
+}
+
+unsigned kernel::ProfileFileReadsForTest()
+{
+    return profileFileReads.load(std::memory_order_relaxed);
 }

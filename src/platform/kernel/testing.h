@@ -26,4 +26,7 @@ namespace kernel
 // Called from the reaper with each child WinExec started, once it has been
 // reaped; lets a test wait for the child instead of for a time.
 void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook);
+// How many times the settings reader has gone to a file on disk, rather than
+// to the copy it keeps.
+unsigned ProfileFileReadsForTest();
 } // namespace kernel

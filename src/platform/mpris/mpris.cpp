@@ -14,10 +14,14 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
 
 #include <climits>
 #include <map>
@@ -53,7 +57,6 @@ const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
-const QString kConnectionName = QStringLiteral("sonabar-media-player");
 
 QStringList Strings(const std::vector<std::string> &texts)
 {
@@ -432,6 +435,68 @@ private:
 // Lives on the main thread, between registration and revocation.
 QPointer<BusObject> theObject;
 
+// Offers the player on the toolkit's own session connection (one connection
+// for the process); false when it cannot.
+bool PutOnBus(Player player)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    auto *object = new BusObject(std::move(player), bus);
+    if (!object->Register()) {
+        delete object;
+        return false;
+    }
+    theObject = object;
+    return true;
+}
+
+// A window shown but not yet on the screen: the player goes on the bus after
+// its first expose, so the bus's round trips never delay the window.
+class PendingPlayer : public QObject
+{
+public:
+    PendingPlayer(Player player, QWindow *window) : player_(std::move(player)), window_(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    void Update(const PlayerState &state) { player_.state = state; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            window_->removeEventFilter(this);
+            // After the expose has been handled, from the event loop.
+            QTimer::singleShot(0, this, [this] {
+                PutOnBus(std::move(player_));
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    Player player_;
+    QPointer<QWindow> window_;
+};
+
+QPointer<PendingPlayer> thePending;
+
+// The first top-level window that is shown and not yet exposed; one shown
+// minimized is not waited for, as it may stay so for long.
+QWindow *WindowNotYetExposed()
+{
+    if (!qobject_cast<QGuiApplication *>(qApp))
+        return nullptr;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && !window->isExposed() &&
+            !(window->windowStates() & Qt::WindowMinimized))
+            return window;
+    return nullptr;
+}
+
 // Carries play events over to the main thread.  Made there on first use and
 // kept for the whole process, so a listener call still under way on another
 // thread never meets a deleted object.
@@ -458,30 +523,24 @@ using namespace mpris;
 bool RegisterMediaPlayer(const PlayerDescription &description, PlayerCalls calls,
                          const PlayerState &state)
 {
-    if (theObject || description.desktopEntry.empty() || !qApp)
+    if (theObject || thePending || description.desktopEntry.empty() || !qApp)
         return false;
-    const QString address = QString::fromStdString(kernel::SessionBusAddress());
-    if (address.isEmpty())
+    if (kernel::SessionBusAddress().empty())
         return false;
-    QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
-    if (!bus.isConnected()) {
-        QDBusConnection::disconnectFromBus(kConnectionName);
-        return false;
+    Player player{description, std::move(calls), state};
+    if (QWindow *window = WindowNotYetExposed()) {
+        thePending = new PendingPlayer(std::move(player), window);
+        return true;
     }
-    auto *object = new BusObject(Player{description, std::move(calls), state}, bus);
-    if (!object->Register()) {
-        delete object;
-        QDBusConnection::disconnectFromBus(kConnectionName);
-        return false;
-    }
-    theObject = object;
-    return true;
+    return PutOnBus(std::move(player));
 }
 
 void UpdateMediaPlayer(const PlayerState &state)
 {
     if (theObject)
         theObject->Update(state);
+    else if (thePending)
+        thePending->Update(state);
 }
 
 void MediaPlayerSeeked(long long position)
@@ -492,11 +551,11 @@ void MediaPlayerSeeked(long long position)
 
 void RevokeMediaPlayer()
 {
+    delete thePending.data();
     if (!theObject)
         return;
     theObject->Unregister();
     delete theObject.data();
-    QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
 int AddMainThreadPlayListener(

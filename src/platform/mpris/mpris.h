@@ -85,8 +85,10 @@ std::string FollowedName(const char *event, const char *name);
 } // namespace mpris
 
 // Offers the player on the session bus as org.mpris.MediaPlayer2.<desktop
-// entry>.  Without a session bus nothing is registered and it returns false;
-// nothing fails.  One player at a time.
+// entry>, over the toolkit's own connection.  While a window that has been
+// shown is not yet on the screen, the player goes on the bus only after that
+// window's first expose.  Without a session bus nothing is registered and it
+// returns false; nothing fails.  One player at a time.
 bool RegisterMediaPlayer(const mpris::PlayerDescription &description, mpris::PlayerCalls calls,
                          const mpris::PlayerState &state);
 // The player's new state; the desktop is told of the properties that changed.

@@ -83,7 +83,16 @@ QIcon IconFromResource(LPCSTR name)
 {
     const IconTemplate *t =
         FindByName<IconTemplate>(name, [](const ResourceTable &r) { return r.icons; });
-    return t ? LazyIcon(t->images) : QIcon();
+    if (!t)
+        return QIcon();
+    // One icon per template: the application and every window of that class
+    // share it, so each size is decoded once.  Never destroyed: its pixmaps
+    // may not be freed after the toolkit has gone.
+    static auto *made = new std::map<const IconTemplate *, QIcon>;
+    auto found = made->find(t);
+    if (found == made->end())
+        found = made->emplace(t, LazyIcon(t->images)).first;
+    return found->second;
 }
 
 } // namespace user
