@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 
+#include "support/display_main.h"
 #include "support/scratch_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -181,14 +182,5 @@ BENCHMARK(MemoryAfterClose)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "%s needs a display; run it under xvfb-run -a\n", argv[0]);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOnADisplay(argc, argv);
 }

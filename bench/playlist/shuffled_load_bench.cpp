@@ -8,6 +8,7 @@
 #include "resources/ids.h"
 #include "shared/globals.h"
 
+#include "support/display_main.h"
 #include "support/scratch_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -83,14 +84,5 @@ BENCHMARK(LoadShuffled)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "%s needs a display; run it under xvfb-run -a\n", argv[0]);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOnADisplay(argc, argv);
 }

@@ -369,20 +369,9 @@ TEST_F(FileDialogTest, ColumnsShowTheNameSizeTypeAndDateWhole)
 
 TEST_F(FileDialogTest, TheOwnersControlGetsTheFocusBack)
 {
-    static const DialogTemplate withButtons{
-        "BUTTONS",
-        "Buttons",
-        nullptr,
-        nullptr,
-        0,
-        0,
-        100,
-        40,
-        WS_POPUP | WS_CAPTION,
-        {{10, ControlKind::Button, "One", 4, 4, 40, 14, WS_VISIBLE | WS_TABSTOP},
-         {11, ControlKind::Button, "Two", 50, 4, 40, 14, WS_VISIBLE | WS_TABSTOP}}};
     const HWND buttons = CreateDialogIndirect(
-        &withButtons, 0, [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); });
+        &testsupport::TwoButtonOwner, 0,
+        [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); });
     ShowWindow(buttons, SW_SHOWNORMAL);
     SetFocus(GetDlgItem(buttons, 11));
     ASSERT_EQ(GetFocus(), GetDlgItem(buttons, 11));

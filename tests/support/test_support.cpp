@@ -141,4 +141,17 @@ int ReapedChildren::WaitForOne()
     return pid;
 }
 
+const DialogTemplate TwoButtonOwner{
+    "OWNER",
+    "Owner",
+    nullptr,
+    nullptr,
+    0,
+    0,
+    100,
+    40,
+    WS_POPUP | WS_CAPTION,
+    {{10, ControlKind::Button, "One", 4, 4, 40, 14, WS_VISIBLE | WS_TABSTOP},
+     {11, ControlKind::Button, "Two", 50, 4, 40, 14, WS_VISIBLE | WS_TABSTOP}}};
+
 } // namespace testsupport

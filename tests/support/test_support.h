@@ -67,4 +67,8 @@ private:
     std::shared_ptr<State> state; // shared with a reaper that may still be calling
 };
 
+// A small popup window with two tab-stop buttons, 10 ("One") and 11 ("Two"):
+// an owner whose focused control a modal run must give back.
+extern const DialogTemplate TwoButtonOwner;
+
 } // namespace testsupport

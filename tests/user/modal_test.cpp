@@ -14,19 +14,6 @@
 namespace
 {
 
-const DialogTemplate OwnerTemplate{
-    "OWNER",
-    "Owner",
-    nullptr,
-    nullptr,
-    0,
-    0,
-    100,
-    40,
-    WS_POPUP | WS_CAPTION,
-    {{10, ControlKind::Button, "One", 4, 4, 40, 14, WS_VISIBLE | WS_TABSTOP},
-     {11, ControlKind::Button, "Two", 50, 4, 40, 14, WS_VISIBLE | WS_TABSTOP}}};
-
 const DialogTemplate AskTemplate{
     "ASK",
     "Ask",
@@ -86,7 +73,7 @@ void ForEachCase(const std::function<void(const ModalCase &, HWND owner)> &body)
     testsupport::StartWindows();
     for (const ModalCase &c : Cases) {
         SCOPED_TRACE(c.name);
-        const HWND owner = CreateDialogIndirect(&OwnerTemplate, 0, DefDlgProc);
+        const HWND owner = CreateDialogIndirect(&testsupport::TwoButtonOwner, 0, DefDlgProc);
         ASSERT_NE(owner, 0);
         ShowWindow(owner, SW_SHOWNORMAL);
         body(c, owner);
