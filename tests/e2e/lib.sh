@@ -42,13 +42,15 @@ press_key() {
   xdotool keyup "$2" 2>/dev/null || true
 }
 
-# wait_for_window PID: prints the id of the top-level window of class and
-# caption Sonabar that the process PID made.
+# wait_for_window PID: prints the id of the shown top-level window of class
+# and caption Sonabar that the process PID made.  Only a shown one: the main
+# window exists unmapped while a box of its start-up is up, and a key sent
+# there is refused for the box.
 wait_for_window() {
   local pid="$1"
   for _ in $(seq 1 300); do
     local id
-    id="$(xdotool search --all --pid "$pid" --class --name '^Sonabar$' 2>/dev/null | head -n1 || true)"
+    id="$(xdotool search --all --onlyvisible --pid "$pid" --class --name '^Sonabar$' 2>/dev/null | head -n1 || true)"
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done
@@ -70,13 +72,13 @@ wait_exit() {
   done
 }
 
-# wait_for_title TITLE: prints the id of a top-level window whose title is
-# exactly TITLE, whichever process made it.
+# wait_for_title TITLE: prints the id of a shown top-level window whose title
+# is exactly TITLE, whichever process made it.
 wait_for_title() {
   local title="$1"
   for _ in $(seq 1 300); do
     local id
-    id="$(xdotool search --all --name "^${title}\$" 2>/dev/null | head -n1 || true)"
+    id="$(xdotool search --all --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)"
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done

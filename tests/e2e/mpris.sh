@@ -204,7 +204,10 @@ call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || { cat "$work/heard.log" >&2; fail "exit code $exit_code after the CD"; }
 
-# A bus that is not there: the window comes and goes as ever.
+# A bus that is not there: the window comes and goes as ever.  The folder
+# list again, not the CD of the settings above: without its disc image the CD
+# mode would first say the drive cannot be reached.
+printf '[Sonabar]\nFile Filter=*.WAV\n' >"$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$sonabar" >"$work/nobus.log" 2>&1 &
 pid=$!
 pids+=("$pid")
