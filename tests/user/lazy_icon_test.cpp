@@ -1,13 +1,18 @@
 // Icons over the program's embedded pictures: which picture serves which
-// size, and pictures that are not pictures.
+// size, and pictures that are not pictures; what waits for the first window
+// on the screen.
 #include "platform/user/internal.h"
 #include "platform/user/lazy_icon.h"
+#include "platform/user/testing.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -83,6 +88,50 @@ TEST_F(LazyIconTest, AResourceIconIsOneIconForEveryWindow)
     const QIcon second = user::IconFromResource("sharedicon");
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.cacheKey(), second.cacheKey());
+}
+
+// The icons and the wait cursor cost more than the rest of the window's
+// mapping, so the first window goes on the screen without them and gets them
+// right after: the class icon, the application's icon, and the hourglass
+// asked for while the window was made.
+TEST_F(LazyIconTest, IconsAndTheHourglassFollowTheFirstExpose)
+{
+    static const std::string small = Png(16, qRgb(1, 2, 3)), big = Png(48, qRgb(3, 2, 1));
+    static const IconTemplate icon{"ExposeIcon", {Image(small), Image(big)}};
+    static const DialogTemplate dialog{"EXPOSED", "Exposed", "ExposeClass",         nullptr, 10, 10,
+                                       80,        40,        WS_POPUP | WS_CAPTION, {}};
+    static const ResourceTable table{{&dialog}, {}, {}, {&icon}};
+    RegisterResources(&table);
+    ForgetFirstExposeForTest();
+    QApplication::setWindowIcon(QIcon());
+    ASSERT_TRUE(RegisterClass("ExposeClass", "ExposeIcon"));
+
+    const HWND hwnd = CreateDialog("EXPOSED", 0, DefDlgProc);
+    ASSERT_NE(hwnd, 0);
+    QWidget *frame = user::WidgetOf(hwnd);
+    ASSERT_NE(frame, nullptr);
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+    EXPECT_TRUE(frame->windowIcon().isNull());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::windowIcon().isNull(); }));
+    const qint64 key = user::IconFromResource("ExposeIcon").cacheKey();
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), key);
+    EXPECT_EQ(frame->windowIcon().cacheKey(), key);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // Once a window has been on the screen, the next one has its icon at once.
+    const HWND second = CreateDialog("EXPOSED", 0, DefDlgProc);
+    ASSERT_NE(second, 0);
+    EXPECT_EQ(user::WidgetOf(second)->windowIcon().cacheKey(), key);
+
+    SetCursor(LoadCursor(0, IDC_ARROW));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    DestroyWindow(second);
+    DestroyWindow(hwnd);
 }
 
 } // namespace

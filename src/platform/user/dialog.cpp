@@ -239,7 +239,7 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
     frame->setAccessibleName(Utf8(tmpl->caption));
     const std::string icon = ClassIconName(rec->className);
     if (!icon.empty())
-        frame->setWindowIcon(IconFromResource(icon.c_str()));
+        GiveClassIcon(frame, IconFromResource(icon.c_str()));
 
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -235,8 +235,13 @@ HCURSOR SetCursor(HCURSOR cursor)
 {
     const HCURSOR old = hourglassShown ? 2 : 1;
     if (cursor == 2 && !hourglassShown && qApp) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         hourglassShown = true;
+        // The wait cursor is a theme's animation of many pictures: a window
+        // not yet on the screen shows it once it is.
+        AfterFirstExpose([] {
+            if (hourglassShown && !QApplication::overrideCursor())
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+        });
     } else if (cursor != 2 && hourglassShown) {
         hourglassShown = false;
         while (QApplication::overrideCursor())

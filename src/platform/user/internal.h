@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -137,6 +138,13 @@ bool OpenMenuBar(const RecordPtr &window);
 
 // Icons
 QIcon IconFromResource(LPCSTR name);
+// Gives a window its class icon once the first window is on the screen.
+void GiveClassIcon(QWidget *frame, const QIcon &icon);
+
+// Work that need not delay the first window's mapping (first_expose.cpp):
+// run from the event loop after a top-level window is first exposed, or
+// shown minimized; at once after that, or without a toolkit.
+void AfterFirstExpose(std::function<void()> work);
 
 // The class icon of a registered class, or an empty name.
 std::string ClassIconName(const std::string &className);

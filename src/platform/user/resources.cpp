@@ -63,8 +63,13 @@ BOOL RegisterClass(LPCSTR className, LPCSTR iconName)
         if (kernel::EqualsNoCase(c.name, className))
             return FALSE;
     classes.push_back({className, iconName ? iconName : ""});
-    if (iconName && qApp && QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(user::IconFromResource(iconName));
+    // The first class icon is the application's, for the windows that have
+    // none of their own.
+    if (iconName && qApp)
+        user::AfterFirstExpose([icon = user::IconFromResource(iconName)] {
+            if (QApplication::windowIcon().isNull())
+                QApplication::setWindowIcon(icon);
+        });
     return TRUE;
 }
 
@@ -93,6 +98,19 @@ QIcon IconFromResource(LPCSTR name)
     if (found == made->end())
         found = made->emplace(t, LazyIcon(t->images)).first;
     return found->second;
+}
+
+// Putting an icon on a window turns every one of its sizes into the window
+// manager's property, some milliseconds for the program's icon; so the first
+// window goes on the screen without it.
+void GiveClassIcon(QWidget *frame, const QIcon &icon)
+{
+    AfterFirstExpose([frame = QPointer<QWidget>(frame), icon] {
+        // One that would show the application's icon has it already; setting
+        // it as its own would make the property again.
+        if (frame && icon.cacheKey() != QApplication::windowIcon().cacheKey())
+            frame->setWindowIcon(icon);
+    });
 }
 
 } // namespace user

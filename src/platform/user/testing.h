@@ -38,3 +38,6 @@ void DispatchPendingMessages();
 // Makes a drop of these names, as a drop from a file manager would; 0 when no
 // handle is free.  DragFinish frees it.
 HDROP MakeDropHandle(const char *const *paths, unsigned count);
+// Starts over as if no window had been exposed yet: work handed to
+// AfterFirstExpose waits again for the next expose.
+void ForgetFirstExposeForTest();
