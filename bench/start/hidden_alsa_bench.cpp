@@ -170,9 +170,12 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     std::optional<Clock::time_point> firstSound, lastSoundEnd, exited;
     std::size_t soundBytes = 0;
     bool writerSeen = false;
+    bool writerGone = false; // the writer closed and none has come since
     const auto deadline = start + std::chrono::seconds(10);
     std::vector<unsigned char> buf(kReadAheadBytes);
     while (Clock::now() < deadline) {
+        if (exited && (writerGone || !writerSeen))
+            break;
         const auto now = Clock::now();
         // Take bytes only while the clock is less than the read-ahead in front.
         const bool mayRead = !deviceClock || *deviceClock - Bytes(kReadAheadBytes) <= now;
@@ -190,6 +193,7 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
         const ssize_t n = read(fd, buf.data(), buf.size());
         if (n > 0) {
             writerSeen = true;
+            writerGone = false;
             const auto at = std::max(deviceClock.value_or(Clock::now()), Clock::now());
             for (std::size_t i = 0; i < std::size_t(n); i += kFrameBytes) {
                 const auto frame = buf.begin() + std::ptrdiff_t(i);
@@ -202,9 +206,9 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
             }
             deviceClock = at + Bytes(std::size_t(n));
         } else if (n == 0) {
-            if (exited && writerSeen)
-                break;
-            // The writer closed while the program runs: wait for it to reopen.
+            writerGone = true;
+            // A fresh read end, or the closed writer's end of file repeats:
+            // a program may open the device more than once.
             close(fd);
             fd = OpenReader(f, pipeBytes);
         }
@@ -216,8 +220,11 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     }
     close(pidFd);
     fs::remove_all(runtime);
-    if (!firstSound || !exited)
+    if (!firstSound || !exited) {
+        std::fprintf(stderr, "%s: %s\n", argv[0].c_str(),
+                     !exited ? "did not end in time" : "gave no sound");
         return std::nullopt;
+    }
     Figures fig;
     fig.firstSoundMs = Ms(*firstSound - start);
     fig.tailMs = Ms(*exited - *lastSoundEnd);
