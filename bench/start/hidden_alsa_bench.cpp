@@ -33,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -122,6 +123,7 @@ struct Figures {
     double firstSoundMs = 0;
     double tailMs = 0;
     double heardMs = 0;
+    double slipMs = 0; // time the card's clock lost to underruns
 };
 
 // The FIFO's read end, opened before the writer so its open never blocks.
@@ -169,6 +171,7 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     std::optional<Clock::time_point> deviceClock; // when the next byte is heard
     std::optional<Clock::time_point> firstSound, lastSoundEnd, exited;
     std::size_t soundBytes = 0;
+    Clock::duration slip{};
     bool writerSeen = false;
     bool writerGone = false; // the writer closed and none has come since
     const auto deadline = start + std::chrono::seconds(10);
@@ -194,7 +197,15 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
         if (n > 0) {
             writerSeen = true;
             writerGone = false;
-            const auto at = std::max(deviceClock.value_or(Clock::now()), Clock::now());
+            // A full read found the bytes waiting: were this reader late, a
+            // card would not have been, so its clock holds.  A short one is
+            // the writer late (an underrun): the card plays on from now.
+            const auto readAt = Clock::now();
+            auto at = deviceClock.value_or(readAt);
+            if (readAt > at && std::size_t(n) < buf.size()) {
+                slip += readAt - at;
+                at = readAt;
+            }
             for (std::size_t i = 0; i < std::size_t(n); i += kFrameBytes) {
                 const auto frame = buf.begin() + std::ptrdiff_t(i);
                 if (std::all_of(frame, frame + kFrameBytes, [](unsigned char c) { return c == 0; }))
@@ -229,6 +240,7 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     fig.firstSoundMs = Ms(*firstSound - start);
     fig.tailMs = Ms(*exited - *lastSoundEnd);
     fig.heardMs = Ms(Bytes(soundBytes));
+    fig.slipMs = Ms(slip);
     return fig;
 }
 
@@ -273,6 +285,10 @@ int main(int argc, char **argv)
             Die("usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH] "
                 "[--pipe BYTES] [--verbose]");
     }
+    // The reader stands for a card: it should not be late for its reads.
+    sched_param priority{};
+    priority.sched_priority = 10;
+    sched_setscheduler(0, SCHED_FIFO, &priority); // only where allowed
     Fixture f;
     f.Make();
     struct Program {
@@ -292,8 +308,9 @@ int main(int argc, char **argv)
             if (round == 0)
                 continue; // a warm-up round: the page cache, the loader's caches
             if (fig && verbose)
-                std::fprintf(stderr, "%s: first %.1f ms, tail %.1f ms, heard %.0f ms\n",
-                             p.label.c_str(), fig->firstSoundMs, fig->tailMs, fig->heardMs);
+                std::fprintf(stderr, "%s: first %.1f ms, tail %.1f ms, heard %.0f ms, slip %.1f ms\n",
+                             p.label.c_str(), fig->firstSoundMs, fig->tailMs, fig->heardMs,
+                             fig->slipMs);
             if (fig)
                 p.figures.push_back(*fig);
             else
