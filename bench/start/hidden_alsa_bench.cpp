@@ -35,8 +35,8 @@
 #include <poll.h>
 #include <sched.h>
 #include <string>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -101,10 +101,10 @@ struct Fixture {
 
 std::vector<std::string> ChildEnv(const Fixture &f, const std::string &runtime)
 {
-    static const char *const dropped[] = {"DISPLAY",           "WAYLAND_DISPLAY", "HOME",
-                                          "XDG_CONFIG_HOME",   "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER",
-                                          "AUDIODEV",          "ALSA_CONFIG_PATH", "PULSE_SERVER",
-                                          "DBUS_SESSION_BUS_ADDRESS"};
+    static const char *const dropped[] = {
+        "DISPLAY",         "WAYLAND_DISPLAY",         "HOME",     "XDG_CONFIG_HOME",
+        "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER",         "AUDIODEV", "ALSA_CONFIG_PATH",
+        "PULSE_SERVER",    "DBUS_SESSION_BUS_ADDRESS"};
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string kv = *e;
@@ -308,9 +308,9 @@ int main(int argc, char **argv)
             if (round == 0)
                 continue; // a warm-up round: the page cache, the loader's caches
             if (fig && verbose)
-                std::fprintf(stderr, "%s: first %.1f ms, tail %.1f ms, heard %.0f ms, slip %.1f ms\n",
-                             p.label.c_str(), fig->firstSoundMs, fig->tailMs, fig->heardMs,
-                             fig->slipMs);
+                std::fprintf(
+                    stderr, "%s: first %.1f ms, tail %.1f ms, heard %.0f ms, slip %.1f ms\n",
+                    p.label.c_str(), fig->firstSoundMs, fig->tailMs, fig->heardMs, fig->slipMs);
             if (fig)
                 p.figures.push_back(*fig);
             else
@@ -326,15 +326,16 @@ int main(int argc, char **argv)
             heard.push_back(fig.heardMs);
         }
         const bool hasTail = p.label != "floor";
-        std::printf("%-8s %16.1f %16s %12s %12s %10.0f %7d\n", p.label.c_str(), Median(first),
-                    hasTail ? std::to_string(Median(tail)).substr(0, 7).c_str() : "-",
-                    hasTail && !tail.empty()
-                        ? std::to_string(*std::min_element(tail.begin(), tail.end())).substr(0, 7).c_str()
-                        : "-",
-                    hasTail && !tail.empty()
-                        ? std::to_string(*std::max_element(tail.begin(), tail.end())).substr(0, 7).c_str()
-                        : "-",
-                    Median(heard), p.failed);
+        std::printf(
+            "%-8s %16.1f %16s %12s %12s %10.0f %7d\n", p.label.c_str(), Median(first),
+            hasTail ? std::to_string(Median(tail)).substr(0, 7).c_str() : "-",
+            hasTail && !tail.empty()
+                ? std::to_string(*std::min_element(tail.begin(), tail.end())).substr(0, 7).c_str()
+                : "-",
+            hasTail && !tail.empty()
+                ? std::to_string(*std::max_element(tail.begin(), tail.end())).substr(0, 7).c_str()
+                : "-",
+            Median(heard), p.failed);
     }
     fs::remove_all(f.root);
     return 0;

@@ -30,8 +30,8 @@ void Callback(void *userdata, Uint8 *stream, int len)
     const int samples = len / int(sizeof(float));
     const bool sound = first->blocksAsked.fetch_add(1) == 0;
     for (int i = 0; i < samples; ++i)
-        out[i] = sound && std::size_t(i) < first->frames.size() ? first->frames[std::size_t(i)]
-                                                               : 0.0f;
+        out[i] =
+            sound && std::size_t(i) < first->frames.size() ? first->frames[std::size_t(i)] : 0.0f;
 }
 
 // The file's first block, taken to the output rate by its nearest frame, as
@@ -50,7 +50,8 @@ bool ReadFirstBlock(const char *path, FirstBlock &first)
         return false;
     first.frames.resize(kBlock * kChannels);
     for (int i = 0; i < kBlock; ++i) {
-        const sf_count_t src = std::min<sf_count_t>(sf_count_t(i) * info.samplerate / kRate, got - 1);
+        const sf_count_t src =
+            std::min<sf_count_t>(sf_count_t(i) * info.samplerate / kRate, got - 1);
         for (int c = 0; c < kChannels; ++c)
             first.frames[std::size_t(i * kChannels + c)] =
                 in[std::size_t(src * info.channels + std::min(c, info.channels - 1))];
