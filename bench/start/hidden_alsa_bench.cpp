@@ -18,6 +18,7 @@
 // Usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH]
 //                          [--pipe BYTES] [--verbose]
 #include "sample_writers.h"
+#include "support/run_figures.h"
 
 #include <sndfile.h>
 
@@ -76,10 +77,9 @@ struct Fixture {
 
     void Make()
     {
-        std::string tmpl = (fs::temp_directory_path() / "sonabar-alsabench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
+        root = MakeRunFolder("alsabench");
+        if (root.empty())
             Die("mkdtemp failed");
-        root = tmpl;
         home = root + "/home";
         config = root + "/config";
         fifo = root + "/sound.fifo";
@@ -93,8 +93,7 @@ struct Fixture {
                                            << "  file \"" << fifo << "\"\n  format \"raw\"\n}\n";
         if (mkfifo(fifo.c_str(), 0600) != 0)
             Die("mkfifo failed");
-        std::vector<std::int16_t> loud(44100 * 2, 12000);
-        if (!samples::WriteWave(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, loud))
+        if (!WriteSteadyWave(wave))
             Die("cannot write " + wave);
     }
 };
@@ -146,24 +145,10 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     const auto env = ChildEnv(f, runtime);
     int fd = OpenReader(f, pipeBytes);
 
-    std::vector<char *> a, e;
-    for (const auto &s : argv)
-        a.push_back(const_cast<char *>(s.c_str()));
-    a.push_back(nullptr);
-    for (const auto &s : env)
-        e.push_back(const_cast<char *>(s.c_str()));
-    e.push_back(nullptr);
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = fork();
+    Clock::time_point start;
+    const pid_t pid = StartProgram(argv, env, "", true, start);
     if (pid < 0)
         Die("fork failed");
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execve(a[0], a.data(), e.data());
-        _exit(127);
-    }
     const int pidFd = int(syscall(SYS_pidfd_open, pid, 0));
     if (pidFd < 0)
         Die("pidfd_open failed");
@@ -242,21 +227,6 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     fig.heardMs = Ms(Bytes(soundBytes));
     fig.slipMs = Ms(slip);
     return fig;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
-std::string DirOfSelf()
-{
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
 } // namespace
