@@ -28,6 +28,7 @@
 // Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH]
 //                   [--bare PATH] [--only start,hidden,midi,realtime]
 #include "sample_writers.h"
+#include "support/run_figures.h"
 
 #include <sndfile.h>
 #include <xcb/xcb.h>
@@ -125,29 +126,10 @@ struct Spawned {
 Spawned Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
               const std::string &dir, bool quiet)
 {
-    std::vector<char *> a, e;
-    for (const auto &s : argv)
-        a.push_back(const_cast<char *>(s.c_str()));
-    a.push_back(nullptr);
-    for (const auto &s : env)
-        e.push_back(const_cast<char *>(s.c_str()));
-    e.push_back(nullptr);
     Spawned s;
-    s.start = Clock::now();
-    s.pid = fork();
+    s.pid = StartProgram(argv, env, dir, quiet, s.start);
     if (s.pid < 0)
         Die("fork failed");
-    if (s.pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        if (quiet) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execve(a[0], a.data(), e.data());
-        _exit(127);
-    }
     return s;
 }
 
@@ -370,15 +352,6 @@ Memory ReadMemory(pid_t pid)
 
 // ---- the figures -----------------------------------------------------------
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 struct Series {
     std::map<std::string, std::vector<double>> values;
     void Add(const std::string &key, double v) { values[key].push_back(v); }
@@ -418,15 +391,13 @@ struct Fixtures {
 
     void Make()
     {
-        std::string tmpl = (fs::temp_directory_path() / "sonabar-startbench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
+        root = MakeRunFolder("startbench");
+        if (root.empty())
             Die("mkdtemp failed");
-        root = tmpl;
         musicDir = root + "/music";
         fs::create_directories(musicDir);
         wave = musicDir + "/steady.wav";
-        std::vector<std::int16_t> loud(44100 * 2, 12000);
-        if (!samples::WriteWave(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, loud))
+        if (!WriteSteadyWave(wave))
             Die("cannot write " + wave);
         for (int i = 0; i < 20; ++i)
             samples::WriteWave(musicDir + "/chime" + std::to_string(i) + ".wav",
@@ -632,13 +603,6 @@ std::optional<double> MeasureFluidSynthMidi(const Fixtures &f, const std::string
                           ChildEnv({}), f.musicDir);
     rendered = RenderedSeconds(out);
     return cpu;
-}
-
-std::string DirOfSelf()
-{
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return self.parent_path().string();
 }
 
 void PrintRow(const char *what, const std::vector<std::string> &cells)

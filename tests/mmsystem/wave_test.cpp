@@ -1,5 +1,6 @@
 // Wave sounds through sndPlaySound, on the test clock.
 #include "mm_test_support.h"
+#include "platform/mmsystem/mm_internal.h"
 
 #include <sndfile.h>
 
@@ -358,3 +359,29 @@ TEST_F(WaveTest, ListenersHearWhatTheObserverHearsUntilRemoved)
 }
 
 } // namespace
+
+// What a process about to end waits to be heard: the sound's own last frame,
+// never the silence rendered after it (a device that asks far ahead has
+// rendered seconds of it, which would keep the process that long).
+TEST_F(WaveTest, DrainWaitsForTheSoundsLastFrameNotTheSilenceAfterIt)
+{
+    mmsys::Mixer &mixer = mmsys::Mixer::Get();
+    const std::uint64_t before = mixer.SoundEndFrame();
+    const std::string shortSound = Wave("short.wav", 48000, 100);
+    const std::string longSound = Wave("long.wav", 48000, 300);
+
+    ASSERT_TRUE(sndPlaySound(shortSound.c_str(), SND_ASYNC));
+    AdvanceTestClock(50);
+    // While a sound plays, everything rendered counts.
+    EXPECT_EQ(mixer.SoundEndFrame(), TestClockNow() * 48);
+    AdvanceTestClock(950);
+    EXPECT_EQ(mixer.SoundEndFrame(), before + 100 * 48);
+
+    // A stopped sound ends where it was stopped.
+    ASSERT_TRUE(sndPlaySound(longSound.c_str(), SND_ASYNC));
+    AdvanceTestClock(120);
+    const std::uint64_t stoppedAt = TestClockNow() * 48;
+    sndPlaySound(nullptr, SND_SYNC);
+    AdvanceTestClock(500);
+    EXPECT_EQ(mixer.SoundEndFrame(), stoppedAt);
+}

@@ -110,6 +110,7 @@ void Mixer::Remove(SourceId id)
         if (it != entries_.end()) {
             dropped = std::move(it->source);
             entries_.erase(it);
+            soundEnd_ = std::max(soundEnd_, renderedFrames_);
         }
     }
 }
@@ -158,6 +159,8 @@ void Mixer::Render(float *out, std::size_t frames)
                 e.onEnd = nullptr;
                 ended = true;
             }
+            if (r.ended || r.failed || r.finished)
+                soundEnd_ = std::max(soundEnd_, renderedFrames_ + r.frames);
             if (r.finished)
                 entries_.erase(entries_.begin() + std::ptrdiff_t(i));
             else
@@ -232,21 +235,28 @@ void Mixer::AdvanceTestClock(std::uint64_t frames)
     }
 }
 
+std::uint64_t Mixer::SoundEndFrame()
+{
+    std::lock_guard lock(mutex_);
+    return entries_.empty() ? soundEnd_ : renderedFrames_;
+}
+
 void Mixer::DrainOutput()
 {
     if (testClock_.load() || !outputOpen_.load())
         return;
     using Clock = std::chrono::steady_clock;
+    // The disk driver has written a block once it asks for the next: that is
+    // its playing.  A real device plays in real time behind what it asks for,
+    // so its wait is for the sound's last frame.
+    const bool written = std::string_view(outputDriver_) == "disk";
     std::uint64_t last = 0;
     std::int64_t heardBy = 0;
     {
         std::lock_guard lock(mutex_);
-        last = renderedFrames_;
+        last = written ? renderedFrames_ : SoundEndFrame();
         heardBy = playStart_ + std::int64_t(last * 1000000000 / kMixRate);
     }
-    // The disk driver has written a block once it asks for the next: that is
-    // its playing.  A real device plays in real time behind what it asks for.
-    const bool written = std::string_view(outputDriver_) == "disk";
     const Clock::time_point due{std::chrono::nanoseconds(heardBy)};
     const auto giveUp = std::max(Clock::now(), due) + std::chrono::seconds(2);
     for (;;) {

@@ -86,10 +86,15 @@ public:
     // Real output: true once the output module (or our silent stand-in) runs.
     bool OutputOpen() const { return outputOpen_.load(); }
     const char *OutputDriver() const { return outputDriver_; }
-    // Blocks until the output has played every frame rendered so far (for
-    // at most two seconds more than that takes): a process about to end
-    // calls it, or the device's buffers would be cut off unheard.
+    // Blocks until the output has played the last frame of sound rendered
+    // so far (for at most two seconds more than that takes): a process about
+    // to end calls it, or the device's buffers would be cut off unheard.
     void DrainOutput();
+    // The frame after the last one a sound filled: the end of the last sound
+    // to end or be stopped, or, while one is still on, the last frame
+    // rendered.  The silence rendered after it needs no hearing: a device
+    // that asks far ahead has rendered seconds of it.
+    std::uint64_t SoundEndFrame();
 
     // Woken whenever end handlers have run (blocking waits sleep on it).
     std::mutex waitMutex;
@@ -125,6 +130,7 @@ private:
     std::atomic<bool> hasCapture_{false};
     SourceId nextId_ = 1;
     std::uint64_t renderedFrames_ = 0;
+    std::uint64_t soundEnd_ = 0;
     // Real output: no frame n is played before playStart_ + n / kMixRate (in
     // steady-clock nanoseconds), as the device asked for it no earlier.
     std::int64_t playStart_ = 0;

@@ -1,0 +1,312 @@
+// A hidden Wave play through ALSA, heard by a reader that plays in real time.
+//
+// SDL's ALSA driver plays into ALSA's `file` plugin (over `null`), set up in a
+// private HOME's .asoundrc, which writes the sound into a FIFO.  This tool
+// reads the FIFO as a sound card would play it: a byte is heard at the
+// device's own clock, 48 kHz stereo float from the first byte on, and it reads
+// no more than 1 ms ahead of that clock, so the pipe fills and its
+// back-pressure paces the writer.  What the pipe and ALSA hold is therefore
+// latency the program has to wait for.  For each start it gives:
+//   - first sound: fork to the moment the first non-silent sample is heard;
+//   - tail: the program's exit less the moment its last non-silent sample
+//     has been heard (negative: it ended before its sound did);
+//   - heard: the non-silent sound heard, in ms (the file lasts 1000 ms).
+// The rounds take turns between sonabar, the build given by --compare and the
+// floor (sdl_floor, built beside this tool: SDL through ALSA playing the same
+// file's first block), in a rotating order, so load hits all alike.
+//
+// Usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH]
+//                          [--pipe BYTES] [--verbose]
+#include "sample_writers.h"
+#include "support/run_figures.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kBytesPerSecond = 48000.0 * 2 * sizeof(float);
+constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+// The reader's own buffer: how far ahead of its clock it takes bytes.
+constexpr std::size_t kReadAheadBytes = 48 * kFrameBytes;
+
+[[noreturn]] void Die(const std::string &what)
+{
+    std::fprintf(stderr, "hidden_alsa_bench: %s\n", what.c_str());
+    std::exit(2);
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+Clock::duration Bytes(std::size_t n)
+{
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(n) / kBytesPerSecond));
+}
+
+struct Fixture {
+    std::string root, home, config, wave, fifo;
+
+    void Make()
+    {
+        root = MakeRunFolder("alsabench");
+        if (root.empty())
+            Die("mkdtemp failed");
+        home = root + "/home";
+        config = root + "/config";
+        fifo = root + "/sound.fifo";
+        wave = root + "/steady.wav";
+        fs::create_directories(home);
+        fs::create_directories(config + "/sonabar");
+        std::ofstream(config + "/sonabar/SONABAR.INI") << "[Sonabar]\nSHOW=0\n";
+        // The format is the program's own (48 kHz stereo float): `raw` writes
+        // it as it comes.
+        std::ofstream(home + "/.asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n"
+                                           << "  file \"" << fifo << "\"\n  format \"raw\"\n}\n";
+        if (mkfifo(fifo.c_str(), 0600) != 0)
+            Die("mkfifo failed");
+        if (!WriteSteadyWave(wave))
+            Die("cannot write " + wave);
+    }
+};
+
+std::vector<std::string> ChildEnv(const Fixture &f, const std::string &runtime)
+{
+    static const char *const dropped[] = {
+        "DISPLAY",         "WAYLAND_DISPLAY",         "HOME",     "XDG_CONFIG_HOME",
+        "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER",         "AUDIODEV", "ALSA_CONFIG_PATH",
+        "PULSE_SERVER",    "DBUS_SESSION_BUS_ADDRESS"};
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const std::string key = kv.substr(0, kv.find('='));
+        if (std::find(std::begin(dropped), std::end(dropped), key) == std::end(dropped))
+            env.push_back(kv);
+    }
+    env.push_back("HOME=" + f.home);
+    env.push_back("XDG_CONFIG_HOME=" + f.config);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    env.push_back("SDL_AUDIODRIVER=alsa");
+    return env;
+}
+
+struct Figures {
+    double firstSoundMs = 0;
+    double tailMs = 0;
+    double heardMs = 0;
+    double slipMs = 0; // time the card's clock lost to underruns
+};
+
+// The FIFO's read end, opened before the writer so its open never blocks.
+int OpenReader(const Fixture &f, int pipeBytes)
+{
+    const int fd = open(f.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Die("cannot open the FIFO");
+    if (pipeBytes > 0 && fcntl(fd, F_SETPIPE_SZ, pipeBytes) < 0)
+        Die("F_SETPIPE_SZ failed");
+    return fd;
+}
+
+std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::string> &argv,
+                                  int pipeBytes)
+{
+    std::string runtime = f.root + "/run-XXXXXX";
+    if (!mkdtemp(runtime.data()))
+        Die("mkdtemp failed");
+    const auto env = ChildEnv(f, runtime);
+    int fd = OpenReader(f, pipeBytes);
+
+    Clock::time_point start;
+    const pid_t pid = StartProgram(argv, env, "", true, start);
+    if (pid < 0)
+        Die("fork failed");
+    const int pidFd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd < 0)
+        Die("pidfd_open failed");
+
+    std::optional<Clock::time_point> deviceClock; // when the next byte is heard
+    std::optional<Clock::time_point> firstSound, lastSoundEnd, exited;
+    std::size_t soundBytes = 0;
+    Clock::duration slip{};
+    bool writerSeen = false;
+    bool writerGone = false; // the writer closed and none has come since
+    const auto deadline = start + std::chrono::seconds(10);
+    std::vector<unsigned char> buf(kReadAheadBytes);
+    while (Clock::now() < deadline) {
+        if (exited && (writerGone || !writerSeen))
+            break;
+        const auto now = Clock::now();
+        // Take bytes only while the clock is less than the read-ahead in front.
+        const bool mayRead = !deviceClock || *deviceClock - Bytes(kReadAheadBytes) <= now;
+        pollfd p[2] = {{pidFd, exited ? short(0) : short(POLLIN), 0},
+                       {fd, mayRead ? short(POLLIN) : short(0), 0}};
+        timespec wait{0, 200000}; // 0.2 ms: the clock's step
+        if (ppoll(p, 2, &wait, nullptr) < 0)
+            Die("ppoll failed");
+        if (p[0].revents & POLLIN) {
+            exited = Clock::now();
+            waitpid(pid, nullptr, 0);
+        }
+        if (!(p[1].revents & (POLLIN | POLLHUP)))
+            continue;
+        const ssize_t n = read(fd, buf.data(), buf.size());
+        if (n > 0) {
+            writerSeen = true;
+            writerGone = false;
+            // A full read found the bytes waiting: were this reader late, a
+            // card would not have been, so its clock holds.  A short one is
+            // the writer late (an underrun): the card plays on from now.
+            const auto readAt = Clock::now();
+            auto at = deviceClock.value_or(readAt);
+            if (readAt > at && std::size_t(n) < buf.size()) {
+                slip += readAt - at;
+                at = readAt;
+            }
+            for (std::size_t i = 0; i < std::size_t(n); i += kFrameBytes) {
+                const auto frame = buf.begin() + std::ptrdiff_t(i);
+                if (std::all_of(frame, frame + kFrameBytes, [](unsigned char c) { return c == 0; }))
+                    continue;
+                soundBytes += kFrameBytes;
+                if (!firstSound)
+                    firstSound = at + Bytes(i);
+                lastSoundEnd = at + Bytes(i + kFrameBytes);
+            }
+            deviceClock = at + Bytes(std::size_t(n));
+        } else if (n == 0) {
+            writerGone = true;
+            // A fresh read end, or the closed writer's end of file repeats:
+            // a program may open the device more than once.
+            close(fd);
+            fd = OpenReader(f, pipeBytes);
+        }
+    }
+    close(fd);
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(pidFd);
+    fs::remove_all(runtime);
+    if (!firstSound || !exited) {
+        std::fprintf(stderr, "%s: %s\n", argv[0].c_str(),
+                     !exited ? "did not end in time" : "gave no sound");
+        return std::nullopt;
+    }
+    Figures fig;
+    fig.firstSoundMs = Ms(*firstSound - start);
+    fig.tailMs = Ms(*exited - *lastSoundEnd);
+    fig.heardMs = Ms(Bytes(soundBytes));
+    fig.slipMs = Ms(slip);
+    return fig;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int rounds = 10;
+    int pipeBytes = 0;
+    bool verbose = false;
+    std::string sonabar = SONABAR_BINARY;
+    std::string compare;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--rounds" && hasValue)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--sonabar" && hasValue)
+            sonabar = argv[++i];
+        else if (arg == "--compare" && hasValue)
+            compare = argv[++i];
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (arg == "--pipe" && hasValue)
+            pipeBytes = std::atoi(argv[++i]);
+        else
+            Die("usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH] "
+                "[--pipe BYTES] [--verbose]");
+    }
+    // The reader stands for a card: it should not be late for its reads.
+    sched_param priority{};
+    priority.sched_priority = 10;
+    sched_setscheduler(0, SCHED_FIFO, &priority); // only where allowed
+    Fixture f;
+    f.Make();
+    struct Program {
+        std::string label;
+        std::vector<std::string> argv;
+        std::vector<Figures> figures;
+        int failed = 0;
+    };
+    std::vector<Program> programs = {{"sonabar", {sonabar, f.wave}, {}, 0}};
+    if (!compare.empty())
+        programs.push_back({"other", {compare, f.wave}, {}, 0});
+    programs.push_back({"floor", {DirOfSelf() + "/sdl_floor", f.wave}, {}, 0});
+    for (int round = 0; round <= rounds; ++round)
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Program &p = programs[(k + std::size_t(round)) % programs.size()];
+            const auto fig = MeasureOne(f, p.argv, pipeBytes);
+            if (round == 0)
+                continue; // a warm-up round: the page cache, the loader's caches
+            if (fig && verbose)
+                std::fprintf(
+                    stderr, "%s: first %.1f ms, tail %.1f ms, heard %.0f ms, slip %.1f ms\n",
+                    p.label.c_str(), fig->firstSoundMs, fig->tailMs, fig->heardMs, fig->slipMs);
+            if (fig)
+                p.figures.push_back(*fig);
+            else
+                ++p.failed;
+        }
+    std::printf("%-8s %16s %16s %12s %12s %10s %7s\n", "program", "first sound ms", "tail ms",
+                "tail min", "tail max", "heard ms", "failed");
+    for (const auto &p : programs) {
+        std::vector<double> first, tail, heard;
+        for (const auto &fig : p.figures) {
+            first.push_back(fig.firstSoundMs);
+            tail.push_back(fig.tailMs);
+            heard.push_back(fig.heardMs);
+        }
+        const bool hasTail = p.label != "floor";
+        std::printf(
+            "%-8s %16.1f %16s %12s %12s %10.0f %7d\n", p.label.c_str(), Median(first),
+            hasTail ? std::to_string(Median(tail)).substr(0, 7).c_str() : "-",
+            hasTail && !tail.empty()
+                ? std::to_string(*std::min_element(tail.begin(), tail.end())).substr(0, 7).c_str()
+                : "-",
+            hasTail && !tail.empty()
+                ? std::to_string(*std::max_element(tail.begin(), tail.end())).substr(0, 7).c_str()
+                : "-",
+            Median(heard), p.failed);
+    }
+    fs::remove_all(f.root);
+    return 0;
+}
