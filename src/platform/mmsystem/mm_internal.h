@@ -90,10 +90,11 @@ public:
     // at most two seconds more than that takes): a process about to end
     // calls it, or the device's buffers would be cut off unheard.
     void DrainOutput();
-
-    // Woken whenever end handlers have run (blocking waits sleep on it).
-    std::mutex waitMutex;
-    std::condition_variable waitCv;
+    // Frames the output asks for at a time.  Each block wakes the process,
+    // so blocks are large where nothing can act on what plays (no window
+    // of ours when the output opens), and small where a stop or a new sound
+    // must be heard at once.
+    std::size_t OutputBlockFrames() const;
 
 private:
     Mixer() = default;
@@ -148,11 +149,16 @@ std::recursive_mutex &EngineMutex();
 // Test observer; cheap when none is set.
 void Observe(const char *event, const char *name);
 
-// Blocks until done() is true.  Looks for Ctrl+Break (or SIGINT, or a test's
-// break check) about every 10 ms; returns false when the wait was broken off.
-// Under the test clock it advances the clock itself.  Must be called without
-// the engine lock held.  forceSigint watches SIGINT also where a window is.
+// Blocks until done() is true; returns false when the wait was broken off.
+// With a window of ours (or a test's break check) it looks for Ctrl+Break
+// about every 10 ms; where only SIGINT can break it off it sleeps until
+// woken.  Under the test clock it advances the clock itself.  Must be called
+// without the engine lock held.  forceSigint watches SIGINT also where a
+// window is.
 bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
+// Has every blocking wait look at its condition again: end handlers have
+// run, or a command may have ended a play.  Safe in a signal handler.
+void WakeBlockingWaits();
 
 // Adds in stereo from a buffer of `channels` interleaved channels.
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels);
