@@ -5,7 +5,7 @@
 
 #include "platform/user/user.h"
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <functional>
@@ -71,14 +71,17 @@ TEST_F(RealOutputTest, WithAWindowTheOutputAsksForSmallBlocks)
 TEST_F(RealOutputTest, SigintFromAnotherThreadEndsAWaitWithoutAWindow)
 {
     const std::string wave = Wave("long.wav", 8000, 5000);
-    std::thread interrupter([] {
-        // Only once the wait has put its own handler in place: the default
-        // one would end the test.
+    struct sigaction before {
+    };
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
+    std::thread interrupter([&before] {
+        // Only once the wait has put its own handler in place: the one
+        // before would end the test or miss the signal.
         for (;;) {
             struct sigaction now {
             };
             sigaction(SIGINT, nullptr, &now);
-            if (now.sa_handler != SIG_DFL)
+            if (now.sa_handler != before.sa_handler)
                 break;
             std::this_thread::yield();
         }
@@ -119,11 +122,14 @@ TEST_F(RealOutputTest, AStopFromAnotherThreadEndsTheWait)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        // The stop comes once a tenth of a second of the play has gone out.
+        // The stop comes once a tenth of a second of the play has been heard.
         std::mutex mutex;
         std::condition_variable heard;
         std::uint64_t frames = 0;
-        SetMixerCaptureForTest([&](const float *, std::size_t n, int) {
+        SetMixerCaptureForTest([&](const float *samples, std::size_t n, int channels) {
+            if (std::all_of(samples, samples + n * std::size_t(channels),
+                            [](float v) { return v == 0.0f; }))
+                return;
             std::lock_guard lock(mutex);
             frames += n;
             heard.notify_all();
