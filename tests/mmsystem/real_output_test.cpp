@@ -54,7 +54,7 @@ protected:
 // each case is a test of its own.
 TEST_F(RealOutputTest, WithoutAWindowTheOutputAsksForLargeBlocks)
 {
-    EXPECT_EQ(BlocksOfAPlay(), (std::set<std::size_t>{2048}));
+    EXPECT_EQ(BlocksOfAPlay(), (std::set<std::size_t>{8192}));
 }
 
 // With a window a stop or a new sound is heard within a small block.

@@ -70,9 +70,10 @@ void SleepPast(std::uint32_t seen, const timespec *timeout)
 constexpr timespec kBreakKeyPoll{0, 10'000'000};
 
 // The blocks the output asks for: where a window may stop or start a sound,
-// about 5 ms; else 2,048 frames (about 43 ms, SDL's own choice at this rate).
+// about 5 ms; else about 170 ms, so that the synthesizer renders in long
+// runs, its voices warm in the caches, between few wake-ups.
 constexpr std::size_t kPromptBlockFrames = 256;
-constexpr std::size_t kQuietBlockFrames = 2048;
+constexpr std::size_t kQuietBlockFrames = 8192;
 
 std::atomic<bool> sigintSeen{false};
 
