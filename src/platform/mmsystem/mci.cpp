@@ -413,6 +413,8 @@ MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HW
     }
     if (!e)
         Reply(returnString, returnLength, reply);
+    // A stop or a close here may end what another thread waits for.
+    WakeBlockingWaits();
     return e;
 }
 
@@ -420,5 +422,7 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *par
 {
     ConnectWindows();
     std::unique_lock lock(EngineMutex());
-    return Run(lock, MciCommand{device, message, flags, params}, nullptr);
+    const MCIERROR e = Run(lock, MciCommand{device, message, flags, params}, nullptr);
+    WakeBlockingWaits();
+    return e;
 }

@@ -4,11 +4,17 @@
 #include "platform/mmsystem/mm_internal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <linux/futex.h>
 #include <string_view>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -41,11 +47,43 @@ Hooks &TheHooks()
     return *hooks;
 }
 
+// Moves on whenever a blocking wait may be over.  Waits sleep on it as a
+// futex word: unlike a condition variable, it can be woken from a signal
+// handler.
+constinit std::atomic<std::uint32_t> waitGeneration{0};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free &&
+              sizeof(waitGeneration) == sizeof(std::uint32_t));
+
+std::uint32_t *WaitWord()
+{
+    return reinterpret_cast<std::uint32_t *>(&waitGeneration);
+}
+
+// Sleeps until waitGeneration has moved on from `seen`, or for `timeout`
+// (none: as long as it takes).
+void SleepPast(std::uint32_t seen, const timespec *timeout)
+{
+    syscall(SYS_futex, WaitWord(), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
+}
+
+// A wait with a window of ours polls its Ctrl+Break key this often.
+constexpr timespec kBreakKeyPoll{0, 10'000'000};
+
+// The blocks the output asks for: about 5 ms where a window may stop or
+// start a sound, or the sound is a Wave sound; else about 170 ms, so that
+// the synthesizer renders in long runs, its voices warm in the caches,
+// between few wake-ups.
+constexpr std::size_t kPromptBlockFrames = 256;
+constexpr std::size_t kQuietBlockFrames = 8192;
+
 std::atomic<bool> sigintSeen{false};
 
 void OnSigint(int)
 {
+    const int savedErrno = errno;
     sigintSeen.store(true);
+    WakeBlockingWaits();
+    errno = savedErrno;
 }
 
 // Watches SIGINT for the length of a wait, then puts the old handler back.
@@ -92,11 +130,17 @@ Mixer &Mixer::Get()
 
 SourceId Mixer::Add(std::shared_ptr<Source> source, EndHandler onEnd)
 {
+    const bool longRuns = source->RendersBestInLongRuns();
+    SourceId id;
+    {
+        // On the mixer before the output opens: the device's first block is
+        // already sound, however long the block.
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        entries_.push_back({id, std::move(source), std::move(onEnd)});
+    }
     if (!testClock_.load())
-        EnsureOutput();
-    std::lock_guard lock(mutex_);
-    const SourceId id = nextId_++;
-    entries_.push_back({id, std::move(source), std::move(onEnd)});
+        EnsureOutput(longRuns);
     return id;
 }
 
@@ -199,8 +243,7 @@ void Mixer::RunEndHandlers()
     });
     for (auto &d : due)
         d.onEnd(d.failed);
-    std::lock_guard lock(waitMutex);
-    waitCv.notify_all();
+    WakeBlockingWaits();
 }
 
 void Mixer::SetCapture(std::function<void(const float *, std::size_t, int)> capture)
@@ -272,12 +315,20 @@ void Mixer::DrainOutput()
     }
 }
 
-void Mixer::EnsureOutput()
+std::size_t Mixer::OutputBlockFrames() const
+{
+    const WindowCalls *windows = TheHooks().windows.load();
+    const bool prompt = !openedForLongRuns_.load() || (windows && windows->hasWindow());
+    return prompt ? kPromptBlockFrames : kQuietBlockFrames;
+}
+
+void Mixer::EnsureOutput(bool longRuns)
 {
     static std::mutex *openMutex = new std::mutex;
     std::lock_guard lock(*openMutex);
     if (outputOpen_.load())
         return;
+    openedForLongRuns_.store(longRuns);
     if (!OpenOutput())
         StartSilentClock();
     if (!dispatchStarted_) {
@@ -362,17 +413,23 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
     SigintWatch sigint(!check || forceSigint);
     Mixer &m = Mixer::Get();
     for (;;) {
+        // Read before the checks: a wake after them ends the sleep at once.
+        const std::uint32_t seen = waitGeneration.load();
         if (done())
             return true;
         if ((check && check()) || sigint.Fired())
             return false;
-        if (m.TestClock()) {
+        if (m.TestClock())
             m.AdvanceTestClock(10 * kFramesPerMs);
-        } else {
-            std::unique_lock lock(m.waitMutex);
-            m.waitCv.wait_for(lock, std::chrono::milliseconds(10));
-        }
+        else
+            SleepPast(seen, check ? &kBreakKeyPoll : nullptr);
     }
+}
+
+void WakeBlockingWaits()
+{
+    waitGeneration.fetch_add(1);
+    syscall(SYS_futex, WaitWord(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id)

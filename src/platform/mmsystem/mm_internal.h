@@ -44,6 +44,10 @@ public:
     virtual MixResult Mix(float *out, std::size_t frames, bool audible) = 0;
     // Frames of one pass at the mixer's rate; 0 when not known.
     virtual std::uint64_t LengthFrames() const { return 0; }
+    // True for a source whose rendering costs by the wake-up (a synthesizer
+    // runs best in long runs); the output it opens may then ask for long
+    // blocks.
+    virtual bool RendersBestInLongRuns() const { return false; }
 };
 
 using SourceId = std::uint64_t;
@@ -96,13 +100,17 @@ public:
     // that asks far ahead has rendered seconds of it.
     std::uint64_t SoundEndFrame();
 
-    // Woken whenever end handlers have run (blocking waits sleep on it).
-    std::mutex waitMutex;
-    std::condition_variable waitCv;
+    // Frames the output asks for at a time.  Each block wakes the process,
+    // so blocks are large where nothing can act on what plays (no window of
+    // ours when the output opens) and the sound that opens it renders best
+    // in long runs; small where a stop or a new sound must be heard at once,
+    // and for a Wave sound, whose first sound and end a large block delays
+    // (the device's close waits out two blocks).
+    std::size_t OutputBlockFrames() const;
 
 private:
     Mixer() = default;
-    void EnsureOutput();
+    void EnsureOutput(bool longRuns);
     bool OpenOutput();
     void StartSilentClock();
     void DispatchLoop();
@@ -145,6 +153,8 @@ private:
     std::condition_variable dispatchCv_;
     bool dispatchWanted_ = false;
     bool dispatchStarted_ = false;
+    // What the sound that opened the output asked for (OutputBlockFrames).
+    std::atomic<bool> openedForLongRuns_{false};
 };
 
 // The lock every command of the layer takes (recursive: an observer or an end
@@ -154,11 +164,16 @@ std::recursive_mutex &EngineMutex();
 // Test observer; cheap when none is set.
 void Observe(const char *event, const char *name);
 
-// Blocks until done() is true.  Looks for Ctrl+Break (or SIGINT, or a test's
-// break check) about every 10 ms; returns false when the wait was broken off.
-// Under the test clock it advances the clock itself.  Must be called without
-// the engine lock held.  forceSigint watches SIGINT also where a window is.
+// Blocks until done() is true; returns false when the wait was broken off.
+// With a window of ours (or a test's break check) it looks for Ctrl+Break
+// about every 10 ms; where only SIGINT can break it off it sleeps until
+// woken.  Under the test clock it advances the clock itself.  Must be called
+// without the engine lock held.  forceSigint watches SIGINT also where a
+// window is.
 bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
+// Has every blocking wait look at its condition again: end handlers have
+// run, or a command may have ended a play.  Safe in a signal handler.
+void WakeBlockingWaits();
 
 // Adds in stereo from a buffer of `channels` interleaved channels.
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels);

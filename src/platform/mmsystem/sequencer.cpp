@@ -135,6 +135,8 @@ public:
     {
     }
 
+    bool RendersBestInLongRuns() const override { return true; }
+
     MixResult Mix(float *out, std::size_t frames, bool) override
     {
         MixResult r;

@@ -145,6 +145,7 @@ void StopWave()
     Mixer::Get().Remove(w.source);
     w.play = 0;
     wavePlaying.store(0);
+    WakeBlockingWaits(); // a wait for it on another thread
     Observe("wave-stop", w.name.c_str());
 }
 

@@ -63,8 +63,7 @@ const char *Open(Mixer &mixer)
     want.freq = mmsys::kMixRate;
     want.format = AUDIO_F32SYS;
     want.channels = kMixChannels;
-    // Small blocks keep the time to the first sample of a new sound short.
-    want.samples = 256;
+    want.samples = Uint16(mixer.OutputBlockFrames());
     want.callback = Callback;
     want.userdata = &mixer;
     auto tryOpen = [&]() -> const char * {

@@ -1,0 +1,173 @@
+// The real output (SDL's silent dummy driver) and blocking waits on the real
+// clock: how often the output wakes the process, and what ends a wait that
+// has no Ctrl+Break key to poll.
+#include "mm_test_support.h"
+
+#include "platform/user/user.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace
+{
+
+const DialogTemplate PlainWindow{
+    "OUTPUTOWNER", "Output owner", nullptr, nullptr, 0, 0, 100, 40, WS_POPUP | WS_CAPTION, {}};
+
+class RealOutputTest : public mmtest::MmTest
+{
+protected:
+    void SetUp() override
+    {
+        MmTest::SetUp();
+        testsupport::StartWindows();
+        UseTestClock(false);
+    }
+    void TearDown() override
+    {
+        MmTest::TearDown();
+        UseTestClock(true);
+    }
+
+    // The sizes of the blocks the output asks for while play runs.
+    std::set<std::size_t> BlocksOf(const std::function<void()> &play)
+    {
+        std::mutex mutex;
+        std::set<std::size_t> sizes;
+        SetMixerCaptureForTest([&](const float *, std::size_t frames, int) {
+            std::lock_guard lock(mutex);
+            sizes.insert(frames);
+        });
+        play();
+        SetMixerCaptureForTest({});
+        return sizes;
+    }
+    void PlayShortWave()
+    {
+        EXPECT_TRUE(sndPlaySound(Wave("short.wav", 8000, 200).c_str(), SND_SYNC));
+    }
+    void PlayShortSong()
+    {
+        const std::string song = dir.file("short.mid");
+        ASSERT_TRUE(samples::WriteBytes(
+            song, samples::MakeMidi(96, {{0, 500000}}, {{0, 48, 60, 100}}, 0, 48)));
+        ASSERT_EQ(mciSendString(("open sequencer!" + song + " alias song").c_str(), nullptr, 0, 0),
+                  0u);
+        EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
+        mciSendString("close song", nullptr, 0, 0);
+    }
+};
+
+// Nothing can stop or start a sound in a process without a window, and the
+// synthesizer renders best in long runs: a song opens an output that wakes
+// for large blocks.  The output opens once per process, so each case is a
+// test of its own.
+TEST_F(RealOutputTest, WithoutAWindowASongOpensTheOutputForLargeBlocks)
+{
+    EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{8192}));
+}
+
+// A large block would hold back a Wave sound's start, and the device's close
+// at the end of a windowless copy waits out two blocks.
+TEST_F(RealOutputTest, WithoutAWindowAWaveSoundOpensTheOutputForSmallBlocks)
+{
+    EXPECT_EQ(BlocksOf([&] { PlayShortWave(); }), (std::set<std::size_t>{256}));
+}
+
+// With a window a stop or a new sound is heard within a small block.
+TEST_F(RealOutputTest, WithAWindowTheOutputAsksForSmallBlocks)
+{
+    const HWND window = CreateDialogIndirect(&PlainWindow, 0, DefDlgProc);
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{256}));
+    DestroyWindow(window);
+}
+
+// SIGINT wakes a wait that polls nothing, even where it comes to another
+// thread than the waiting one.
+TEST_F(RealOutputTest, SigintFromAnotherThreadEndsAWaitWithoutAWindow)
+{
+    const std::string wave = Wave("long.wav", 8000, 5000);
+    struct sigaction before {
+    };
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
+    std::thread interrupter([&before] {
+        // Only once the wait has put its own handler in place: the one
+        // before would end the test or miss the signal.
+        for (;;) {
+            struct sigaction now {
+            };
+            sigaction(SIGINT, nullptr, &now);
+            if (now.sa_handler != before.sa_handler)
+                break;
+            std::this_thread::yield();
+        }
+        std::raise(SIGINT);
+    });
+    EXPECT_TRUE(sndPlaySound(wave.c_str(), SND_SYNC));
+    interrupter.join();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"wave-start " + wave, "wave-stop " + wave}));
+}
+
+// A stop sent from another thread ends a wait for that play, which no end
+// of play will wake.
+TEST_F(RealOutputTest, AStopFromAnotherThreadEndsTheWait)
+{
+    const std::string wave = Wave("long.wav", 8000, 5000);
+    const std::string song = dir.file("long.mid");
+    ASSERT_TRUE(samples::WriteBytes(
+        song, samples::MakeMidi(96, {{0, 500000}}, {{0, 96 * 10, 60, 100}}, 0, 96 * 10)));
+    const struct {
+        const char *what;
+        std::function<void()> playAndWait;
+        std::function<void()> stop;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a Wave sound",
+         [&] { EXPECT_TRUE(sndPlaySound(wave.c_str(), SND_SYNC)); },
+         [] { sndPlaySound(nullptr, SND_SYNC); },
+         {"wave-start " + wave, "wave-stop " + wave}},
+        {"a song",
+         [&] {
+             ASSERT_EQ(
+                 mciSendString(("open sequencer!" + song + " alias song").c_str(), nullptr, 0, 0),
+                 0u);
+             EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
+         },
+         [] { mciSendString("stop song", nullptr, 0, 0); },
+         {"midi-open " + song, "midi-play " + song, "midi-stop " + song}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The stop comes once a tenth of a second of the play has been heard.
+        std::mutex mutex;
+        std::condition_variable heard;
+        std::uint64_t frames = 0;
+        SetMixerCaptureForTest([&](const float *samples, std::size_t n, int channels) {
+            if (std::all_of(samples, samples + n * std::size_t(channels),
+                            [](float v) { return v == 0.0f; }))
+                return;
+            std::lock_guard lock(mutex);
+            frames += n;
+            heard.notify_all();
+        });
+        std::thread stopper([&] {
+            {
+                std::unique_lock lock(mutex);
+                heard.wait(lock, [&] { return frames >= std::uint64_t(MixerSampleRate() / 10); });
+            }
+            c.stop();
+        });
+        c.playAndWait();
+        stopper.join();
+        SetMixerCaptureForTest({});
+        EXPECT_EQ(log.Take(), c.events);
+    }
+}
+
+} // namespace
