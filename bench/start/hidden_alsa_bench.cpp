@@ -15,8 +15,11 @@
 // floor (sdl_floor, built beside this tool: SDL through ALSA playing the same
 // file's first block), in a rotating order, so load hits all alike.
 //
+// --song plays a General MIDI song of one second's note instead of the Wave
+// file (the floor still plays the Wave file: its first sound is the floor's).
+//
 // Usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH]
-//                          [--pipe BYTES] [--verbose]
+//                          [--pipe BYTES] [--song] [--verbose]
 #include "sample_writers.h"
 #include "support/run_figures.h"
 
@@ -236,6 +239,7 @@ int main(int argc, char **argv)
     int rounds = 10;
     int pipeBytes = 0;
     bool verbose = false;
+    bool song = false;
     std::string sonabar = SONABAR_BINARY;
     std::string compare;
     for (int i = 1; i < argc; ++i) {
@@ -249,11 +253,13 @@ int main(int argc, char **argv)
             compare = argv[++i];
         else if (arg == "--verbose")
             verbose = true;
+        else if (arg == "--song")
+            song = true;
         else if (arg == "--pipe" && hasValue)
             pipeBytes = std::atoi(argv[++i]);
         else
             Die("usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH] "
-                "[--pipe BYTES] [--verbose]");
+                "[--pipe BYTES] [--song] [--verbose]");
     }
     // The reader stands for a card: it should not be late for its reads.
     sched_param priority{};
@@ -267,9 +273,17 @@ int main(int argc, char **argv)
         std::vector<Figures> figures;
         int failed = 0;
     };
-    std::vector<Program> programs = {{"sonabar", {sonabar, f.wave}, {}, 0}};
+    std::string played = f.wave;
+    if (song) {
+        played = f.root + "/note.mid";
+        // One note of a second at 120 beats a minute, 480 ticks a beat.
+        if (!samples::WriteBytes(played,
+                                 samples::MakeMidi(480, {{0, 500000}}, {{0, 960, 60, 100}})))
+            Die("cannot write " + played);
+    }
+    std::vector<Program> programs = {{"sonabar", {sonabar, played}, {}, 0}};
     if (!compare.empty())
-        programs.push_back({"other", {compare, f.wave}, {}, 0});
+        programs.push_back({"other", {compare, played}, {}, 0});
     programs.push_back({"floor", {DirOfSelf() + "/sdl_floor", f.wave}, {}, 0});
     for (int round = 0; round <= rounds; ++round)
         for (std::size_t k = 0; k < programs.size(); ++k) {
