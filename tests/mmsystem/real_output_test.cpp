@@ -51,7 +51,9 @@ protected:
     {
         EXPECT_TRUE(sndPlaySound(Wave("short.wav", 8000, 200).c_str(), SND_SYNC));
     }
-    void PlayShortSong()
+    // Plays a quarter of a second's note and leaves the song open, its
+    // notes fading, as a windowless copy does.
+    void PlayShortSongLeftOpen()
     {
         const std::string song = dir.file("short.mid");
         ASSERT_TRUE(samples::WriteBytes(
@@ -59,6 +61,10 @@ protected:
         ASSERT_EQ(mciSendString(("open sequencer!" + song + " alias song").c_str(), nullptr, 0, 0),
                   0u);
         EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
+    }
+    void PlayShortSong()
+    {
+        PlayShortSongLeftOpen();
         mciSendString("close song", nullptr, 0, 0);
     }
 };
@@ -86,6 +92,32 @@ TEST_F(RealOutputTest, WithAWindowTheOutputAsksForSmallBlocks)
     ASSERT_NE(window, 0);
     EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{256}));
     DestroyWindow(window);
+}
+
+// A windowless copy ends after its song's notes have faded, not at the
+// song's last tick: once the drain is back, nothing sounds any more.
+TEST_F(RealOutputTest, TheDrainWaitsForASongsNotesToFade)
+{
+    PlayShortSongLeftOpen();
+    WaitForSoundsToEnd();
+    std::mutex mutex;
+    std::condition_variable rendered;
+    std::size_t blocks = 0;
+    bool heard = false;
+    SetMixerCaptureForTest([&](const float *samples, std::size_t n, int channels) {
+        std::lock_guard lock(mutex);
+        heard = heard || std::any_of(samples, samples + n * std::size_t(channels),
+                                     [](float v) { return v != 0.0f; });
+        ++blocks;
+        rendered.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        rendered.wait(lock, [&] { return blocks >= 2; });
+    }
+    SetMixerCaptureForTest({});
+    EXPECT_FALSE(heard);
+    mciSendString("close song", nullptr, 0, 0);
 }
 
 // SIGINT wakes a wait that polls nothing, even where it comes to another

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <linux/futex.h>
+#include <optional>
 #include <string_view>
 #include <sys/syscall.h>
 #include <thread>
@@ -291,22 +292,30 @@ void Mixer::DrainOutput()
     using Clock = std::chrono::steady_clock;
     // The disk driver has written a block once it asks for the next: that is
     // its playing.  A real device plays in real time behind what it asks for,
-    // so its wait is for the sound's last frame.
+    // so its wait is for the sound's last frame.  A source still on the mixer
+    // still sounds (a song's notes fade out after its end): its end comes
+    // first.
     const bool written = std::string_view(outputDriver_) == "disk";
-    std::uint64_t last = 0;
-    std::int64_t heardBy = 0;
+    auto heardBy = [this](std::uint64_t frame) {
+        return Clock::time_point{
+            std::chrono::nanoseconds(playStart_ + std::int64_t(frame * 1000000000 / kMixRate))};
+    };
+    Clock::time_point giveUp;
     {
         std::lock_guard lock(mutex_);
-        last = written ? renderedFrames_ : SoundEndFrame();
-        heardBy = playStart_ + std::int64_t(last * 1000000000 / kMixRate);
+        giveUp = std::max(Clock::now(), heardBy(renderedFrames_)) + std::chrono::seconds(2);
     }
-    const Clock::time_point due{std::chrono::nanoseconds(heardBy)};
-    const auto giveUp = std::max(Clock::now(), due) + std::chrono::seconds(2);
+    std::optional<std::uint64_t> last;
+    Clock::time_point due{};
     for (;;) {
         bool asked = false;
         {
             std::lock_guard lock(mutex_);
-            asked = renderedFrames_ > last;
+            if (!last && entries_.empty()) {
+                last = written ? renderedFrames_ : SoundEndFrame();
+                due = heardBy(*last);
+            }
+            asked = last && renderedFrames_ > *last;
         }
         const auto now = Clock::now();
         if ((asked && (written || now >= due)) || now >= giveUp)

@@ -90,9 +90,11 @@ public:
     // Real output: true once the output module (or our silent stand-in) runs.
     bool OutputOpen() const { return outputOpen_.load(); }
     const char *OutputDriver() const { return outputDriver_; }
-    // Blocks until the output has played the last frame of sound rendered
-    // so far (for at most two seconds more than that takes): a process about
-    // to end calls it, or the device's buffers would be cut off unheard.
+    // Blocks until every source has finished (a song's notes fading out
+    // after its end included) and the output has played the last frame of
+    // their sound, for at most two seconds more than the sound rendered so
+    // far lasts: a process about to end calls it, or the device's buffers
+    // would be cut off unheard.
     void DrainOutput();
     // The frame after the last one a sound filled: the end of the last sound
     // to end or be stopped, or, while one is still on, the last frame
