@@ -58,12 +58,6 @@ constexpr std::size_t kFrameBytes = 2 * sizeof(float);
 // The reader's own buffer: how far ahead of its clock it takes bytes.
 constexpr std::size_t kReadAheadBytes = 48 * kFrameBytes;
 
-[[noreturn]] void Die(const std::string &what)
-{
-    std::fprintf(stderr, "hidden_alsa_bench: %s\n", what.c_str());
-    std::exit(2);
-}
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();

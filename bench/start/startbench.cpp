@@ -70,12 +70,6 @@ double MsSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-[[noreturn]] void Die(const std::string &what)
-{
-    std::fprintf(stderr, "startbench: %s\n", what.c_str());
-    std::exit(2);
-}
-
 std::string Which(const std::string &name)
 {
     const char *path = std::getenv("PATH");

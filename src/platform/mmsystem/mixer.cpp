@@ -312,7 +312,7 @@ void Mixer::DrainOutput()
         {
             std::lock_guard lock(mutex_);
             if (!last && entries_.empty()) {
-                last = written ? renderedFrames_ : SoundEndFrame();
+                last = written ? renderedFrames_ : soundEnd_;
                 due = heardBy(*last);
             }
             asked = last && renderedFrames_ > *last;
