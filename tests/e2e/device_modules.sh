@@ -2,8 +2,11 @@
 # idle window maps none of them (nor the toolkit's network library, which the
 # one-copy socket does without, nor an image plugin: the icons decode as
 # PNG without asking the plugins), a Wave file maps only the output and Wave
-# ones.  Without its modules the program still runs: a song gives the MCI
-# error in a box, a Wave file plays nothing, and both end with exit code 0.
+# ones.  The toolkit loads with the first window or box: a hidden play maps
+# none of it.  Without its device modules the program still runs: a song
+# gives the MCI error in a box, a Wave file plays nothing, and both end with
+# exit code 0; without the toolkit's module a start with a window says so and
+# fails.
 source "$(dirname "$0")/lib.sh"
 cd "$work/music"
 samples="$(dirname "$sonabar")/samples"
@@ -50,12 +53,39 @@ for lib in fluidsynth cdio; do
 done
 close_window
 
-# A copy of the program, with the layer's core it links but no modules, beside
-# it or in ../lib/sonabar.
+# Show off: the sound plays with no toolkit library mapped.  The disk driver
+# writes into a FIFO, so the process is still there when its sound begins.
+mkfifo "$work/sound.fifo"
+printf '[Sonabar]\nSHOW=0\n' > "$ini"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" "$sonabar" "$work/music/CHIME16.WAV" &
+pid=$!
+pids+=("$pid")
+exec 3<"$work/sound.fifo"
+head -c 1 <&3 >/dev/null
+mapped "$pid" SDL2 || fail "a hidden play did not load the output"
+mapped "$pid" Qt6 && fail "a hidden play maps the toolkit"
+cat <&3 >/dev/null
+exec 3<&-
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || fail "hidden play: exit code $exit_code"
+
+# A copy of the program with the layer's libraries it links but no modules,
+# beside it or in ../lib/sonabar.
+lib="$(dirname "$sonabar")/lib/sonabar"
 mkdir -p "$work/alone/bin/lib/sonabar"
 cp "$sonabar" "$work/alone/bin/sonabar"
-cp "$(dirname "$sonabar")/lib/sonabar/libsonabar_mmcore.so" "$work/alone/bin/lib/sonabar/"
+cp "$lib/libsonabar_mmcore.so" "$lib/libsonabar_kernel.so" "$work/alone/bin/lib/sonabar/"
 alone="$work/alone/bin/sonabar"
+printf '[Sonabar]\nSHOW=1\n' > "$ini"
+"$alone" 2>"$work/stderr" &
+pid=$!
+pids+=("$pid")
+wait_exit "$pid"
+[ "$exit_code" = 1 ] || fail "a start without the toolkit's module: exit code $exit_code"
+grep -q "cannot load the window system" "$work/stderr" || fail "no word of the missing toolkit"
+
+# With the toolkit's module but no device module.
+cp "$lib/sonabar_toolkit.so" "$work/alone/bin/lib/sonabar/"
 printf '[Sonabar]\nSHOW=0\n' > "$ini"
 "$alone" "$work/music/CHIME16.WAV" 2>"$work/stderr" &
 pid=$!
