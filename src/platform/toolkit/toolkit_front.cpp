@@ -4,6 +4,7 @@
 // that only ask about those, or end them, are answered here without loading
 // anything; so are the resources and the accelerator table, which are handed
 // on when the module comes.
+#include "platform/toolkit/testing.h"
 #include "platform/toolkit/toolkit_calls.h"
 
 #include "platform/kernel/session_bus.h"
@@ -30,31 +31,41 @@ int *deferredArgc = nullptr;
 char **deferredArgv = nullptr;
 std::vector<const ResourceTable *> keptResources;
 
+std::string moduleFileForTest;
+
 std::atomic<const ToolkitTable *> loadedTable{nullptr};
 
-const ToolkitTable *OpenModule()
+// Loads the module and hands it what was kept; the table is published under
+// the same lock, so nothing registered meanwhile is lost.
+void OpenModule()
 {
+    std::string file = toolkit::kToolkitModuleFile;
+    {
+        std::lock_guard lock(keptMutex);
+        if (!moduleFileForTest.empty())
+            file = moduleFileForTest;
+    }
     // The toolkit's libraries keep their symbols to themselves: nothing of
     // the player binds to them.
-    void *module = dlopen(toolkit::kToolkitModuleFile, RTLD_NOW | RTLD_LOCAL);
+    void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "sonabar: cannot load the window system: %s\n", dlerror());
-        return nullptr;
+        return;
     }
     using GetTable = const ToolkitTable *(*)();
     auto get = reinterpret_cast<GetTable>(dlsym(module, toolkit::kToolkitTableSymbol));
     const ToolkitTable *table = get ? get() : nullptr;
     if (!table || table->version != toolkit::kToolkitTableVersion) {
-        std::fprintf(stderr, "sonabar: %s does not belong to this sonabar\n",
-                     toolkit::kToolkitModuleFile);
-        return nullptr;
+        std::fprintf(stderr, "sonabar: %s does not belong to this sonabar\n", file.c_str());
+        return;
     }
     std::lock_guard lock(keptMutex);
     if (deferredArgc)
         table->DeferWindowSystem(*deferredArgc, deferredArgv);
     for (const ResourceTable *resources : keptResources)
         table->RegisterResources(resources);
-    return table;
+    keptResources.clear();
+    loadedTable.store(table, std::memory_order_release);
 }
 
 // The module's table, loading it on the first call; null when it cannot be
@@ -62,7 +73,7 @@ const ToolkitTable *OpenModule()
 const ToolkitTable *Toolkit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { loadedTable.store(OpenModule(), std::memory_order_release); });
+    std::call_once(once, OpenModule);
     return loadedTable.load(std::memory_order_acquire);
 }
 
@@ -100,6 +111,12 @@ std::vector<AcceleratorLoad> acceleratorLoads;
 
 } // namespace
 
+void toolkit::SetToolkitModuleFileForTest(std::string path)
+{
+    std::lock_guard lock(keptMutex);
+    moduleFileForTest = std::move(path);
+}
+
 // ---------------------------------------------------------------------------
 // Answered here until the module is loaded.
 
@@ -107,9 +124,12 @@ void DeferWindowSystem(int &argc, char **argv)
 {
     // The sound libraries look up the bus too, before any window is shown.
     kernel::ForbidSessionBusAutolaunch();
-    std::lock_guard lock(keptMutex);
-    deferredArgc = &argc;
-    deferredArgv = argv;
+    {
+        std::lock_guard lock(keptMutex);
+        deferredArgc = &argc;
+        deferredArgv = argv;
+    }
+    Forward<&ToolkitTable::DeferWindowSystem>(ToolkitIfLoaded(), argc, argv);
 }
 
 void RegisterResources(const ResourceTable *table)
