@@ -3,11 +3,13 @@
 // has no Ctrl+Break key to poll.
 #include "mm_test_support.h"
 
+#include "platform/mmsystem/mm_internal.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -118,6 +120,25 @@ TEST_F(RealOutputTest, TheDrainWaitsForASongsNotesToFade)
     SetMixerCaptureForTest({});
     EXPECT_FALSE(heard);
     mciSendString("close song", nullptr, 0, 0);
+}
+
+// Once the drain is back the device holds only silence: the process may end
+// without waiting out the device's blocks, and ends cleanly with it open.
+TEST_F(RealOutputTest, AfterTheDrainNothingIsLeftToHear)
+{
+    PlayShortSongLeftOpen();
+    EXPECT_FALSE(mmsys::Mixer::Get().SoundHeard()); // its notes still fade
+    WaitForSoundsToEnd();
+    EXPECT_TRUE(mmsys::Mixer::Get().SoundHeard());
+    mciSendString("close song", nullptr, 0, 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlayShortSongLeftOpen();
+            WaitForSoundsToEnd();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // SIGINT wakes a wait that polls nothing, even where it comes to another

@@ -4,6 +4,7 @@
 #include "platform/mmsystem/mm_internal.h"
 #include "posted_messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -451,6 +452,49 @@ TEST_F(SequencerTest, ASongPlayedToItsEndPlaysAgain)
         EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
         EXPECT_NEAR(double(TestClockNow() - start), 1500.0, 20.0);
         EXPECT_GT(energy, 1.0);
+    }
+}
+
+// After its end a song's notes fade on the mixer.  The fade ends once it has
+// died away, not after its full length (1.5 s), and never while it is still
+// heard: a piano's note and an organ's, which sounds on at full strength
+// until its release.
+TEST_F(SequencerTest, TheFadeAfterTheEndLastsAsLongAsItIsHeard)
+{
+    constexpr std::uint64_t kRate = 48000;
+    constexpr std::uint64_t kSongEnd = kRate / 4; // a quarter note at 120 bpm
+    constexpr std::uint64_t kFullFade = kRate * 3 / 2;
+    for (const std::uint8_t program : {0, 19}) {
+        SCOPED_TRACE(int(program));
+        // Frame by frame since the play, the loudest channel.
+        std::vector<float> peaks;
+        SetMixerCaptureForTest([&peaks](const float *s, std::size_t n, int channels) {
+            for (std::size_t i = 0; i < n; ++i) {
+                float peak = 0;
+                for (int ch = 0; ch < channels; ++ch)
+                    peak =
+                        std::max(peak, std::fabs(s[i * std::size_t(channels) + std::size_t(ch)]));
+                peaks.push_back(peak);
+            }
+        });
+        const std::string path = dir.file("fade.mid");
+        ASSERT_TRUE(samples::WriteBytes(
+            path, samples::MakeMidi(96, {{0, 500000}}, {{0, 48, 60, 100}}, program, 48)));
+        ASSERT_EQ(OpenSong(path), 0u);
+        ASSERT_EQ(Send("play song wait"), 0u);
+        AdvanceTestClock(3000);
+        SetMixerCaptureForTest({});
+        Send("close song");
+        // The fade's last frame: the mixer renders true silence after it.
+        const auto last = std::find_if(peaks.rbegin(), peaks.rend(), [](float p) { return p > 0; });
+        ASSERT_NE(last, peaks.rend());
+        const std::uint64_t end = std::uint64_t(peaks.rend() - last);
+        ASSERT_GT(end, kSongEnd + kRate / 100);
+        EXPECT_LT(end, kSongEnd + kFullFade * 3 / 4);
+        // Its last 10 ms lie below -80 dB: it died away, it was not cut.
+        EXPECT_LT(*std::max_element(peaks.begin() + std::ptrdiff_t(end - kRate / 100),
+                                    peaks.begin() + std::ptrdiff_t(end)),
+                  1e-4f);
     }
 }
 

@@ -296,14 +296,10 @@ void Mixer::DrainOutput()
     // still sounds (a song's notes fade out after its end): its end comes
     // first.
     const bool written = std::string_view(outputDriver_) == "disk";
-    auto heardBy = [this](std::uint64_t frame) {
-        return Clock::time_point{
-            std::chrono::nanoseconds(playStart_ + std::int64_t(frame * 1000000000 / kMixRate))};
-    };
     Clock::time_point giveUp;
     {
         std::lock_guard lock(mutex_);
-        giveUp = std::max(Clock::now(), heardBy(renderedFrames_)) + std::chrono::seconds(2);
+        giveUp = std::max(Clock::now(), HeardBy(renderedFrames_)) + std::chrono::seconds(2);
     }
     std::optional<std::uint64_t> last;
     Clock::time_point due{};
@@ -313,7 +309,7 @@ void Mixer::DrainOutput()
             std::lock_guard lock(mutex_);
             if (!last && entries_.empty()) {
                 last = written ? renderedFrames_ : soundEnd_;
-                due = heardBy(*last);
+                due = HeardBy(*last);
             }
             asked = last && renderedFrames_ > *last;
         }
@@ -322,6 +318,21 @@ void Mixer::DrainOutput()
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+bool Mixer::SoundHeard()
+{
+    if (testClock_.load() || !outputOpen_.load())
+        return true;
+    std::lock_guard lock(mutex_);
+    return entries_.empty() && renderedFrames_ > soundEnd_ &&
+           std::chrono::steady_clock::now() >= HeardBy(soundEnd_);
+}
+
+std::chrono::steady_clock::time_point Mixer::HeardBy(std::uint64_t frame) const
+{
+    return std::chrono::steady_clock::time_point{
+        std::chrono::nanoseconds(playStart_ + std::int64_t(frame * 1000000000 / kMixRate))};
 }
 
 std::size_t Mixer::OutputBlockFrames() const

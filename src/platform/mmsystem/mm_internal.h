@@ -7,6 +7,7 @@
 #include "platform/mmsystem/testing.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +102,10 @@ public:
     // rendered.  The silence rendered after it needs no hearing: a device
     // that asks far ahead has rendered seconds of it.
     std::uint64_t SoundEndFrame();
+    // Whether the output has played all there was to hear: no source is on
+    // the mixer and, by the device's clock, the last frame of their sound is
+    // past.  What the device still holds is then silence.
+    bool SoundHeard();
 
     // Frames the output asks for at a time.  Each block wakes the process,
     // so blocks are large where nothing can act on what plays (no window of
@@ -114,6 +119,9 @@ private:
     Mixer() = default;
     void EnsureOutput(bool longRuns);
     bool OpenOutput();
+    // The earliest moment the output can have played up to frame (mixer
+    // lock held).
+    std::chrono::steady_clock::time_point HeardBy(std::uint64_t frame) const;
     void StartSilentClock();
     void DispatchLoop();
 

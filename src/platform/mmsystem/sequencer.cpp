@@ -78,8 +78,14 @@ MCIERROR EnsureSynth()
 }
 
 // How long the synthesizer keeps sounding after a stop or the end, so
-// released notes fade instead of being cut.
+// released notes fade instead of being cut.  The fade ends sooner once it
+// has nothing left to hear: no voice sounds and a whole rendered run stays
+// below kInaudible (the reverberation dies away far below hearing, but
+// never to zero).
 constexpr std::uint64_t kTailFrames = kMixRate * 3 / 2;
+// Under half the step of 16-bit sound: what never reaches it is silence on
+// any device.
+constexpr float kInaudible = 1.0f / 65536;
 
 // The synthesizer renders this far ahead of the device at a time: one call
 // in many blocks of the output keeps its voices warm in the caches, where a
@@ -142,10 +148,11 @@ public:
         MixResult r;
         r.frames = frames;
         if (releasing_) {
+            // What follows a fade that has died away is dropped unheard.
             if (player_)
-                Play(out, frames);
-            tail_ += frames;
-            r.finished = !player_ || tail_ >= kTailFrames;
+                r.frames = Play(out, frames);
+            tail_ += r.frames;
+            r.finished = !player_ || fadedOut_ || tail_ >= kTailFrames;
             return r;
         }
         // The end falls on its own sample, whatever the blocks.
@@ -201,21 +208,27 @@ private:
         return (micros * kMixRate + 999999) / 1000000;
     }
 
-    // Adds the next frames of the song, rendering ahead as the ring runs out.
-    void Play(float *out, std::size_t frames)
+    // Adds the next frames of the song, rendering ahead as the ring runs out;
+    // gives how many, fewer than asked once the fade has died away.
+    std::size_t Play(float *out, std::size_t frames)
     {
-        while (frames > 0) {
-            if (ready_ == 0)
+        std::size_t played = 0;
+        while (played < frames) {
+            if (ready_ == 0) {
                 RenderAhead();
-            const std::size_t n = std::min(frames, ready_);
+                if (fadedOut_)
+                    break;
+            }
+            const std::size_t n = std::min(frames - played, ready_);
             const float *from = ring_.data() + readAt_ * kChannels;
             for (std::size_t i = 0; i < n * kChannels; ++i)
                 out[i] += from[i];
             out += n * kChannels;
-            frames -= n;
+            played += n;
             readAt_ += n;
             ready_ -= n;
         }
+        return played;
     }
 
     void RenderAhead()
@@ -236,6 +249,10 @@ private:
         LimitBlock(ring_.data(), kRenderFrames, gain_);
         readAt_ = 0;
         ready_ = kRenderFrames;
+        // Only a fade dies away: a song's own silence is part of the song.
+        if (releasing_ && fluid_synth_get_active_voice_count(synthesizer->synth) == 0)
+            fadedOut_ = std::all_of(ring_.begin(), ring_.end(),
+                                    [](float v) { return std::fabs(v) < kInaudible; });
         // The player also stops where it gave up on the song (one it could
         // not load): that is the end too, or nothing would ever follow it.
         if (!releasing_ && fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING &&
@@ -251,6 +268,7 @@ private:
     std::uint64_t done_ = 0; // frames of the song handed to the mixer
     std::uint64_t tail_ = 0;
     bool releasing_ = false;
+    bool fadedOut_ = false; // the fade has died away: nothing more to hear
     std::uint32_t stoppedTick_ = 0;
     // Rendered ahead: ready_ frames from readAt_, interleaved stereo.
     std::vector<float> ring_;

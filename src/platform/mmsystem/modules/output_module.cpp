@@ -15,6 +15,7 @@ using mmsys::kMixChannels;
 using mmsys::Mixer;
 
 SDL_AudioDeviceID openDevice = 0;
+Mixer *openMixer = nullptr;
 
 // alsa-lib prints to stderr when it finds no card; SDL loads it itself, so
 // reach its error handler through the same shared object.
@@ -43,12 +44,31 @@ void Callback(void *userdata, Uint8 *stream, int len)
     mixer->Render(out, frames);
 }
 
+// Whether the device plays each frame when the mixer's clock says it does:
+// ALSA starts on the first frame handed to it and plays on in step, and the
+// dummy plays nothing.  A sound server plays behind what its stream asked
+// for, by a latency of its own, and the disk driver writes through a buffer
+// its close flushes.
+bool PlaysByTheMixersClock()
+{
+    const char *driver = SDL_GetCurrentAudioDriver();
+    return driver && (SDL_strcmp(driver, "alsa") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+// At exit.  SDL's close waits out four blocks (two as its thread ends, two
+// more in its ALSA driver) so that what the device holds is heard: most of a
+// second after the last sound where blocks are long.  A device that holds
+// only silence by then is told to stop asking and left to the process's end.
 void Close()
 {
-    if (openDevice) {
-        SDL_CloseAudioDevice(openDevice);
-        openDevice = 0;
+    if (!openDevice)
+        return;
+    if (PlaysByTheMixersClock() && openMixer->SoundHeard()) {
+        SDL_PauseAudioDevice(openDevice, 1);
+        return;
     }
+    SDL_CloseAudioDevice(openDevice);
+    openDevice = 0;
 }
 
 const char *Open(Mixer &mixer)
@@ -71,6 +91,7 @@ const char *Open(Mixer &mixer)
         openDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!openDevice)
             return nullptr;
+        openMixer = &mixer;
         SDL_PauseAudioDevice(openDevice, 0);
         std::atexit(Close);
         return SDL_GetCurrentAudioDriver();
