@@ -87,7 +87,7 @@ struct ToolkitTable {
 #undef SONABAR_TOOLKIT_SLOT
 };
 
-// The module's file, found through the player's run path (lib/sonabar), and
+// The module's file, in the folder of the device modules (lib/sonabar), and
 // the one symbol it exports.
 constexpr const char *kToolkitModuleFile = "sonabar_toolkit.so";
 constexpr const char *kToolkitTableSymbol = "sonabar_toolkit_table";

@@ -8,6 +8,7 @@
 #include "platform/toolkit/toolkit_calls.h"
 
 #include "platform/kernel/session_bus.h"
+#include "platform/mmsystem/backends.h"
 
 #include <dlfcn.h>
 
@@ -39,7 +40,10 @@ std::atomic<const ToolkitTable *> loadedTable{nullptr};
 // the same lock, so nothing registered meanwhile is lost.
 void OpenModule()
 {
-    std::string file = toolkit::kToolkitModuleFile;
+    // It lies with the device modules.  A full path: a bare name would be
+    // looked up in the run path of whoever calls dlopen, which need not be
+    // the player (a sanitizer's runtime intercepts the call).
+    std::string file = mmsys::ModuleDirectory() + "/" + toolkit::kToolkitModuleFile;
     {
         std::lock_guard lock(keptMutex);
         if (!moduleFileForTest.empty())
