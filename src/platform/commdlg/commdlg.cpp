@@ -42,6 +42,7 @@
 #include <functional>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -94,6 +95,32 @@ QString ToolkitFilter(const FilterPair &pair)
 
 class FileDialog;
 std::map<HWND, FileDialog *> openDialogs;
+
+// The model hands a big folder over in batches, a second apart, sorts all it
+// holds after each one, and the list lays itself out again each time.  So
+// the files of the folder first shown stay out of the list until the folder
+// has been read whole, then are sorted and laid out once; its folders show
+// at once.  Going to another folder first lists files as usual.  Whatever
+// else is changed in the filter meanwhile (hidden files shown) is kept.
+void ListFilesOnceRead(QFileSystemModel *model)
+{
+    if (!(model->filter() & QDir::Files))
+        return;
+    model->setFilter(model->filter() & ~QDir::Files);
+    auto read = std::make_shared<QMetaObject::Connection>();
+    auto moved = std::make_shared<QMetaObject::Connection>();
+    const auto listFiles = [model, read, moved] {
+        QObject::disconnect(*read);
+        QObject::disconnect(*moved);
+        model->setFilter(model->filter() | QDir::Files);
+    };
+    *read = QObject::connect(model, &QFileSystemModel::directoryLoaded, model,
+                             [model, listFiles](const QString &path) {
+                                 if (QDir(path) == QDir(model->rootPath()))
+                                     listFiles();
+                             });
+    *moved = QObject::connect(model, &QFileSystemModel::rootPathChanged, model, listFiles);
+}
 
 // The toolkit's dialog keeps a settings file of its own (the folder it last
 // showed, a history, its layout) and opens that folder first, however big.
@@ -183,9 +210,11 @@ public:
             Filters << ToolkitFilter(pair);
         if (!Filters.isEmpty())
             setNameFilters(Filters);
-        if (auto *model = findChild<QFileSystemModel *>())
+        if (auto *model = findChild<QFileSystemModel *>()) {
+            ListFilesOnceRead(model);
             QObject::connect(model, &QFileSystemModel::directoryLoaded,
                              [this](const QString &path) { Loaded.insert(path); });
+        }
         if (std::any_of(Pairs.begin(), Pairs.end(),
                         [](const FilterPair &p) { return p.patterns == PROGRAMS_PATTERN; })) {
             Programs = new ProgramsOnly(
