@@ -728,6 +728,40 @@ bool PressHelpKey(HWND dialog)
     return true;
 }
 
+namespace
+{
+
+// The model reads the folder on a thread of its own and says when done.
+void WaitUntilRead(FileDialog *d)
+{
+    const QString dir = d->directory().absolutePath();
+    QDeadlineTimer deadline(30000);
+    while (!d->Loaded.contains(dir) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A new filter is applied on the model's next turn of the loop.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The names the list shows, in its order.
+std::vector<std::string> NamesInListOrder(FileDialog *d)
+{
+    std::vector<std::string> rows;
+    auto *tree = d->findChild<QTreeView *>("treeView");
+    if (!tree || !tree->model())
+        return rows;
+    WaitUntilRead(d);
+    const QAbstractItemModel *shown = tree->model();
+    for (int i = 0; i < shown->rowCount(tree->rootIndex()); ++i) {
+        const QModelIndex row = shown->index(i, 0, tree->rootIndex());
+        rows.push_back(
+            QFile::encodeName(row.data(QFileSystemModel::FileNameRole).toString()).toStdString());
+    }
+    return rows;
+}
+
+} // namespace
+
 std::vector<std::string> ListedNames(HWND dialog)
 {
     std::vector<std::string> names;
@@ -736,13 +770,7 @@ std::vector<std::string> ListedNames(HWND dialog)
     if (!model)
         return names;
     const QString dir = d->directory().absolutePath();
-    // The model reads the folder on a thread of its own; it says when done.
-    QDeadlineTimer deadline(30000);
-    while (!d->Loaded.contains(dir) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // A new filter is applied on the model's next turn of the loop.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    WaitUntilRead(d);
     const QModelIndex root = model->index(dir);
     for (int i = 0; i < model->rowCount(root); ++i) {
         const QModelIndex entry = model->index(i, 0, root);
@@ -753,6 +781,12 @@ std::vector<std::string> ListedNames(HWND dialog)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> ShownNames(HWND dialog)
+{
+    FileDialog *d = Find(dialog);
+    return d ? NamesInListOrder(d) : std::vector<std::string>{};
 }
 
 } // namespace commdlg
