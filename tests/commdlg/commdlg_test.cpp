@@ -153,6 +153,32 @@ TEST_F(FileDialogTest, FiltersMatchWithoutRegardToCaseAndTakeSeveralPatterns)
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
+// The files of the folder first shown join the list only once it is read
+// whole; the list shows every one, folders first, in the same order as the
+// files of a folder entered later.
+TEST_F(FileDialogTest, EveryFileIsListedInOrderInTheFirstFolderAndTheNext)
+{
+    for (const char *file : {"c.wav", "B.wav", "a.wav", ".hidden.wav", "notes.txt"})
+        WriteFile(dir.file(file), "x");
+    std::filesystem::create_directory(dir.file("zdir"));
+    for (const char *file : {"c.wav", "B.wav", "a.wav"})
+        WriteFile(dir.file(std::string("zdir/") + file), "x");
+    Plan({[&](const ModalEvent &e) {
+        EXPECT_EQ(ct::ShownNames(e.hwnd),
+                  (std::vector<std::string>{"zdir", "a.wav", "B.wav", "c.wav"}));
+        ASSERT_TRUE(ct::TypeName(e.hwnd, "zdir"));
+        ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        poked = [&] {
+            EXPECT_EQ(ct::ShownNames(dialog),
+                      (std::vector<std::string>{"a.wav", "B.wav", "c.wav"}));
+            EXPECT_EQ(ct::Inspect(dialog).directory, dir.file("zdir"));
+            EXPECT_TRUE(ct::Press(dialog, IDCANCEL));
+        };
+        PostMessage(owner, WmPoke, 0, 0);
+    }});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+}
+
 TEST_F(FileDialogTest, PreselectedPairTitleAndInitialFolderAndName)
 {
     std::filesystem::create_directory(dir.file("lists"));

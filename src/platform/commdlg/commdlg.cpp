@@ -42,6 +42,7 @@
 #include <functional>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -94,6 +95,32 @@ QString ToolkitFilter(const FilterPair &pair)
 
 class FileDialog;
 std::map<HWND, FileDialog *> openDialogs;
+
+// The model hands a big folder over in batches, a second apart, sorts all it
+// holds after each one, and the list lays itself out again each time.  So
+// the files of the folder first shown stay out of the list until the folder
+// has been read whole, then are sorted and laid out once; its folders show
+// at once.  Going to another folder first lists files as usual.  Whatever
+// else is changed in the filter meanwhile (hidden files shown) is kept.
+void ListFilesOnceRead(QFileSystemModel *model)
+{
+    if (!(model->filter() & QDir::Files))
+        return;
+    model->setFilter(model->filter() & ~QDir::Files);
+    auto read = std::make_shared<QMetaObject::Connection>();
+    auto moved = std::make_shared<QMetaObject::Connection>();
+    const auto listFiles = [model, read, moved] {
+        QObject::disconnect(*read);
+        QObject::disconnect(*moved);
+        model->setFilter(model->filter() | QDir::Files);
+    };
+    *read = QObject::connect(model, &QFileSystemModel::directoryLoaded, model,
+                             [model, listFiles](const QString &path) {
+                                 if (QDir(path) == QDir(model->rootPath()))
+                                     listFiles();
+                             });
+    *moved = QObject::connect(model, &QFileSystemModel::rootPathChanged, model, listFiles);
+}
 
 // The toolkit's dialog keeps a settings file of its own (the folder it last
 // showed, a history, its layout) and opens that folder first, however big.
@@ -183,9 +210,11 @@ public:
             Filters << ToolkitFilter(pair);
         if (!Filters.isEmpty())
             setNameFilters(Filters);
-        if (auto *model = findChild<QFileSystemModel *>())
+        if (auto *model = findChild<QFileSystemModel *>()) {
+            ListFilesOnceRead(model);
             QObject::connect(model, &QFileSystemModel::directoryLoaded,
                              [this](const QString &path) { Loaded.insert(path); });
+        }
         if (std::any_of(Pairs.begin(), Pairs.end(),
                         [](const FilterPair &p) { return p.patterns == PROGRAMS_PATTERN; })) {
             Programs = new ProgramsOnly(
@@ -699,6 +728,40 @@ bool PressHelpKey(HWND dialog)
     return true;
 }
 
+namespace
+{
+
+// The model reads the folder on a thread of its own and says when done.
+void WaitUntilRead(FileDialog *d)
+{
+    const QString dir = d->directory().absolutePath();
+    QDeadlineTimer deadline(30000);
+    while (!d->Loaded.contains(dir) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A new filter is applied on the model's next turn of the loop.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The names the list shows, in its order.
+std::vector<std::string> NamesInListOrder(FileDialog *d)
+{
+    std::vector<std::string> rows;
+    auto *tree = d->findChild<QTreeView *>("treeView");
+    if (!tree || !tree->model())
+        return rows;
+    WaitUntilRead(d);
+    const QAbstractItemModel *shown = tree->model();
+    for (int i = 0; i < shown->rowCount(tree->rootIndex()); ++i) {
+        const QModelIndex row = shown->index(i, 0, tree->rootIndex());
+        rows.push_back(
+            QFile::encodeName(row.data(QFileSystemModel::FileNameRole).toString()).toStdString());
+    }
+    return rows;
+}
+
+} // namespace
+
 std::vector<std::string> ListedNames(HWND dialog)
 {
     std::vector<std::string> names;
@@ -707,13 +770,7 @@ std::vector<std::string> ListedNames(HWND dialog)
     if (!model)
         return names;
     const QString dir = d->directory().absolutePath();
-    // The model reads the folder on a thread of its own; it says when done.
-    QDeadlineTimer deadline(30000);
-    while (!d->Loaded.contains(dir) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // A new filter is applied on the model's next turn of the loop.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    WaitUntilRead(d);
     const QModelIndex root = model->index(dir);
     for (int i = 0; i < model->rowCount(root); ++i) {
         const QModelIndex entry = model->index(i, 0, root);
@@ -724,6 +781,12 @@ std::vector<std::string> ListedNames(HWND dialog)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> ShownNames(HWND dialog)
+{
+    FileDialog *d = Find(dialog);
+    return d ? NamesInListOrder(d) : std::vector<std::string>{};
 }
 
 } // namespace commdlg

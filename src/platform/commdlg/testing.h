@@ -49,5 +49,7 @@ DetailView Details(HWND dialog);
 bool PressHelpKey(HWND dialog);
 // The names the dialog lists now (files and folders), sorted.
 std::vector<std::string> ListedNames(HWND dialog);
+// The names the list shows, in its order, once the folder is read.
+std::vector<std::string> ShownNames(HWND dialog);
 
 } // namespace commdlg
