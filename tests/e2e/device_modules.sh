@@ -76,23 +76,28 @@ mkdir -p "$work/alone/bin/lib/sonabar"
 cp "$sonabar" "$work/alone/bin/sonabar"
 cp "$lib/libsonabar_mmcore.so" "$lib/libsonabar_kernel.so" "$work/alone/bin/lib/sonabar/"
 alone="$work/alone/bin/sonabar"
+
+# run_alone CODE SAID WHAT [ARGUMENTS...]: runs that copy to its end and
+# judges its exit code and what it said on standard error.
+run_alone() {
+  local code="$1" said="$2" what="$3"
+  shift 3
+  "$alone" "$@" 2>"$work/stderr" &
+  pid=$!
+  pids+=("$pid")
+  wait_exit "$pid"
+  [ "$exit_code" = "$code" ] || fail "$what: exit code $exit_code"
+  grep -q "$said" "$work/stderr" || fail "$what: no word of it: $(cat "$work/stderr")"
+}
+
 printf '[Sonabar]\nSHOW=1\n' > "$ini"
-"$alone" 2>"$work/stderr" &
-pid=$!
-pids+=("$pid")
-wait_exit "$pid"
-[ "$exit_code" = 1 ] || fail "a start without the toolkit's module: exit code $exit_code"
-grep -q "cannot load the window system" "$work/stderr" || fail "no word of the missing toolkit"
+run_alone 1 "cannot load the window system" "a start without the toolkit's module"
 
 # With the toolkit's module but no device module.
 cp "$lib/sonabar_toolkit.so" "$work/alone/bin/lib/sonabar/"
 printf '[Sonabar]\nSHOW=0\n' > "$ini"
-"$alone" "$work/music/CHIME16.WAV" 2>"$work/stderr" &
-pid=$!
-pids+=("$pid")
-wait_exit "$pid"
-[ "$exit_code" = 0 ] || fail "hidden Wave play without modules: exit code $exit_code"
-grep -q "cannot load the wave module" "$work/stderr" || fail "no word of the missing module"
+run_alone 0 "cannot load the wave module" "hidden Wave play without modules" \
+  "$work/music/CHIME16.WAV"
 
 cp "$samples/MELODY.MID" "$work/music/"
 "$alone" "$work/music/MELODY.MID" 2>"$work/stderr" &

@@ -150,7 +150,8 @@ void RegisterResources(const ResourceTable *table)
 
 int FinishWindowSystem(int code)
 {
-    return ToolkitIfLoaded() ? ToolkitIfLoaded()->FinishWindowSystem(code) : code;
+    const ToolkitTable *table = ToolkitIfLoaded();
+    return table ? table->FinishWindowSystem(code) : code;
 }
 
 // Without the module no window of ours exists.
