@@ -1,6 +1,7 @@
 // The Open dialog on a folder of 1,000, 10,000 and 100,000 Wave files: from
 // the call to its final list, against the toolkit's bare dialog on the same
-// folder, and the memory the program keeps once the dialog is closed.
+// folder, and the memory the program keeps once the dialog is closed (each
+// size measured in a fresh process).
 // Targets: 100,000 files listed in at most 2 s, growing linearly; at most
 // 5 MB kept after the dialog closes.
 //
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +29,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -154,33 +158,129 @@ BENCHMARK(BareToolkitDialog)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The memory a visit to the big folder leaves: resident memory before the
-// first dialog, while it lists the folder, and after it closed.
-void MemoryAfterClose(benchmark::State &state)
+// Resident memory, the part of it that is the process's own (not pages of
+// files such as the libraries' code, which the system may drop and reread),
+// and what malloc has handed out, in KiB.
+struct Memory {
+    long residentKiB = 0;
+    long privateKiB = 0;
+    long heapKiB = 0;
+};
+
+Memory MemoryNow()
+{
+    Memory now;
+    now.residentKiB = ResidentKiB();
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        long kiB = 0;
+        if (std::sscanf(line.c_str(), "RssAnon: %ld", &kiB) == 1 ||
+            std::sscanf(line.c_str(), "RssShmem: %ld", &kiB) == 1)
+            now.privateKiB += kiB;
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    now.heapKiB = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    return now;
+}
+
+constexpr char kMemoryProbeOption[] = "--memory-probe=";
+
+// In a process of its own, which has started the window system and shown
+// nothing yet: the memory before the first dialog, after a dialog on a small
+// folder (what any first dialog costs once: the toolkit's dialog code, its
+// fonts and icons), while one lists folder, and after it closed.  Printed as
+// one line of KiB figures.
+int ProbeMemory(const std::string &folder)
 {
     StartOnce();
-    const std::string folder = FolderOf(static_cast<int>(state.range(0)));
-    long before = 0, warm = 0, open = 0, after = 0;
-    for (auto _ : state) {
-        before = ResidentKiB();
-        // What any first dialog costs once (the toolkit's dialog code, its
-        // fonts and icons), apart from what the big folder costs.
-        OpenListAndCancel(FolderOf(10));
-        warm = ResidentKiB();
-        OpenListAndCancel(folder, &open);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        after = ResidentKiB();
+    const Memory before = MemoryNow();
+    OpenListAndCancel(FolderOf(10));
+    const Memory warm = MemoryNow();
+    long openKiB = 0;
+    const std::size_t listed = OpenListAndCancel(folder, &openKiB);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const Memory after = MemoryNow();
+    std::printf("%zu %ld %ld %ld %ld %ld %ld %ld %ld\n", listed, before.residentKiB,
+                warm.residentKiB, openKiB, after.residentKiB, before.privateKiB, after.privateKiB,
+                before.heapKiB, after.heapKiB);
+    return 0;
+}
+
+// Runs the probe on folder in a fresh copy of this program and reads its
+// figures: measured here, the baseline would hold what the benchmarks before
+// it left in the heap, and the first trim of the dialog's close would hand
+// that back, so the process would seem to keep less than nothing.
+bool ProbeInFreshProcess(const std::string &folder, long (&figures)[9])
+{
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return false;
+    const std::string option = kMemoryProbeOption + folder;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "file_dialog_memory_probe", option.c_str(), nullptr);
+        _exit(127);
     }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return false;
+    return std::sscanf(text.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld", &figures[0],
+                       &figures[1], &figures[2], &figures[3], &figures[4], &figures[5], &figures[6],
+                       &figures[7], &figures[8]) == 9;
+}
+
+// The memory a visit to a big folder leaves: kept_MB is what the process
+// holds once the dialog has closed beyond what it held before its first
+// dialog, first_dialog_MB the part of it any first dialog costs,
+// kept_private_MB the part that is the process's own and kept_heap_MB what
+// is still allocated.
+void MemoryAfterClose(benchmark::State &state)
+{
+    const int files = static_cast<int>(state.range(0));
+    const std::string folder = FolderOf(files);
+    long f[9] = {};
+    for (auto _ : state) {
+        if (!ProbeInFreshProcess(folder, f)) {
+            state.SkipWithError("the memory probe failed");
+            return;
+        }
+    }
+    const long listed = f[0], before = f[1], warm = f[2], open = f[3], after = f[4];
+    const long privateBefore = f[5], privateAfter = f[6], heapBefore = f[7], heapAfter = f[8];
+    if (listed != files)
+        state.SkipWithError("the dialog did not list every file");
     state.counters["first_dialog_MB"] = (warm - before) / 1024.0;
     state.counters["open_MB"] = (open - warm) / 1024.0;
     state.counters["kept_MB"] = (after - before) / 1024.0;
+    state.counters["kept_private_MB"] = (privateAfter - privateBefore) / 1024.0;
+    state.counters["kept_heap_MB"] = (heapAfter - heapBefore) / 1024.0;
 }
-BENCHMARK(MemoryAfterClose)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MemoryAfterClose)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strncmp(argv[1], kMemoryProbeOption, sizeof kMemoryProbeOption - 1) == 0)
+        return ProbeMemory(argv[1] + sizeof kMemoryProbeOption - 1);
     return RunBenchmarksOnADisplay(argc, argv);
 }
