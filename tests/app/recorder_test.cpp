@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -63,20 +62,6 @@ TEST_F(RecorderTest, EntryReachesTheRecorderAsOneFullPath)
     }
 }
 
-// The processes this one has started that still run.
-std::vector<pid_t> Children()
-{
-    std::vector<pid_t> out;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "children");
-        pid_t pid = 0;
-        while (in >> pid)
-            out.push_back(pid);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // With no recorder named, the entry never runs in its place, however
 // runnable it is (removable media are often mounted executable).
 TEST_F(RecorderTest, EmptyOrBlankCommandStartsNothing)
@@ -97,10 +82,11 @@ TEST_F(RecorderTest, EmptyOrBlankCommandStartsNothing)
                 window->FileList->AddString(entry.c_str());
             }
             Select(0);
-            const std::vector<pid_t> before = Children();
+            const std::vector<pid_t> before = testsupport::ChildProcesses();
             Press(IdRecorder);
             std::vector<pid_t> started;
-            std::ranges::set_difference(Children(), before, std::back_inserter(started));
+            std::ranges::set_difference(testsupport::ChildProcesses(), before,
+                                        std::back_inserter(started));
             for (pid_t pid : started)
                 kill(pid, SIGKILL);
             EXPECT_TRUE(started.empty());
@@ -108,6 +94,68 @@ TEST_F(RecorderTest, EmptyOrBlankCommandStartsNothing)
             Close();
         }
     }
+}
+
+// A recorder that cannot be started is told, with a beep, in a box of the
+// main window that names the program and the system's reason; nothing is
+// left running or unreaped.  The working recorder still starts with no box.
+TEST_F(RecorderTest, RecorderThatCannotStartIsTold)
+{
+    testsupport::TempDir bin;
+    const std::string notRunnable = bin.file("plain-rec");
+    testsupport::WriteFile(notRunnable, "#!/bin/sh\n");
+    ASSERT_EQ(chmod(notRunnable.c_str(), 0644), 0);
+    const std::string missing = bin.file("no such/recorder");
+    const struct {
+        const char *name;
+        std::string settings;
+        std::string text;
+    } cases[] = {
+        {"DefaultAbsent", "", "Cannot start the recorder audacity: No such file or directory."},
+        {"MissingByPath", "RECORDER=\"" + missing + "\" --new\n",
+         "Cannot start the recorder " + missing + ": No such file or directory."},
+        {"FoundOnPathButNotExecutable", "RECORDER=plain-rec -x\n",
+         "Cannot start the recorder plain-rec: Permission denied."},
+        {"NotExecutableByPath", "RECORDER=" + notRunnable + "\n",
+         "Cannot start the recorder " + notRunnable + ": Permission denied."},
+    };
+    // Only the folder of the stand-ins is searched: the default is absent.
+    const testsupport::ScopedEnv path("PATH", bin.path());
+    WaveFile("take.wav");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings("[Sonabar]\n" + c.settings);
+        Start();
+        Select(0);
+        std::vector<ModalEvent> boxes;
+        SetModalHook([&](const ModalEvent &e) {
+            boxes.push_back(e);
+            PressButton(e.hwnd, IDOK);
+        });
+        TakeLog();
+        const std::vector<pid_t> before = testsupport::ChildProcesses();
+        Press(IdRecorder);
+        EXPECT_EQ(testsupport::ChildProcesses(), before);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, ModalEvent::MessageBoxShown);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "Sonabar");
+        EXPECT_EQ(boxes[0].owner, window->HWindow);
+        EXPECT_EQ(boxes[0].style, UINT(MB_ICONEXCLAMATION));
+        const std::vector<std::string> played = TakeLog();
+        EXPECT_TRUE(std::ranges::any_of(played, [](const std::string &event) {
+            return event.starts_with("beep ");
+        })) << "no beep";
+        SetModalHook(testsupport::UnexpectedModal);
+        Close();
+    }
+
+    // A recorder found on the same search path starts, and no box shows.
+    std::filesystem::copy_file(ARGV_WRITER, bin.file("argv-writer"));
+    WriteSettings("[Sonabar]\nRECORDER=argv-writer \"" + out + "\"\n");
+    Start();
+    Select(0);
+    EXPECT_EQ(Launch(), "[" + dir.file("take.wav") + "]\n");
 }
 
 TEST_F(RecorderTest, PlayListPathAndNoSelection)

@@ -154,17 +154,58 @@ TEST_F(ReapedProgram, DetachedProgramGetsASessionOfItsOwn)
     EXPECT_FALSE(StartDetachedProgram({temp.file("missing")}));
 }
 
-TEST_F(ProgramFolder, WinExecRefusesWhatCannotStart)
+// What cannot start is refused with errno saying why, the system's own
+// reason for the program's exec, and leaves no process behind, running or
+// unreaped.
+TEST_F(ProgramFolder, WinExecRefusesWhatCannotStartAndSaysWhy)
 {
     const std::string plainFile = temp.file("not-executable");
     WriteFile(plainFile, "#!/bin/sh\n");
-    for (const std::string &line :
-         {std::string(""), std::string("  \t "), std::string("\"\" x"),
-          std::string("/nonexistent/program"), std::string("sonabar-no-such-program-here"),
-          plainFile, temp.path()}) {
-        EXPECT_EQ(WinExec(line.c_str(), 1), 2u) << line;
+    const std::string noFormat = temp.file("no-format");
+    WriteFile(noFormat, "neither a program nor a script\n");
+    ASSERT_EQ(chmod(noFormat.c_str(), 0755), 0);
+    const struct {
+        std::string line;
+        int error;
+    } cases[] = {
+        {"", ENOENT},
+        {"  \t ", ENOENT},
+        {"\"\" x", ENOENT},
+        {"/nonexistent/program", ENOENT},
+        {"sonabar-no-such-program-here", ENOENT},
+        {plainFile, EACCES},
+        {temp.path(), EACCES},
+        {noFormat + " x", ENOEXEC},
+    };
+    const std::vector<pid_t> before = testsupport::ChildProcesses();
+    for (const auto &c : cases) {
+        errno = 0;
+        EXPECT_EQ(WinExec(c.line.c_str(), 1), 2u) << c.line;
+        EXPECT_EQ(errno, c.error) << c.line;
+        errno = 0;
+        EXPECT_EQ(WinExecWithArgument(c.line.c_str(), "x.wav", 1), 2u) << c.line;
+        EXPECT_EQ(errno, c.error) << c.line;
+        EXPECT_EQ(testsupport::ChildProcesses(), before) << c.line;
     }
     EXPECT_EQ(WinExec(nullptr, 1), 2u);
+}
+
+TEST(CommandLineProgram, IsTheFirstWordAsWinExecSplitsIt)
+{
+    const struct {
+        const char *line;
+        const char *program;
+    } cases[] = {
+        {"audacity", "audacity"},
+        {"  rec --new  x.wav", "rec"},
+        {"\"/opt/my recorder/rec\" --new", "/opt/my recorder/rec"},
+        {"", ""},
+        {" \t ", ""},
+        {"\"\" x", ""},
+        {nullptr, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommandLineProgram(c.line), c.program) << (c.line ? c.line : "(null)");
 }
 
 // --- OpenFile ---------------------------------------------------------------

@@ -13,38 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 namespace
 {
-
-// Sets (or with nothing, removes) an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
 
 TEST(WindowsDirectory, FallsBackToHomeConfig)
 {

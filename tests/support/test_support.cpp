@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -106,6 +107,19 @@ void UnexpectedModal(const ModalEvent &event)
         if (PressButton(event.hwnd, id))
             return;
     EndDialog(event.hwnd, IDCANCEL);
+}
+
+std::vector<pid_t> ChildProcesses()
+{
+    std::vector<pid_t> out;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "children");
+        pid_t pid = 0;
+        while (in >> pid)
+            out.push_back(pid);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 struct ReapedChildren::State {

@@ -1,10 +1,14 @@
 // Shared helpers of the tests: temporary folders, files, the window system.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 #include "platform/user/testing.h"
 
@@ -24,6 +28,34 @@ public:
 
 private:
     std::string path_;
+};
+
+// Sets (or with nothing, removes) an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
 };
 
 void WriteFile(const std::string &path, const std::string &bytes);
@@ -48,6 +80,10 @@ void StartWindows();
 // The hook in place when a test sets none: fails the test, then dismisses
 // the box so that nothing hangs.
 void UnexpectedModal(const ::ModalEvent &event);
+
+// The processes this one has started that have not been reaped yet (those
+// still running and those that ended unwaited for), in order.
+std::vector<pid_t> ChildProcesses();
 
 // Hears of each child the layer's reaper takes (WinExec and its kin), so a
 // test waits for a program it started to end instead of for a time.

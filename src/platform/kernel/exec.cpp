@@ -205,8 +205,10 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
 
 pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
 {
-    if (words.empty() || words.front().empty())
+    if (words.empty() || words.front().empty()) {
+        errno = ENOENT;
         return -1;
+    }
     std::vector<char *> argv;
     for (std::string &word : words)
         argv.push_back(word.data());
@@ -214,8 +216,10 @@ pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
 
     // The program starts as from a shell: no blocked signals, SIGPIPE deadly.
     posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
+    if (const int error = posix_spawnattr_init(&attr); error != 0) {
+        errno = error;
         return -1;
+    }
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
@@ -231,9 +235,15 @@ pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
     posix_spawnattr_setflags(&attr, flags);
     pid_t pid = -1;
     std::vector<char *> environment = ChildEnvironment();
+    // The C library reports a failed exec here, the child's own errno, and
+    // has reaped that child already.
     const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environment.data());
     posix_spawnattr_destroy(&attr);
-    return error == 0 ? pid : -1;
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return pid;
 }
 
 pid_t SpawnCommandLine(LPCSTR commandLine)
@@ -270,23 +280,31 @@ UINT StartAndWatch(std::vector<std::string> words, bool ownSession)
 
 UINT WinExec(LPCSTR commandLine, UINT)
 {
-    if (!commandLine)
+    if (!commandLine) {
+        errno = ENOENT;
         return kExecFileNotFound;
+    }
     return StartAndWatch(kernel::SplitCommandLine(commandLine), false);
 }
 
 UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT)
 {
-    if (!commandLine)
-        return kExecFileNotFound;
-    std::vector<std::string> words = kernel::SplitCommandLine(commandLine);
+    std::vector<std::string> words = kernel::SplitCommandLine(commandLine ? commandLine : "");
     // An empty or blank command starts nothing: the argument is never the
     // program, however runnable the file it names.
-    if (words.empty())
+    if (words.empty()) {
+        errno = ENOENT;
         return kExecFileNotFound;
+    }
     if (argument)
         words.emplace_back(argument);
     return StartAndWatch(std::move(words), false);
+}
+
+std::string CommandLineProgram(LPCSTR commandLine)
+{
+    const std::vector<std::string> words = kernel::SplitCommandLine(commandLine ? commandLine : "");
+    return words.empty() ? std::string() : words.front();
 }
 
 BOOL StartDetachedProgram(const std::vector<std::string> &argv)

@@ -99,12 +99,16 @@ std::uint64_t GetFreeSpace(UINT flags);
 // Programs and files
 
 // Starts the program named by the first word of the command line with the
-// rest as its arguments; returns > 31 on success.  No shell: blanks split
-// words, double quotes keep blanks together.  The child is reaped when it ends.
+// rest as its arguments; returns > 31 on success, else 2 with errno telling
+// why the program could not start.  No shell: blanks split words, double
+// quotes keep blanks together.  The child is reaped when it ends.
 UINT WinExec(LPCSTR commandLine, UINT show);
 // The same, with argument (when not null) as exactly one more word, whatever
 // it holds.  A command line of no words starts nothing.
 UINT WinExecWithArgument(LPCSTR commandLine, LPCSTR argument, UINT show);
+// The program a command line names, its first word as WinExec splits it;
+// empty when it names none.
+std::string CommandLineProgram(LPCSTR commandLine);
 // Starts argv[0] with argv, in a session of its own so that it lives on
 // after us; reaped like WinExec's children.  TRUE when it started.
 BOOL StartDetachedProgram(const std::vector<std::string> &argv);

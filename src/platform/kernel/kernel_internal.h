@@ -19,7 +19,8 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // Starts the program words[0] (looked up on PATH when it has no "/") with
 // the words as its arguments, without a shell and without reaping it; with
-// ownSession in a session of its own.  Returns the child's id, or -1.
+// ownSession in a session of its own.  Returns the child's id, or -1 with
+// errno telling why it could not start.
 pid_t SpawnProgram(std::vector<std::string> words, bool ownSession);
 // The same for the words of a command line.
 pid_t SpawnCommandLine(LPCSTR commandLine);
