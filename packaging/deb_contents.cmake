@@ -30,6 +30,16 @@ file(CHMOD "${doc}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE G
 set(readable FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/copyright" DESTINATION "${doc}" ${readable})
 
+# What lintian reports of the package and is so by design, each with its
+# reason.
+set(overrides "${root}/share/lintian/overrides")
+file(MAKE_DIRECTORY "${overrides}")
+file(CHMOD "${root}/share/lintian" "${overrides}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+     OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/sonabar.lintian-overrides"
+     "${overrides}/${CPACK_PACKAGE_NAME}")
+file(CHMOD "${overrides}/${CPACK_PACKAGE_NAME}" ${readable})
+
 # The package is native: its one changelog entry is this version, dated by
 # the source.
 sonabar_source_date("%a, %d %b %Y %H:%M:%S +0000" date)

@@ -74,9 +74,13 @@ std::string Quoted(std::string_view name)
     return "\"" + std::string(name.substr(0, kMaxShown)) + "...\"";
 }
 
-bool Fail(std::string &error, std::size_t line, const std::string &what)
+// A view, not a string: a literal reason stays one whole string in the
+// binary, where building a string at each call leaves pieces of the texts
+// side by side.
+bool Fail(std::string &error, std::size_t line, std::string_view what)
 {
-    error = "line " + std::to_string(line) + ": " + what;
+    error = "line " + std::to_string(line) + ": ";
+    error += what;
     return false;
 }
 

@@ -90,11 +90,21 @@ if commit="$(TZ=UTC git -C "$source_dir" log -1 --date=format-local:%Y-%m-%d --f
   (unset SOURCE_DATE_EPOCH; expect_dates "$commit" "$work/commit" "$source_dir/packaging")
 fi
 
-if command -v lintian >/dev/null; then
-  lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
-    fail "lintian: $(cat "$work/lintian.txt")"
-  if grep -E '^[EW]: ' "$work/lintian.txt"; then fail "lintian reports errors or warnings"; fi
+# Clean by lintian --pedantic: not one tag of any level it shows, information
+# and pedantic ones included; what is so by design is overridden in the
+# package, with its reason.  Only an optimised build without the sanitizers
+# is hardened (CMakeLists.txt), so the package of any other build may show
+# the hardening tags, and those alone.
+command -v lintian >/dev/null || fail "lintian is not installed (tools/install-deps.sh test)"
+lintian --pedantic --display-info "$deb" >"$work/lintian.txt" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.txt")"
+unhardened='^$'
+if ! grep -qE '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" ||
+  grep -qE '^SONABAR_SANITIZE:BOOL=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt"; then
+  unhardened='^I: sonabar: hardening-no-(bindnow|fortify-functions) '
 fi
+tags="$(grep -E '^[EWIPX]: ' "$work/lintian.txt" | grep -vE "$unhardened" || true)"
+[ -z "$tags" ] || fail "lintian reports: $tags"
 
 # Installed and removed again in a dpkg database of its own, it leaves
 # neither a file nor a trace in the database behind.
