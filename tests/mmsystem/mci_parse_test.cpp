@@ -24,6 +24,7 @@ struct Case {
     const char *to = nullptr;
     StatusItem item = StatusItem::None;
     const char *track = nullptr;
+    bool toStart = false, toEnd = false;
 };
 
 const Case kCases[] = {
@@ -63,6 +64,13 @@ const Case kCases[] = {
     {"status song mode", 0, MciVerb::Status, "song", "", nullptr, "", false, false, nullptr,
      nullptr, StatusItem::Mode},
     {"set cdaudio time format tmsf", 0, MciVerb::Set, "cdaudio"},
+    {"seek song to 5000", 0, MciVerb::Seek, "song", "", nullptr, "", false, false, nullptr, "5000"},
+    {"Seek Song To 0:1:30 notify", 0, MciVerb::Seek, "Song", "", nullptr, "", true, false, nullptr,
+     "0:1:30"},
+    {"seek song to start", 0, MciVerb::Seek, "song", "", nullptr, "", false, false, nullptr,
+     nullptr, StatusItem::None, nullptr, true},
+    {"seek song to END wait", 0, MciVerb::Seek, "song", "", nullptr, "", false, true, nullptr,
+     nullptr, StatusItem::None, nullptr, false, true},
 
     // Errors.
     {"", MCIERR_MISSING_COMMAND_STRING},
@@ -80,6 +88,11 @@ const Case kCases[] = {
     {"status cdaudio length track", MCIERR_MISSING_PARAMETER},
     {"set cdaudio time format hours", MCIERR_BAD_TIME_FORMAT},
     {"set cdaudio", MCIERR_MISSING_PARAMETER},
+    {"seek song", MCIERR_MISSING_PARAMETER},
+    {"seek song to", MCIERR_MISSING_PARAMETER},
+    {"seek song to 1 to 2", MCIERR_DUPLICATE_FLAGS},
+    {"seek song to start to end", MCIERR_DUPLICATE_FLAGS},
+    {"seek song from 3", MCIERR_UNRECOGNIZED_KEYWORD},
     {"open sequencer!\"/tmp/x.mid alias song", MCIERR_NO_CLOSING_QUOTE},
     // A name holding a double quote, inserted in quotes by the program: the
     // quote can never open or close a part of the command.
@@ -121,6 +134,8 @@ TEST(MciParseTest, CommandsAndTheirMeaning)
         if (c.to) {
             EXPECT_EQ(*r.to, c.to);
         }
+        EXPECT_EQ(r.toStart, c.toStart);
+        EXPECT_EQ(r.toEnd, c.toEnd);
         EXPECT_EQ(r.item, c.item);
         EXPECT_EQ(r.track.has_value(), c.track != nullptr);
         if (c.track) {

@@ -242,6 +242,25 @@ MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
             return e;
         break;
     }
+    case MCI_SEEK: {
+        auto *p = static_cast<MCI_SEEK_PARMS *>(c.params);
+        const DWORD targets = c.flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
+        if (!targets)
+            return MCIERR_MISSING_PARAMETER;
+        if (targets & (targets - 1))
+            return MCIERR_FLAGS_NOT_COMPATIBLE;
+        if ((c.flags & MCI_TO) && !p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        const auto to = (c.flags & MCI_TO)              ? MciDevice::SeekTo::Position
+                        : (c.flags & MCI_SEEK_TO_START) ? MciDevice::SeekTo::Start
+                                                        : MciDevice::SeekTo::End;
+        if (MCIERROR e = dev->Seek(to, (c.flags & MCI_TO) ? p->dwTo : 0))
+            return e;
+        // A seek ends the play as a stop does.
+        dev->currentPlay = 0;
+        dev->EndNotify(MCI_NOTIFY_ABORTED);
+        break;
+    }
     case MCI_STOP:
     case MCI_PAUSE:
         if (MCIERROR e = dev->Stop(c.message == MCI_PAUSE))
@@ -278,6 +297,7 @@ struct StringCommand {
     MciCommand command;
     MCI_OPEN_PARMS open;
     MCI_PLAY_PARMS play;
+    MCI_SEEK_PARMS seek;
     MCI_SET_PARMS set;
     MCI_GENERIC_PARMS generic;
     StatusParms status;
@@ -331,10 +351,10 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
     static const struct {
         MciVerb verb;
         UINT message;
-    } messages[] = {{MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},
-                    {MciVerb::Play, MCI_PLAY},     {MciVerb::Stop, MCI_STOP},
-                    {MciVerb::Pause, MCI_PAUSE},   {MciVerb::Resume, MCI_RESUME},
-                    {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
+    } messages[] = {
+        {MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},   {MciVerb::Play, MCI_PLAY},
+        {MciVerb::Seek, MCI_SEEK},     {MciVerb::Stop, MCI_STOP},     {MciVerb::Pause, MCI_PAUSE},
+        {MciVerb::Resume, MCI_RESUME}, {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
     MciCommand &c = out.command;
     for (const auto &m : messages)
         if (m.verb == r.verb)
@@ -368,6 +388,11 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         if (MCIERROR e = Position(*dev, r.from, MCI_FROM, out.play.dwFrom, c.flags))
             return e;
         return Position(*dev, r.to, MCI_TO, out.play.dwTo, c.flags);
+    case MciVerb::Seek:
+        out.seek.dwCallback = callback;
+        c.params = &out.seek;
+        c.flags |= r.toStart ? MCI_SEEK_TO_START : r.toEnd ? MCI_SEEK_TO_END : 0;
+        return Position(*dev, r.to, MCI_TO, out.seek.dwTo, c.flags);
     case MciVerb::Status:
         out.status.dwCallback = callback;
         out.status.request = &r;

@@ -151,6 +151,25 @@ MCIERROR PlayKeyword(Words &w, MciRequest &out)
     return 0;
 }
 
+// "to POSITION", "to start" or "to end": one of them.
+MCIERROR SeekKeyword(Words &w, MciRequest &out)
+{
+    if (!w.At("to"))
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    if (out.to || out.toStart || out.toEnd)
+        return MCIERR_DUPLICATE_FLAGS;
+    if (w.At("start", 1) || w.At("end", 1)) {
+        (w.At("start", 1) ? out.toStart : out.toEnd) = true;
+        w.Step();
+        return 0;
+    }
+    std::string value;
+    if (MCIERROR e = w.Value(value))
+        return e;
+    out.to = value;
+    return 0;
+}
+
 MCIERROR StatusKeyword(Words &w, MciRequest &out)
 {
     // The items named by their words alone.
@@ -217,6 +236,11 @@ bool HasStatusItem(const MciRequest &r)
     return r.item != StatusItem::None;
 }
 
+bool HasSeekTarget(const MciRequest &r)
+{
+    return r.to || r.toStart || r.toEnd;
+}
+
 bool HasTimeFormat(const MciRequest &r)
 {
     return r.timeFormat.has_value();
@@ -236,6 +260,7 @@ const VerbSyntax kVerbs[] = {
     {"open", MciVerb::Open, OpenDevice, OpenKeyword, nullptr},
     {"close", MciVerb::Close, NamedDevice, nullptr, nullptr},
     {"play", MciVerb::Play, NamedDevice, PlayKeyword, nullptr},
+    {"seek", MciVerb::Seek, NamedDevice, SeekKeyword, HasSeekTarget},
     {"stop", MciVerb::Stop, NamedDevice, nullptr, nullptr},
     {"pause", MciVerb::Pause, NamedDevice, nullptr, nullptr},
     {"resume", MciVerb::Resume, NamedDevice, nullptr, nullptr},
