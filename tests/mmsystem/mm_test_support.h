@@ -1,14 +1,17 @@
 // Shared set-up of the multimedia tests: the test clock, a recorder of what
-// plays, and fixture files.
+// plays, fixture files, and the commands and notifications of a song.
 #pragma once
 
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/mmsystem/testing.h"
+#include "posted_messages.h"
 #include "sample_writers.h"
+#include "song_sequences.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,6 +74,86 @@ protected:
 
     testsupport::TempDir dir;
     PlayLog log;
+};
+
+// The window a song's notifications go to.
+inline constexpr HWND kWindow = 7;
+
+// A device that plays songs, opened under the alias "song" and driven by
+// command strings as the program sends them.
+class SongTest : public MmTest
+{
+protected:
+    void SetUp() override
+    {
+        MmTest::SetUp();
+        TakePostedMessages();
+    }
+
+    MCIERROR Send(const std::string &command, HWND callback = 0)
+    {
+        char reply[513] = "";
+        const MCIERROR e = mciSendString(command.c_str(), reply, sizeof reply, callback);
+        lastReply = reply;
+        return e;
+    }
+
+    // Opens the file with "open TYPE!" ("" names no type: the extension
+    // finds the device).
+    MCIERROR OpenSong(const std::string &type, const std::string &path)
+    {
+        const MCIERROR e = Send("open " + type + "\"" + path + "\" alias song");
+        songId = e ? 0 : MCIDEVICEID(std::atoi(lastReply.c_str()));
+        return e;
+    }
+
+    // The flags of the notifications posted since the last call, checking
+    // that each went to the window for the song.
+    std::vector<WPARAM> Flags()
+    {
+        std::vector<WPARAM> flags;
+        for (const auto &m : TakePostedMessages()) {
+            EXPECT_EQ(m.hwnd, kWindow);
+            EXPECT_EQ(m.message, MM_MCINOTIFY);
+            EXPECT_EQ(m.lParam, MAKELPARAM(WORD(songId), 0));
+            flags.push_back(m.wParam);
+        }
+        return flags;
+    }
+
+    // Moves the clock on in steps of 10 ms until a notification comes, for
+    // `most` milliseconds at the most; gives its flags.
+    std::vector<WPARAM> AdvanceUntilNotified(unsigned most = 3000)
+    {
+        std::vector<WPARAM> flags;
+        for (unsigned t = 0; t < most && flags.empty(); t += 10) {
+            AdvanceTestClock(10);
+            flags = Flags();
+        }
+        return flags;
+    }
+
+    // Runs the sequence on the song open now, checking the notifications
+    // of each step; gives them, and closes the song.
+    std::vector<std::vector<WPARAM>> RunSequence(const SongSequence &sequence)
+    {
+        std::vector<std::vector<WPARAM>> seen;
+        for (const auto &step : sequence.steps) {
+            SCOPED_TRACE(step.command ? step.command : std::to_string(step.advanceMs) + " ms");
+            if (step.command)
+                Send(step.command, kWindow);
+            else
+                AdvanceTestClock(step.advanceMs);
+            seen.push_back(Flags());
+            EXPECT_EQ(seen.back(), step.flags);
+        }
+        Send("close song");
+        TakePostedMessages();
+        return seen;
+    }
+
+    std::string lastReply;
+    MCIDEVICEID songId = 0;
 };
 
 } // namespace mmtest

@@ -96,8 +96,8 @@ const OutputModuleTable *OutputModule();
 // The Wave module's sound file (beeps use it); null without the module.
 std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);
 
-// Whether the module of that name ("output", "wave", "sequencer", "cdaudio")
-// has been loaded, without loading it.
+// Whether the module of that name ("output", "wave", "sequencer", "waveaudio",
+// "cdaudio") has been loaded, without loading it.
 bool ModuleLoaded(std::string_view name);
 
 // The folder the modules are looked for in: lib/sonabar beside the program

@@ -464,7 +464,6 @@ public:
             if (!disc_.Get(t)->audio && disc_.Get(t)->start < end)
                 end = disc_.Get(t)->start;
         StopSource();
-        paused_ = false;
         position_ = start;
         StartSource(std::make_shared<CdSource>(discOwner_, start, end, !Mixer::Get().TestClock()),
                     play);
@@ -473,22 +472,11 @@ public:
         return 0;
     }
 
-    MCIERROR Stop(bool pause) override
-    {
-        if (source_) {
-            position_ = CurrentPosition();
-            StopSource();
-            Observe(pause ? "cd-pause" : "cd-stop", disc_.source.c_str());
-        }
-        paused_ = pause;
-        currentPlay = 0;
-        return 0;
-    }
+    MCIERROR Stop(bool pause) override { return CutSource(pause, pause ? "cd-pause" : "cd-stop"); }
 
     MCIERROR Status(const MciRequest &r, std::string &reply) override
     {
-        const char *mode = currentPlay ? "playing" : paused_ ? "paused" : "stopped";
-        return DiscStatus(disc_, r, format_, CurrentPosition(), mode, reply);
+        return DiscStatus(disc_, r, format_, CurrentPosition(), Mode(), reply);
     }
 
     MCIERROR SetTimeFormat(DWORD format) override
@@ -554,7 +542,6 @@ private:
     std::shared_ptr<Disc> discOwner_ = std::make_shared<Disc>();
     Disc &disc_ = *discOwner_;
     DWORD format_ = MCI_FORMAT_MSF;
-    bool paused_ = false;
 };
 
 } // namespace
