@@ -16,6 +16,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     exit 1
 fi
 
+# The leaks of system libraries the suite already knows (libsndfile's on a
+# damaged Ogg file) are not the fuzzers' finds.
+export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -33,6 +37,7 @@ for target in "${targets[@]}"; do
     fuzz_wave)
         seeds=("$here/corpus/wave")
         for f in "$build"/samples/*.WAV; do cp "$f" "$corpus/"; done ;;
+    fuzz_waveaudio) seeds=("$build/fuzz/seeds/waveaudio") ;;
     fuzz_help_file) seeds=("$here/corpus/help") ;;
     fuzz_play_list_file) seeds=("$here/corpus/playlist") ;;
     fuzz_profile) seeds=("$here/corpus/profile") ;;
