@@ -1,6 +1,9 @@
-// The audio types: each type's facts, once.  A new type is a row here, its
-// place in AudioTypes and in the file dialog's two orders (file_dlg.cpp), and
-// the device it plays through.
+// The audio types: each type's facts, once, for the program and for the build
+// (tools/mime_types.cpp writes the desktop entry's and the metainfo's MIME
+// types from this table).  A new type is a row here, its place in AudioTypes
+// and in the file dialog's two orders (file_dlg.cpp), and the device it plays
+// through.  The build reads this header alone: it includes standard headers
+// only.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The table of audio types: each type whole and apart from the others, files
 // and FileFilter told by it, each type's listing in the main list and in the
-// editor, and what the media controls take from it.
+// editor, and what the build and the media controls take from it.
 #include "play_list_fixture.h"
 
 #include "mainwindow/media_control.h"
@@ -143,11 +143,32 @@ TEST(AudioTypes, FileFilterNamesTheCurrentTypeWithoutRegardToCase)
     CopyText(FileFilter, saved);
 }
 
-TEST(AudioTypes, TheMediaControlsOfferTheTablesMimeTypes)
+TEST(AudioTypes, TheDesktopEntryMetainfoAndMediaControlsOfferTheTablesMimeTypes)
 {
-    EXPECT_EQ(TMediaControl::Description().mimeTypes,
-              (std::vector<std::string>{"audio/x-wav", "audio/wav", "audio/vnd.wave", "audio/midi",
-                                        "audio/x-midi"}));
+    const std::vector<std::string> mimeTypes = SupportedMimeTypes();
+    EXPECT_EQ(mimeTypes, (std::vector<std::string>{"audio/x-wav", "audio/wav", "audio/vnd.wave",
+                                                   "audio/midi", "audio/x-midi"}));
+
+    std::string desktopLine = "MimeType=";
+    for (const std::string &mimeType : mimeTypes)
+        desktopLine += mimeType + ";";
+    std::istringstream desktop(ReadText(DESKTOP_ENTRY));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(desktop, line);)
+        if (line.rfind("MimeType=", 0) == 0)
+            lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{desktopLine});
+
+    const std::string metainfo = ReadText(METAINFO);
+    const std::regex mediatype("\n    <mediatype>([^<]*)</mediatype>");
+    std::vector<std::string> mediatypes;
+    for (auto m = std::sregex_iterator(metainfo.begin(), metainfo.end(), mediatype);
+         m != std::sregex_iterator(); ++m)
+        mediatypes.push_back((*m)[1]);
+    EXPECT_EQ(mediatypes, mimeTypes);
+    EXPECT_NE(metainfo.find("<binary>sonabar</binary>\n    <mediatype>"), std::string::npos);
+
+    EXPECT_EQ(TMediaControl::Description().mimeTypes, mimeTypes);
 }
 
 TEST(AudioTypes, TheHelpAndTheManualPageNameEveryPlayedExtension)
