@@ -342,8 +342,7 @@ mpris::PlayerDescription TMediaControl::Description()
     description.identity = AppCaption;
     description.desktopEntry = "sonabar";
     description.uriSchemes = {"file"};
-    description.mimeTypes = {"audio/x-wav", "audio/wav", "audio/vnd.wave", "audio/midi",
-                             "audio/x-midi"};
+    description.mimeTypes = SupportedMimeTypes();
     return description;
 }
 

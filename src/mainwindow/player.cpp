@@ -11,11 +11,23 @@ void ShowMciError(HWND owner)
     MessageBox(owner, MciReply, AppCaption, MB_OK);
 }
 
+namespace
+{
+
+// The device of the song's type; any other file goes to the sequencer.
+const char *SongDevice(const char *path)
+{
+    const AudioType *type = AudioTypeOfFile(path);
+    return type && type->mciDevice ? type->mciDevice : MidiType.mciDevice;
+}
+
+} // namespace
+
 DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback)
 {
     // The path goes in quotes: a blank or a word like "wait" in a Linux file
     // name must not change what the command does.
-    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", path);
+    wsprintf(MciReply, sizeof MciReply, "open %s!\"%s\" alias song", SongDevice(path), path);
     LastMciError = mciSendString(MciReply, nullptr, 0, 0);
     if (LastMciError == 0)
         LastMciError = mciSendString(playCommand, nullptr, 0, callback);
@@ -46,7 +58,7 @@ void TPlayerWindow::PlayMidi(const char *fileName)
 DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, int position)
 {
     MCI_OPEN_PARMS open;
-    open.lpstrDeviceType = "cdaudio";
+    open.lpstrDeviceType = CdType.mciDevice;
     DWORD result = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, &open);
     if (result != 0)
         return result;

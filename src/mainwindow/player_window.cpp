@@ -58,8 +58,8 @@ void TPlayerWindow::SetUp()
     MidiChainActive = false;
     CdChainActive = false;
 
-    GetPrivateProfileString(IniSection, FileFilterKey, WavePattern, FileFilter, sizeof FileFilter,
-                            IniFile);
+    GetPrivateProfileString(IniSection, FileFilterKey, WaveType.filterKey, FileFilter,
+                            sizeof FileFilter, IniFile);
 
     MenuHandle = GetMenu(HWindow);
 

@@ -84,9 +84,7 @@ void TPlayListDialog::FillFiles()
 {
     ShowHourglass();
     FilesBox->ClearList();
-    SendMessage(FilesBox->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
-    if (IsMidiType())
-        SendMessage(FilesBox->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(RmiPattern));
+    ListFilesOfType(FilesBox->HWindow);
     SetDlgItemText(HWindow, IdFilesLabel, JoinPath(GetCurrentDir(), FileFilter).c_str());
 }
 

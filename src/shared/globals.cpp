@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-char FileFilter[FileFilterSize] = "*.WAV";
+char FileFilter[FileFilterSize] = "*.WAV"; // the Wave type's, until SetUp reads the settings
 char SavedPath[PATHBUFSIZE] = "";
 char PlayListFile[PATHBUFSIZE] = "";
 bool PlayingList = false;
@@ -84,29 +84,25 @@ int VolumePercent()
 
 bool IsWaveName(const char *path)
 {
-    char ext[PATHBUFSIZE];
-    PathExtension(path, ext);
-    return SameText(ext, ".WAV");
+    return AudioTypeOfFile(path) == &WaveType;
 }
 
 bool IsMidiName(const char *path)
 {
-    char ext[PATHBUFSIZE];
-    PathExtension(path, ext);
-    return SameText(ext, ".MID") || SameText(ext, ".RMI");
+    return AudioTypeOfFile(path) == &MidiType;
 }
 
 bool IsWaveType()
 {
-    return SameText(FileFilter, WavePattern);
+    return CurrentAudioType() == &WaveType;
 }
 bool IsMidiType()
 {
-    return SameText(FileFilter, MidiPattern);
+    return CurrentAudioType() == &MidiType;
 }
 bool IsCdType()
 {
-    return SameText(FileFilter, CdPattern);
+    return CurrentAudioType() == &CdType;
 }
 
 bool SameText(const char *a, const char *b)
@@ -117,6 +113,14 @@ bool SameText(const char *a, const char *b)
 void ShowHourglass()
 {
     SetCursor(LoadCursor(0, IDC_WAIT));
+}
+
+void ListFilesOfType(HWND listBox)
+{
+    SendMessage(listBox, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
+    if (const AudioType *type = CurrentAudioType())
+        for (const std::string &pattern : ListItems(type->morePatterns))
+            SendMessage(listBox, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(pattern.c_str()));
 }
 
 void ToggleMenuCheck(WORD menu, UINT command)

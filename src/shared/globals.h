@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "shared/audio_types.h"
 
 #include <cstddef>
 #include <string>
@@ -23,13 +24,6 @@ constexpr const char *RecorderKey = "RECORDER";
 constexpr const char *VolumeKey = "Volume"; // the output's volume in percent
 constexpr const char *AppCaption = "Sonabar";
 constexpr const char *HelpFile = "Sonabar.HLP";
-
-// The audio types as FileFilter holds them, which are also the patterns of
-// the files listed; a MIDI list shows RMI files too.
-constexpr char WavePattern[] = "*.WAV";
-constexpr char MidiPattern[] = "*.MID";
-constexpr char RmiPattern[] = "*.RMI";
-constexpr char CdPattern[] = "*.CD";
 
 // The song on the sequencer, as the MCI commands of every room name it.
 constexpr const char *CloseSongCommand = "Close Song";
@@ -58,7 +52,7 @@ extern LONG MidiChainIndex;
 extern bool CdChainActive;
 extern LONG CdChainIndex;
 
-// The current audio type, from FileFilter.
+// The current audio type, from FileFilter (the table is audio_types.h).
 bool IsWaveType();
 bool IsMidiType();
 bool IsCdType();
@@ -78,18 +72,21 @@ void SplitPath(const char *path, char *dir, std::size_t dirSize, char *name, std
 std::string JoinPath(const std::string &dir, const char *name);
 // The extension of a path, as SplitPath finds it.
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE]);
-// The sound type of a file, told by its extension alone.
 // The sound output's master volume, 0 to 100.
 void SetVolumePercent(int percent);
 int VolumePercent();
 
+// The sound type of a file, told by its extension alone.
 bool IsWaveName(const char *path);
-bool IsMidiName(const char *path); // ".MID" or ".RMI"
+bool IsMidiName(const char *path);
 // True when two texts are equal without regard to case.
 bool SameText(const char *a, const char *b);
 
 // User-interface helpers
 void ShowHourglass();
+// Lists the current directory's ordinary files of FileFilter into a list box,
+// and those of the patterns its audio type adds.
+void ListFilesOfType(HWND listBox);
 void ToggleMenuCheck(WORD menu, UINT command);
 bool IsMenuChecked(WORD menu, UINT command);
 int BeepMessage(HWND owner, const char *text, const char *caption, UINT style);
