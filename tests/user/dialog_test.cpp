@@ -9,9 +9,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMenuBar>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,7 +75,8 @@ const DialogTemplate KeysDialog{"KEYS",
                                 },
                                 15};
 
-// Narrow controls for long texts; the last list box scrolls sideways.
+// Narrow controls for long texts; the last list box scrolls sideways, and the
+// last static is a label.
 const DialogTemplate NarrowDialog{
     "NARROW",
     "Narrow",
@@ -88,6 +91,7 @@ const DialogTemplate NarrowDialog{
         {20, K::Static, "", 4, 4, 60, 8, WS_VISIBLE | SS_LEFT},
         {21, K::ListBox, "", 4, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL},
         {22, K::ListBox, "", 70, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL},
+        {-1, K::Static, "A label far wider than its room", 134, 4, 20, 8, WS_VISIBLE | SS_LEFT},
     }};
 
 const MenuTemplate TestMenu{
@@ -173,10 +177,19 @@ TEST_F(DialogTest, MadeFromTemplateWithControlsInOrder)
     EXPECT_STREQ(text, "&One");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 13)));
     EXPECT_EQ(GetDlgItem(dlg, 99), 0);
-    const SIZE base = GetDialogBaseUnits(dlg);
+    // A dialog unit is a quarter of the average letter width of the
+    // dialog's font, unrounded, and an eighth of its line height.
+    const QFont font = user::WidgetOf(dlg)->font();
+    const double letterWidth = QFontMetricsF(font).horizontalAdvance(
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                               52;
+    const int lineHeight = QFontMetrics(font).height();
     const SIZE client = GetClientSize(dlg);
-    EXPECT_EQ(client.cx, 120 * base.cx / 4);
-    EXPECT_EQ(client.cy, 80 * base.cy / 8);
+    EXPECT_EQ(client.cx, std::lround(120 * letterWidth / 4));
+    EXPECT_EQ(client.cy, 80 * lineHeight / 8);
+    const SIZE base = GetDialogBaseUnits(dlg);
+    EXPECT_EQ(base.cx, std::lround(letterWidth));
+    EXPECT_EQ(base.cy, lineHeight);
 }
 
 struct KeyCase {
@@ -525,6 +538,11 @@ TEST_F(DialogTest, TextsWiderThanTheirControlShowTheirEndAndStayWhole)
 
     // A box that scrolls sideways shows the whole entry, to scroll to.
     EXPECT_EQ(ShownTextForTest(GetDlgItem(dlg, 22), 0), whole);
+
+    // A label is never elided.
+    const HWND fixed = user::Record(dlg)->controls.back();
+    EXPECT_EQ(ShownTextForTest(fixed), "A label far wider than its room");
+    EXPECT_EQ(ToolTipForTest(fixed), "");
 }
 
 TEST_F(DialogTest, ButtonClickPostsCommandWithControlAndCode)

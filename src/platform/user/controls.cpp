@@ -52,18 +52,24 @@ protected:
     }
 };
 
-// A static's text: where it is wider than the control, its middle is elided
-// so its end (a file name) stays in sight, and the whole text is its
-// tooltip.  text(), WM_GETTEXT and the accessible name keep the whole text.
+// A static's text.  A label (a static the program never addresses, so its
+// text is the template's) is drawn whole, as the platform draws it.  What the
+// program puts in a static of its own (a path, a file name) has its middle
+// elided where it is wider than the control, so its end stays in sight, and
+// the whole text is its tooltip.  text(), WM_GETTEXT and the accessible name
+// keep the whole text.
 class StaticText : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    StaticText(const QString &text, bool isLabel, QWidget *parent)
+        : QLabel(text, parent), isLabel_(isLabel)
+    {
+    }
 
     QString ShownText() const
     {
         const QString whole = text();
-        if (!pixmap().isNull() || wordWrap() || whole.contains('\n'))
+        if (isLabel_ || !pixmap().isNull() || wordWrap() || whole.contains('\n'))
             return whole;
         return ElideMiddleKeepingEnd(fontMetrics(), whole, contentsRect().width(), MnemonicFlag());
     }
@@ -100,6 +106,8 @@ protected:
 private:
     // A label of another control draws its "&" as an underline.
     int MnemonicFlag() const { return buddy() ? static_cast<int>(Qt::TextShowMnemonic) : 0; }
+
+    bool isLabel_;
 };
 
 std::string StripMnemonic(const std::string &text)
@@ -180,7 +188,7 @@ QString Utf8(const char *s)
 }
 
 RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
-                      const SIZE &base)
+                      const QSizeF &base)
 {
     auto rec = std::make_shared<WindowRecord>();
     rec->parent = dialog->hwnd;
@@ -209,7 +217,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
             frame->setPalette(pal);
             w = frame;
         } else {
-            auto *label = new StaticText(text, client);
+            auto *label = new StaticText(text, c.id == -1, client);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
                                  : type == SS_RIGHT ? Qt::AlignRight
@@ -246,6 +254,9 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     }
     }
     w->setObjectName(QString("control-%1").arg(c.id));
+    // Every control draws in the dialog's font, the one its units come from,
+    // whatever font a desktop gives buttons or lists of their own.
+    w->setFont(client->font());
     w->setGeometry(UnitsToPixels(base, c.x, c.y, c.cx, c.cy));
     if (rec->listBox)
         w->resize(w->width(), rec->listBox->WholeEntriesHeight(w->height()));
