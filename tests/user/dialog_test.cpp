@@ -94,12 +94,41 @@ const DialogTemplate NarrowDialog{
         {-1, K::Static, "A label far wider than its room", 134, 4, 20, 8, WS_VISIBLE | SS_LEFT},
     }};
 
+// Lists and an edit field with their labels: two headings over two lists
+// with a caption the program fills between them, a list whose only label is
+// such a caption, and a field whose label stands before it on its row.
+const DialogTemplate LabelledDialog{
+    "LABELLED",
+    "Labelled",
+    nullptr,
+    nullptr,
+    10,
+    10,
+    200,
+    90,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {
+        {-1, K::Static, "Files to Choose From", 4, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {-1, K::Static, "Chosen", 70, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {30, K::Static, "/some/folder/*.WAV", 4, 13, 126, 8, WS_VISIBLE | SS_LEFT},
+        {31, K::ListBox, "", 4, 23, 60, 40, Tab | WS_BORDER | LBS_NOTIFY},
+        {32, K::ListBox, "", 70, 23, 60, 40, Tab | WS_BORDER},
+        {33, K::Static, "Directory", 136, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {34, K::ListBox, "", 136, 13, 60, 50, WS_VISIBLE | WS_BORDER},
+        {-1, K::Static, "&Name:", 4, 70, 30, 8, WS_VISIBLE | SS_LEFT},
+        {35, K::Edit, "typed", 36, 68, 60, 12, Tab | WS_BORDER},
+        {36, K::Button, "&Go", 100, 68, 30, 14, Tab},
+    }};
+
 const MenuTemplate TestMenu{
     "TESTMENU",
     {{"&File", {{"&Checked", 201, MF_CHECKED}, {nullptr, 0, MF_SEPARATOR}, {"&Plain", 202, 0}}}}};
 
 const ResourceTable Resources{
-    {&PlainDialog, &DefaultButtonDialog, &KeysDialog, &NarrowDialog}, {&TestMenu}, {}, {}};
+    {&PlainDialog, &DefaultButtonDialog, &KeysDialog, &NarrowDialog, &LabelledDialog},
+    {&TestMenu},
+    {},
+    {}};
 
 // Records what reaches a window's procedure.
 struct Recorder {
@@ -314,6 +343,80 @@ TEST_F(DialogTest, ControlsAreNamedForScreenReadersByTheirText)
     SetWindowText(GetDlgItem(dlg, 11), "Re&sume");
     EXPECT_EQ(user::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
     EXPECT_EQ(user::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
+}
+
+struct NameCase {
+    int id;
+    const char *name;
+};
+
+// A control without a text of its own takes its label's: the nearest static
+// above it or before it on its row, a fixed label before a caption the
+// program fills in; its own text, an edit field's, is not its name.
+TEST_F(DialogTest, ListsAndFieldsAreNamedByTheirLabels)
+{
+    Recorder rec;
+    HWND dlg = Make("LABELLED", rec);
+    const NameCase cases[] = {
+        {31, "Files to Choose From"},
+        {32, "Chosen"},
+        {34, "Directory"},
+        {35, "Name:"}, // the accelerator is not spoken
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(AccessibleNameForTest(GetDlgItem(dlg, c.id)), c.name) << c.id;
+
+    // The name follows the caption that gives it; a heading stays.
+    SetWindowText(GetDlgItem(dlg, 33), "/music/*.MID");
+    SetWindowText(GetDlgItem(dlg, 30), "/other/*.MID");
+    EXPECT_EQ(AccessibleNameForTest(GetDlgItem(dlg, 34)), "/music/*.MID");
+    EXPECT_EQ(AccessibleNameForTest(GetDlgItem(dlg, 31)), "Files to Choose From");
+}
+
+// Every object of a window's accessible tree that says it is focused.
+void CollectFocused(QAccessibleInterface *access, std::vector<std::string> &focused)
+{
+    if (!access)
+        return;
+    if (access->state().focused)
+        focused.push_back(access->text(QAccessible::Name).toStdString());
+    for (int i = 0; i < access->childCount(); ++i)
+        CollectFocused(access->child(i), focused);
+}
+
+// The caret's entry is focused while its box has the focus, and only then:
+// one object at a time says it holds the focus.
+TEST_F(DialogTest, AListEntryIsFocusedOnlyWhileItsBoxHasTheFocus)
+{
+    Recorder rec;
+    HWND dlg = Make("LABELLED", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    const HWND list = GetDlgItem(dlg, 31);
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendDlgItemMessage(dlg, 32, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x.wav"));
+    SendDlgItemMessage(dlg, 32, LB_SETCURSEL, 0, 0);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(user::WidgetOf(list));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->childCount(), 3);
+    const auto focusedNow = [&] {
+        std::vector<std::string> focused;
+        CollectFocused(QAccessible::queryAccessibleInterface(user::WidgetOf(dlg)), focused);
+        return focused;
+    };
+
+    QApplication::setActiveWindow(user::WidgetOf(dlg));
+    SetFocus(list);
+    UserSelectListEntry(list, 1);
+    ASSERT_TRUE(user::WidgetOf(list)->hasFocus());
+    EXPECT_TRUE(box->child(1)->state().focused);
+    EXPECT_TRUE(box->child(1)->state().selected);
+    EXPECT_EQ(box->child(1)->text(QAccessible::Name).toStdString(), "b.wav");
+
+    SetFocus(GetDlgItem(dlg, 36));
+    EXPECT_FALSE(box->child(1)->state().focused);
+    EXPECT_TRUE(box->child(1)->state().selected);
+    EXPECT_EQ(focusedNow(), std::vector<std::string>{"Go"});
 }
 
 TEST_F(DialogTest, TemplateWindowsAreNotResizable)

@@ -241,14 +241,12 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     }
     case ControlKind::ListBox: {
         auto *list = new ListBoxWidget(client, c.style);
-        list->setAccessibleName(text);
         rec->listBox = list;
         w = list;
         break;
     }
     case ControlKind::Edit: {
         auto *edit = new QLineEdit(text, client);
-        edit->setAccessibleName(text);
         w = edit;
         break;
     }
@@ -355,6 +353,54 @@ void BindMnemonicLabels(const RecordPtr &dialog)
     }
 }
 
+namespace
+{
+
+// How far a static stands from a control it may label: above it in its
+// column, or before it on its row; -1 where it stands anywhere else.
+int LabelDistance(const QRect &label, const QRect &control)
+{
+    const bool column = label.left() <= control.right() && control.left() <= label.right();
+    const bool row = label.top() <= control.bottom() && control.top() <= label.bottom();
+    if (column && label.bottom() < control.top())
+        return control.top() - label.bottom();
+    if (row && label.right() < control.left())
+        return control.left() - label.right();
+    return -1;
+}
+
+} // namespace
+
+// As the platform's accessibility names a control that has no text of its
+// own by its label, these take the name of the nearest static beside them
+// (LabelDistance).  A fixed label (a static the program never addresses) wins
+// over a caption the program fills in: a heading over the path beneath it.
+void NameControlsByLabels(const RecordPtr &dialog)
+{
+    for (HWND h : dialog->controls) {
+        RecordPtr control = Record(h);
+        if (!control || !control->widget ||
+            (control->kind != WindowKind::ListBox && control->kind != WindowKind::Edit))
+            continue;
+        RecordPtr best;
+        std::pair<bool, int> bestRank;
+        for (HWND s : dialog->controls) {
+            RecordPtr label = Record(s);
+            auto *text = label ? dynamic_cast<StaticText *>(label->widget.data()) : nullptr;
+            if (!text)
+                continue;
+            const int distance = LabelDistance(text->geometry(), control->widget->geometry());
+            const std::pair<bool, int> rank{label->id != -1, distance};
+            if (distance >= 0 && (!best || rank < bestRank))
+                best = label, bestRank = rank;
+        }
+        if (best) {
+            control->label = best->hwnd;
+            control->widget->setAccessibleName(best->widget->accessibleName());
+        }
+    }
+}
+
 std::string ShownText(const RecordPtr &control, int index)
 {
     if (control->listBox)
@@ -413,7 +459,12 @@ void SetWidgetText(const RecordPtr &r, const QString &text)
     const QString accessible = QString::fromStdString(StripMnemonic(text.toStdString()));
     if (auto *l = qobject_cast<QLabel *>(r->widget.data())) {
         l->setText(text);
-        l->setAccessibleName(text);
+        // The "&" of a label of another control is drawn as an underline.
+        l->setAccessibleName(l->buddy() ? accessible : text);
+        if (RecordPtr dialog = Record(r->parent))
+            for (HWND h : dialog->controls)
+                if (RecordPtr named = Record(h); named && named->label == r->hwnd && named->widget)
+                    named->widget->setAccessibleName(l->accessibleName());
     } else if (auto *b = qobject_cast<QAbstractButton *>(r->widget.data())) {
         b->setText(text);
         b->setAccessibleName(accessible);

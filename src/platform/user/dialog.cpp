@@ -264,6 +264,7 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
         rec->controls.push_back(ctl->hwnd);
     }
     BindMnemonicLabels(rec);
+    NameControlsByLabels(rec);
 
     if (owner && owner->widget) {
         MakeTransientFor(frame, parent);

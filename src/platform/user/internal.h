@@ -50,6 +50,8 @@ struct WindowRecord {
     QPointer<QWidget> client;
     ListBoxWidget *listBox = nullptr;
     QAbstractButton *button = nullptr;
+    // A control without a text of its own: the static whose text names it.
+    HWND label = 0;
 
     // Dialogs
     std::vector<HWND> controls; // template order
@@ -93,6 +95,9 @@ void MakeTransientFor(QWidget *window, HWND owner);
 RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
                       const QSizeF &base);
 void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
+// A list box or an edit field is known by the name of the static that labels
+// it, and keeps it as the static's text changes.
+void NameControlsByLabels(const RecordPtr &dialog);
 // Alt+letter in a template window: the control whose mnemonic it is is
 // pressed (a label focuses the control it labels); several with one letter
 // take the focus in turn.  False when no control of the dialog has it.
