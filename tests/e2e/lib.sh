@@ -89,3 +89,42 @@ wait_for_title() {
   done
   return 1
 }
+
+# wait_for_titled PID REGEX: the id of a window of the process whose title
+# matches, once it has the keyboard focus.
+wait_for_titled() {
+  local pid="$1" title="$2"
+  for _ in $(seq 1 300); do
+    local id
+    id="$(xdotool search --all --pid "$pid" --name "$title" 2>/dev/null | head -n1 || true)"
+    if [ -n "$id" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+keys() { xdotool key --delay 50 "$@" || true; }
+# close PID: Escape, typed once the main window has the keyboard focus.
+close() {
+  local pid="$1"
+  wait_for_titled "$pid" '^Sonabar$' >/dev/null || return 1
+  xdotool key Escape || true
+}
+
+# open_play_list_editor PID: the menu "Audio Type" (the second in the bar)
+# with the mouse, then its item "Play List..." by its letter once the menu is
+# open; returns once the editor has the keyboard focus.
+open_play_list_editor() {
+  local pid="$1" main
+  main="$(wait_for_titled "$pid" '^Sonabar$')" || return 1
+  xdotool mousemove --window "$main" 90 10 click 1 || true
+  for _ in $(seq 1 100); do
+    [ "$(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ] && break
+    sleep 0.1
+  done
+  keys p
+  wait_for_titled "$pid" '^Play List$' >/dev/null
+}

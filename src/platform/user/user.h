@@ -212,7 +212,9 @@ struct SIZE {
     int cy = 0;
 };
 SIZE GetClientSize(HWND);
-// One dialog unit in pixels for the dialog font: (average width / 4, height / 8).
+// The dialog font's base units in pixels, rounded: its average letter width
+// and its height.  A dialog unit is a quarter of the one across, an eighth of
+// the other down.
 SIZE GetDialogBaseUnits(HWND);
 
 // Finds a top-level window by class and caption, here or in another copy of
