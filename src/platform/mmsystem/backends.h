@@ -72,6 +72,13 @@ struct OutputModuleTable {
     const char *(*open)(Mixer &mixer);
 };
 
+// The MCI device types the modules serve, and the files the sequencer plays
+// opened by name: the loader lists them before it loads a module, and each
+// module's table says them again.
+inline constexpr char kSequencerType[] = "sequencer";
+inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
+inline constexpr char kCdAudioType[] = "cdaudio";
+
 // A module that can be loaded, listed with what it serves, which is known
 // before the module is loaded (once loaded, its table says it).
 struct Module;
@@ -99,10 +106,6 @@ std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);
 // Whether the module of that name ("output", "wave", "sequencer", "cdaudio")
 // has been loaded, without loading it.
 bool ModuleLoaded(std::string_view name);
-
-// The folder the modules are looked for in: lib/sonabar beside the program
-// (the build tree), else ../lib/sonabar (an installed prefix).
-std::string ModuleDirectory();
 
 } // namespace mmsys
 

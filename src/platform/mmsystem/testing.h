@@ -43,8 +43,4 @@ namespace mmsys
 {
 // Resets the cached SoundFont so a test can try another search.
 void ForgetSoundFontForTest();
-
-// Looks for the device modules in dir instead (an empty text puts the search
-// back).  Only a module not loaded yet is affected.
-void SetModuleDirectoryForTest(std::string dir);
 } // namespace mmsys

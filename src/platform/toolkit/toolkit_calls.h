@@ -78,16 +78,16 @@ namespace toolkit
     X(user, FreeDrop)
 
 // Raised whenever a call is added, removed or changes its type.
-constexpr int kToolkitTableVersion = 1;
+constexpr unsigned kToolkitTableVersion = 1;
 
 struct ToolkitTable {
-    int version;
+    unsigned version;
 #define SONABAR_TOOLKIT_SLOT(scope, name) decltype(&scope::name) name;
     SONABAR_TOOLKIT_CALLS(SONABAR_TOOLKIT_SLOT)
 #undef SONABAR_TOOLKIT_SLOT
 };
 
-// The module's file, in the folder of the device modules (lib/sonabar), and
+// The module's file, in the modules' folder (kernel::ModuleDirectory), and
 // the one symbol it exports.
 constexpr const char *kToolkitModuleFile = "sonabar_toolkit.so";
 constexpr const char *kToolkitTableSymbol = "sonabar_toolkit_table";
