@@ -146,6 +146,22 @@ TEST(ProfileReadList, NullKeyListsKeysAndNullSectionListsSections)
     EXPECT_EQ(std::string(buffer, 2), "\0\0"s);
 }
 
+// A caller reads a list up to each NUL: a name holding one would read as two
+// names that are not there ("" and " V" for "\0 V", the second the same
+// section as "v" once trimmed).  No read can name it, so it is not listed.
+TEST(ProfileReadList, ANameHoldingANulIsLeftOut)
+{
+    TempDir dir;
+    const std::string file = dir.file("t.ini");
+    WriteFile(file, "[\0 V]\nx=1\n[v]\nk\0j=1\nk=2\n"s);
+    char buffer[64];
+    int n = GetPrivateProfileString(nullptr, nullptr, "d", buffer, sizeof buffer, file.c_str());
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n) + 1), "v\0\0"s);
+    n = GetPrivateProfileString("v", nullptr, "d", buffer, sizeof buffer, file.c_str());
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n) + 1), "k\0\0"s);
+    EXPECT_EQ(ReadString(file, "v", "k", "d"), "2");
+}
+
 struct IntCase {
     const char *name;
     std::optional<std::string> value; // nothing: the key is absent
@@ -250,6 +266,7 @@ const WriteCase kWriteCases[] = {
     {"ReplaceLastLineWithoutNewline", "[S]\nk=1", "S", "k", "2", "[S]\nk=2"},
     {"ReplaceAmongBinaryLines", "\xff\0\n[S]\n\x01\nk=1\n\0"s, "S", "k", "2",
      "\xff\0\n[S]\n\x01\nk=2\n\0"s},
+    {"NewSectionKeepsNulBytes", "[\0 V]"s, "v", "III", "vv", "[\0 V]\n\n[v]\nIII=vv\n"s},
     {"NewKeyAfterLastKeyOfSection", "[S]\na=1\n\n; about T\n[T]\nb=2\n", "S", "k", "v",
      "[S]\na=1\nk=v\n\n; about T\n[T]\nb=2\n"},
     {"NewKeyInEmptySection", "[S]\n[T]\n", "S", "k", "v", "[S]\nk=v\n[T]\n"},
@@ -257,6 +274,11 @@ const WriteCase kWriteCases[] = {
      "[S]\na=1\nk=3\n[T]\n[S]\nk=2\n"},
     {"NewKeyCrLf", "[S]\r\na=1\r\n", "S", "k", "v", "[S]\r\na=1\r\nk=v\r\n"},
     {"NewKeyAfterLastLineWithoutNewline", "[S]\na=1", "S", "k", "v", "[S]\na=1\nk=v\n"},
+    {"NewKeyAfterLastLineEndingInCr", "[S]\na=1\r", "S", "k", "v", "[S]\na=1\r\nk=v\n"},
+    {"NewKeyAfterLastLineEndingInTwoCrs", "[S]\r\na=1\r\r", "S", "k", "v",
+     "[S]\r\na=1\r\r\nk=v\r\n"},
+    {"NewSectionAfterLastLineEndingInTwoCrs", "[A]\nx=1\r\r", "S", "k", "v",
+     "[A]\nx=1\r\r\n\n[S]\nk=v\n"},
     {"NewSectionSetApart", "[A]\nx=1\n", "S", "k", "v", "[A]\nx=1\n\n[S]\nk=v\n"},
     {"NewSectionAfterBlankLine", "[A]\nx=1\n\n", "S", "k", "v", "[A]\nx=1\n\n[S]\nk=v\n"},
     {"NewSectionCrLf", "[A]\r\nx=1\r\n", "S", "k", "v", "[A]\r\nx=1\r\n\r\n[S]\r\nk=v\r\n"},
