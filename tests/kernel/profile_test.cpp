@@ -387,14 +387,34 @@ TEST(ProfileReplace, RemovesAStaleTemporaryOfItsOwnFileOnly)
 {
     TempDir dir;
     const std::string file = dir.file("SONABAR.INI");
-    WriteFile(file, "[S]\nk=1\n");
-    // What a write killed part way leaves, and one of another file.
-    WriteFile(dir.file(".SONABAR.INI.sonabar-a1B2c3"), "[S]\nk=half");
-    WriteFile(dir.file(".OTHER.INI.sonabar-a1B2c3"), "other");
+    const std::string other = dir.file("OTHER.INI");
+    const std::string fill = "fill=" + std::string(8192, 'f') + "\n";
+    WriteFile(file, "[S]\nk=1\n" + fill);
+    WriteFile(other, "[S]\nk=1\n" + fill);
+    // What a write killed part way leaves, of this file and of another.
+    for (const std::string &path : {file, other}) {
+        EXPECT_EQ(InChild([&] {
+                      const rlimit noCore{0, 0};
+                      const rlimit limit{4096, 4096};
+                      signal(SIGXFSZ, SIG_DFL);
+                      if (setrlimit(RLIMIT_CORE, &noCore) != 0 ||
+                          setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                          return 2;
+                      WritePrivateProfileString("S", "k", "2", path.c_str());
+                      return 3;
+                  }),
+                  -1);
+    }
+    std::set<std::string> left = FolderEntries(dir.path());
+    ASSERT_EQ(left.size(), 4u);
+    left.erase("SONABAR.INI");
+    left.erase("OTHER.INI");
+    const std::string otherTemporary = *left.begin();
+    ASSERT_EQ(otherTemporary.rfind(".OTHER.INI.sonabar-", 0), 0u) << otherTemporary;
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", file.c_str()));
-    EXPECT_EQ(ReadFile(file), "[S]\nk=2\n");
+    EXPECT_EQ(ReadFile(file), "[S]\nk=2\n" + fill);
     EXPECT_EQ(FolderEntries(dir.path()),
-              (std::set<std::string>{"SONABAR.INI", ".OTHER.INI.sonabar-a1B2c3"}));
+              (std::set<std::string>{"SONABAR.INI", "OTHER.INI", otherTemporary}));
 }
 
 TEST(ProfileReplace, MakesMissingFolders)

@@ -231,8 +231,8 @@ TEST(PlayListFile, ASaveKilledPartWayLeavesATemporaryOfItsListThatTheNextSaveRem
     const int heldFd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(heldFd, 0);
     ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
-    // And a stale one planted by hand, as an older kill leaves it.
-    WriteFile(dir.file(".My List.LST.sonabar-Zz09aB"), "stale");
+    // And one planted by hand: it has a temporary's name, but no save made it.
+    WriteFile(dir.file(".My List.LST.sonabar-Zz09aB"), "the user's");
 
     ASSERT_TRUE(WritePlayListFile(path.c_str(), {"new.wav"}));
     close(heldFd);
@@ -240,7 +240,7 @@ TEST(PlayListFile, ASaveKilledPartWayLeavesATemporaryOfItsListThatTheNextSaveRem
     std::set<std::string> expected(others.begin(), others.end());
     expected.insert({"My List.LST", "outside.txt", ".My List.LST.sonabar-LINK00",
                      ".My List.LST.sonabar-DIR000", ".My List.LST.sonabar-FIFO00",
-                     ".My List.LST.sonabar-HELD00"});
+                     ".My List.LST.sonabar-HELD00", ".My List.LST.sonabar-Zz09aB"});
     EXPECT_EQ(FolderEntries(dir.path()), expected);
     EXPECT_EQ(ReadFile(outside), "keep");
 }
