@@ -26,6 +26,18 @@ wait_for_titled() {
   return 1
 }
 keys() { xdotool key --delay 50 "$@" || true; }
+# open_editor PID MAIN: the menu "Audio Type" (the second in the bar) of the
+# main window MAIN with the mouse, then its item "Play List..." by its letter
+# once the menu is open.
+open_editor() {
+  local pid="$1" main="$2"
+  xdotool mousemove --window "$main" 90 10 click 1 || true
+  for _ in $(seq 1 100); do
+    [ "$(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ] && break
+    sleep 0.1
+  done
+  keys p
+}
 # close PID: Escape, typed once the main window has the keyboard focus.
 close() {
   local pid="$1"
@@ -38,14 +50,7 @@ pid=$!
 pids+=("$pid")
 wait_for_window "$pid" >/dev/null || fail "no main window"
 main="$(wait_for_titled "$pid" '^Sonabar$')" || fail "the main window has no focus"
-# The menu "Audio Type" (the second in the bar) with the mouse, then its
-# item "Play List..." by its letter once the menu is open.
-xdotool mousemove --window "$main" 90 10 click 1 || true
-for _ in $(seq 1 100); do
-  [ "$(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ] && break
-  sleep 0.1
-done
-keys p
+open_editor "$pid" "$main"
 wait_for_titled "$pid" '^Play List$' >/dev/null || { cat "$work/sonabar.log"; fail "no editor"; }
 # From the file list: Tab to Add All, then on to Save As.
 keys Tab Tab Tab Return
@@ -98,12 +103,7 @@ printf '[Sonabar]\nFile Filter=*.WAV\nPlaying List=1\nPlay List=%s\n' "$big" > "
 pid=$!
 pids+=("$pid")
 main="$(wait_for_titled "$pid" '^Sonabar$')" || fail "no main window under the limit"
-xdotool mousemove --window "$main" 90 10 click 1 || true
-for _ in $(seq 1 100); do
-  [ "$(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ] && break
-  sleep 0.1
-done
-keys p
+open_editor "$pid" "$main"
 wait_for_titled "$pid" "^Play List - \\[$big\\]\$" >/dev/null || fail "no editor on the big list"
 # Add All, then Tab to Save (enabled by the addition) and press it: the box
 # that says why it failed.  Space, as the Return that pressed the button would

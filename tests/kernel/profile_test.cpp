@@ -392,19 +392,9 @@ TEST(ProfileReplace, RemovesAStaleTemporaryOfItsOwnFileOnly)
     WriteFile(file, "[S]\nk=1\n" + fill);
     WriteFile(other, "[S]\nk=1\n" + fill);
     // What a write killed part way leaves, of this file and of another.
-    for (const std::string &path : {file, other}) {
-        EXPECT_EQ(InChild([&] {
-                      const rlimit noCore{0, 0};
-                      const rlimit limit{4096, 4096};
-                      signal(SIGXFSZ, SIG_DFL);
-                      if (setrlimit(RLIMIT_CORE, &noCore) != 0 ||
-                          setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                          return 2;
-                      WritePrivateProfileString("S", "k", "2", path.c_str());
-                      return 3;
-                  }),
-                  -1);
-    }
+    for (const std::string &path : {file, other})
+        EXPECT_TRUE(testsupport::KilledPartWay(
+            4096, [&] { WritePrivateProfileString("S", "k", "2", path.c_str()); }));
     std::set<std::string> left = FolderEntries(dir.path());
     ASSERT_EQ(left.size(), 4u);
     left.erase("SONABAR.INI");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
@@ -13,12 +12,11 @@
 #include <set>
 #include <string>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::FolderEntries;
-using testsupport::InChild;
+using testsupport::KilledPartWay;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -31,16 +29,9 @@ namespace
 std::string KilledSaveLeaves(const TempDir &dir, const std::string &path)
 {
     const std::set<std::string> before = FolderEntries(dir.path());
-    const int status = InChild([&] {
-        const rlimit noCore{0, 0};
-        const rlimit limit{1024, 1024};
-        signal(SIGXFSZ, SIG_DFL);
-        if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 2;
+    EXPECT_TRUE(KilledPartWay(1024, [&] {
         ReplaceFileBytes(path.c_str(), std::string(64 * 1024, 'n'));
-        return 3;
-    });
-    EXPECT_EQ(status, -1) << "the save was not killed";
+    })) << "the save was not killed";
     std::set<std::string> left;
     for (const std::string &name : FolderEntries(dir.path()))
         if (!before.count(name))
