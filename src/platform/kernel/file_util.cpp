@@ -161,9 +161,10 @@ void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix)
     closedir(folder);
 }
 
-// Creates a temporary file with this prefix in dir and takes its lock; -1
-// with errno on failure.  The mode is given to open, so the umask (and a
-// folder's default ACL) apply as to any new file.
+// Creates a temporary file with this prefix in dir, takes its lock and gives
+// it the name that marks it ours; -1 with errno on failure.  The mode is
+// given to open, so the umask (and a folder's default ACL) apply as to any
+// new file.
 int CreateTemporary(const std::string &dir, const std::string &prefix, mode_t mode,
                     std::string &temp)
 {
