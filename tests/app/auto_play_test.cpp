@@ -316,7 +316,11 @@ TEST_F(AutoPlayTest, ShortenedListEndsTheWaveLoop)
     EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
 }
 
-TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
+class AutoPlayEndSignalTest : public AutoPlayTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AutoPlayEndSignalTest, BreaksOffABlockingSongAndCloses)
 {
     const std::string wave = WaveFile("first.wav", 500);
     const std::string song = MidiFile("long.mid", 40); // 20 s
@@ -325,7 +329,7 @@ TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
     TakeLog();
     onEvent = [](const std::string &e) {
         if (e.rfind("midi-play", 0) == 0)
-            raise(SIGTERM);
+            raise(GetParam());
     };
     const std::uint64_t start = TestClockNow();
     Drop({wave, song, after});
@@ -335,6 +339,9 @@ TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
     EXPECT_EQ(app->MainWindow, nullptr);
     EXPECT_EQ(Setting("Playing List"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, AutoPlayEndSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
 
 // Lists far longer than a 16-bit count: every count and index stays whole.
 class LongListTest : public AutoPlayTest

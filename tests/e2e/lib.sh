@@ -116,9 +116,10 @@ close() {
 
 # open_play_list_editor PID: the menu "Audio Type" (the second in the bar)
 # with the mouse, then its item "Play List..." by its letter once the menu is
-# open; returns once the editor has the keyboard focus.
+# open; returns once the editor (its title matching TITLE, by default that of
+# an editor with no list) has the keyboard focus.
 open_play_list_editor() {
-  local pid="$1" main
+  local pid="$1" title="${2:-^Play List\$}" main
   main="$(wait_for_titled "$pid" '^Sonabar$')" || return 1
   xdotool mousemove --window "$main" 90 10 click 1 || true
   for _ in $(seq 1 100); do
@@ -126,5 +127,5 @@ open_play_list_editor() {
     sleep 0.1
   done
   keys p
-  wait_for_titled "$pid" '^Play List$' >/dev/null
+  wait_for_titled "$pid" "$title" >/dev/null
 }

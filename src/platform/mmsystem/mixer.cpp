@@ -88,6 +88,7 @@ void OnSigint(int)
 }
 
 // Watches SIGINT for the length of a wait, then puts the old handler back.
+// A SIGINT the parent set to be ignored stays ignored.
 class SigintWatch
 {
 public:
@@ -96,11 +97,15 @@ public:
         if (!on_)
             return;
         sigintSeen.store(false);
+        if (sigaction(SIGINT, nullptr, &old_) != 0 || old_.sa_handler == SIG_IGN) {
+            on_ = false;
+            return;
+        }
         struct sigaction sa {
         };
         sa.sa_handler = OnSigint;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_);
+        sigaction(SIGINT, &sa, nullptr);
     }
     ~SigintWatch()
     {

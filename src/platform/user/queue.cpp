@@ -79,6 +79,7 @@ bool StartWindowSystem(int &argc, char **argv)
 {
     if (qApp)
         return true;
+    IgnoreFileSizeSignal();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "sonabar: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
