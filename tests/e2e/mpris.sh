@@ -59,6 +59,11 @@ dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties
 pids+=("$!")
 # A monitor gives up its bus name once it watches.
 wait_until grep -q NameLost "$work/signals.log" || fail "dbus-monitor did not start"
+dbus-monitor --session "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',path='$path'" \
+  >"$work/seeked.log" 2>&1 &
+pids+=("$!")
+wait_until grep -q NameLost "$work/seeked.log" || fail "dbus-monitor of Seeked did not start"
+seeked_count() { grep -c 'member=Seeked' "$work/seeked.log" || true; }
 
 "$sonabar" >"$work/sonabar.log" 2>&1 &
 pid=$!
@@ -260,8 +265,13 @@ player Seek int64:-9223372036854775808 || fail "the farthest Seek back failed"
 position_under() { [ "$(position)" -lt "$1" ]; }
 wait_until position_under 500000 || fail "the farthest Seek back: position $(position)"
 status_is Playing || fail "the farthest Seek back: status $(property PlaybackStatus)"
+# It ends the track at once: no jump is told, as one back to the start would
+# be, before the end (the track could end by itself meanwhile).
+seeked_before="$(seeked_count)"
 player Seek int64:9223372036854775807 || fail "the farthest Seek failed"
 wait_until status_is Stopped || fail "the farthest Seek: status $(property PlaybackStatus)"
+[ "$(seeked_count)" = "$seeked_before" ] ||
+  fail "the farthest Seek moved the track instead of ending it: $(cat "$work/seeked.log")"
 call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || { cat "$work/heard.log" >&2; fail "exit code $exit_code after the CD"; }
