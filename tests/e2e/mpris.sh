@@ -117,7 +117,9 @@ wait_until status_is Playing || fail "Next: status $(property PlaybackStatus)"
 player Previous || fail "Previous call failed"
 wait_until title_is a.wav || fail "Previous: metadata $(property Metadata)"
 wait_until status_is Playing || fail "Previous: status $(property PlaybackStatus)"
-previous_told() { signal_block "$(signal_count)" | grep -q '"a.wav"'; }
+previous_told() {
+  [ "$(signal_count)" -ge $((told_before + 2)) ] && signal_block "$(signal_count)" | grep -q '"a.wav"'
+}
 wait_until previous_told || fail "Previous was not told: $(cat "$work/signals.log")"
 [ "$(signal_count)" = $((told_before + 2)) ] ||
   fail "Next and Previous were told in $(($(signal_count) - told_before)) signals: $(cat "$work/signals.log")"
@@ -159,9 +161,11 @@ for uri in "file:c.wav" "file://$work/music/c.wav%00.mid" "file://$work/music/c%
     fail "OpenUri $uri: $reply"
 done
 status_is Stopped || fail "a refused OpenUri played: $(property PlaybackStatus)"
-open_uri "file://$work/music/c%2Ewav" || fail "OpenUri of c.wav failed"
-wait_until title_is c.wav || fail "OpenUri: metadata $(property Metadata)"
-wait_until status_is Stopped || fail "OpenUri: c.wav did not end: $(property PlaybackStatus)"
+open_uri "file://$work/music/%61.wav" || fail "OpenUri of a.wav failed"
+wait_until title_is a.wav || fail "OpenUri: metadata $(property Metadata)"
+status_is Playing || fail "OpenUri: status $(property PlaybackStatus)"
+player Stop || fail "Stop call failed"
+wait_until status_is Stopped || fail "Stop after OpenUri: status $(property PlaybackStatus)"
 
 # Raise brings the window to the front and gives it the keyboard focus (here
 # no window manager does that).
