@@ -29,7 +29,7 @@ namespace mmsys
 {
 
 // Raised whenever DeviceModuleTable changes, so an old module is refused.
-constexpr unsigned kDeviceModuleVersion = 3;
+constexpr unsigned kDeviceModuleVersion = 4;
 
 // What a device module hands over: the device it serves and its entry points.
 struct DeviceModuleTable {
