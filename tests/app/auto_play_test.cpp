@@ -3,6 +3,12 @@
 
 #include "dialogs/status_dialog.h"
 #include "platform/shell/shell.h"
+#include "platform/user/internal.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -270,14 +276,41 @@ TEST_F(AutoPlayTest, ThreeDroppedFilesCountThreeAndPlayTwo)
 TEST_F(AutoPlayTest, CancelDuringTheSecondOfFiveDropsPlaysTheThirdToo)
 {
     const auto waves = Waves(5);
-    Start();
-    TakeLog();
-    onEvent = [&](const std::string &e) {
-        if (e == "wave-start chime1.wav")
-            CancelStatus();
+    const struct {
+        const char *what;
+        std::function<void()> cancel;
+    } cases[] = {
+        {"pressed", [this] { CancelStatus(); }},
+        // From the toolkit's loop inside the sound's wait, as a mouse click
+        // comes from the window system.
+        {"clicked in the wait",
+         [this] {
+             QTimer::singleShot(0, [this] {
+                 QWidget *cancel = user::WidgetOf(GetDlgItem(window->StatusDlg->HWindow, IDCANCEL));
+                 QWidget *frame = cancel->window();
+                 QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
+                                   cancel->mapTo(frame, cancel->rect().center()));
+             });
+         }},
     };
-    Drop(waves);
-    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        TakeLog();
+        bool runningAtItsEnd = false;
+        onEvent = [&](const std::string &e) {
+            if (e == "wave-start chime1.wav")
+                c.cancel();
+            if (e == "wave-end chime1.wav")
+                runningAtItsEnd = window->StatusDlg->IsRunning();
+        };
+        Drop(waves);
+        onEvent = nullptr;
+        // No handler runs inside the sound: the Cancel acts at the next pump.
+        EXPECT_TRUE(runningAtItsEnd);
+        EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+        app.reset();
+    }
 }
 
 TEST_F(AutoPlayTest, ClosingTheWindowInsideTheLoopEndsItOnce)

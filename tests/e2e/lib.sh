@@ -35,6 +35,20 @@ echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# silent_wave FILE BYTES: a Wave file of silence, 8 kHz 8-bit mono, so BYTES
+# is its length in eighths of a millisecond.
+silent_wave() {
+  local bytes="$2"
+  {
+    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
+    le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
+    printf 'data'; le32 "$bytes"
+    head -c "$bytes" /dev/zero | tr '\0' '\200'
+  } >"$1"
+}
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+
 # press_key WINDOW KEY: sends the key's press to the window.  Only the press:
 # a key that closes the window leaves nothing for a release to go to, and
 # xdotool's complaint about a window that is gone says nothing about the

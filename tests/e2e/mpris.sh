@@ -10,24 +10,13 @@ source "$(dirname "$0")/lib.sh"
 service=org.mpris.MediaPlayer2.sonabar
 path=/org/mpris/MediaPlayer2
 
-# Wave files of silence (8 kHz, 8-bit mono): a and b of 30 seconds, long
-# enough to be caught playing and stopped well before their end; c of a
-# quarter of a second, to play to its end.
-wave() {
-  local bytes="$2"
-  {
-    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
-    le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
-    printf 'data'; le32 "$bytes"
-    head -c "$bytes" /dev/zero | tr '\0' '\200'
-  } >"$1"
-}
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+# Wave files of silence: a and b of 30 seconds, long enough to be caught
+# playing and stopped well before their end; c of a quarter of a second, to
+# play to its end.
 cd "$work/music"
-wave "$work/music/a.wav" 240000
-wave "$work/music/b.wav" 240000
-wave "$work/music/c.wav" 2000
+silent_wave "$work/music/a.wav" 240000
+silent_wave "$work/music/b.wav" 240000
+silent_wave "$work/music/c.wav" 2000
 
 call() { dbus-send --session --print-reply=literal --dest="$service" "$path" "$@"; }
 # player METHOD [ARGUMENT...]

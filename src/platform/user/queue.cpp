@@ -244,7 +244,7 @@ BOOL CheckBreakKey()
     if (qApp)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     // A request to end the program ends a blocking play as Ctrl+Break does.
-    if (IsTerminationRequested())
+    if (IsTerminationRequested() || TakeHeldBreakKey())
         return TRUE;
     std::lock_guard<std::mutex> lock(queueMutex);
     for (auto it = queue.begin(); it != queue.end(); ++it) {
