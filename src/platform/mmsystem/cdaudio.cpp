@@ -209,9 +209,21 @@ MCIERROR DiscStatus(const Disc &d, const MciRequest &r, DWORD format, lsn_t posi
     }
     case StatusItem::Position: {
         int track = d.first;
-        for (int t = d.first; t <= d.Last(); ++t)
-            if (d.Get(t)->start <= position)
-                track = t;
+        if (r.track) {
+            // "position track N": where that track starts.
+            DWORD t = 0;
+            if (MCIERROR e = ParseMciPosition(*r.track, MCI_FORMAT_MILLISECONDS, t))
+                return e;
+            const Track *asked = d.Get(int(t));
+            if (!asked)
+                return MCIERR_OUTOFRANGE;
+            track = int(t);
+            position = asked->start;
+        } else {
+            for (int t = d.first; t <= d.Last(); ++t)
+                if (d.Get(t)->start <= position)
+                    track = t;
+        }
         if (format == MCI_FORMAT_TMSF) {
             char text[32];
             const std::uint32_t in = std::uint32_t(position - d.Get(track)->start);
