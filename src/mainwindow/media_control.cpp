@@ -3,7 +3,6 @@
 #include "mainwindow/media_control.h"
 
 #include "dialogs/status_dialog.h"
-#include "mainwindow/player.h"
 #include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
@@ -323,16 +322,13 @@ bool TMediaControl::OpenFile(const std::string &path)
     OFSTRUCT record;
     if (::OpenFile(path.c_str(), &record, OF_EXIST) <= 0)
         return false;
-    if (IsWaveName(path.c_str()))
-        return sndPlaySound(path.c_str(), SND_ASYNC) != FALSE;
-    if (!IsMidiName(path.c_str()))
-        return false;
-    MidiChainActive = false;
-    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
-    if (OpenAndPlaySong(path.c_str(), "play song notify", main_) != 0)
-        return false;
-    window_->StopButton->Enable(true);
-    return true;
+    const AudioType *type = AudioTypeOfFile(path.c_str());
+    // A song played on its own cuts the song chain: its end moves none on.
+    if (HowItPlays(type) == PlayedAs::Song)
+        window_->MidiChainActive = false;
+    const TNoBoxes noBoxes;
+    const FilePlay played = window_->PlayFile(type, path.c_str(), SND_ASYNC, PlayNotifyCommand);
+    return played == FilePlay::SoundPlays || played == FilePlay::SongPlays;
 }
 
 void TMediaControl::StepNow(int delta)
@@ -389,9 +385,9 @@ bool TMediaControl::ChainMovesOn() const
         return false;
     switch (kind_) {
     case Kind::Midi:
-        return MidiChainActive;
+        return window_->MidiChainActive;
     case Kind::Cd:
-        return CdChainActive;
+        return window_->CdChainActive;
     case Kind::Wave:
         return WaveAutoPlayRunning();
     case Kind::None:
@@ -452,7 +448,7 @@ mpris::PlayerState TMediaControl::Now() const
         return state;
     // A song moves wherever it was opened; a track while the drive is open.
     state.canSeek = state.status != mpris::PlaybackStatus::Stopped &&
-                    (kind_ == Kind::Midi || (kind_ == Kind::Cd && CdDeviceId != 0));
+                    (kind_ == Kind::Midi || (kind_ == Kind::Cd && window->CdDeviceId != 0));
     const int count = window->FileList->GetCount();
     const int selection = window->FileList->GetSelIndex();
     // With no selection Next plays the first entry and Previous the last.
