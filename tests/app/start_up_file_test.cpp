@@ -9,7 +9,7 @@ enum class Way { Window, Hidden, LaterCopy };
 
 struct StartUpCase {
     const char *what;
-    Way start;
+    Way way;
     const char *file;
     std::vector<std::string> played; // its starts and ends, in order
     const char *box;                 // null: none; "MCI": the error text of MCI
@@ -39,7 +39,7 @@ TEST_P(StartUpFileTest, PlaysByItsKind)
     char program[] = "sonabar";
     char *argv[] = {program, argument.data(), nullptr};
     SetCommandLine(2, argv);
-    if (c.start == Way::Hidden)
+    if (c.way == Way::Hidden)
         WriteSettings("[Sonabar]\nSHOW=0\n");
 
     std::vector<ModalEvent> boxes;
@@ -48,7 +48,7 @@ TEST_P(StartUpFileTest, PlaysByItsKind)
         PressButton(e.hwnd, IDOK);
     });
     HWND main = 0;
-    switch (c.start) {
+    switch (c.way) {
     case Way::Window:
         main = Start()->HWindow;
         break;
@@ -80,7 +80,7 @@ TEST_P(StartUpFileTest, PlaysByItsKind)
         EXPECT_EQ(boxes[0].owner, c.boxOwnedByWindow ? main : HWND(0));
         EXPECT_EQ(boxes[0].style, c.boxStyle);
     }
-    if (c.start == Way::Window) {
+    if (c.way == Way::Window) {
         EXPECT_EQ(bool(IsWindowEnabled(window->StopButton->HWindow)), c.stopEnabled);
     }
 }
