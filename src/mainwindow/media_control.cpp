@@ -3,19 +3,15 @@
 #include "mainwindow/media_control.h"
 
 #include "dialogs/status_dialog.h"
-#include "mainwindow/player.h"
 #include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -49,51 +45,55 @@ long long Microseconds(long long milliseconds)
     return SaturatingProduct(milliseconds, 1000);
 }
 
-// Milliseconds in an MCI reply: plain milliseconds, or the minutes, seconds
-// and frames at the end of an MSF or TMSF reply.  A number too big to hold
-// counts as the most there is.
-long long ReplyMilliseconds(const char *reply)
+// A status item of an open device in milliseconds, or 0 when it cannot say
+// (track: of that track, 0 for none).  The device is asked in milliseconds
+// and keeps its own time format, which the window's commands count in.
+long long StatusMilliseconds(MCIDEVICEID device, DWORD item, DWORD track = 0)
 {
-    long long parts[4] = {0, 0, 0, 0};
-    int n = 0;
-    const char *at = reply;
-    const char *end = reply + std::strlen(reply);
-    while (n < 4) {
-        long long value = 0;
-        const auto [next, error] = std::from_chars(at, end, value);
-        if (error == std::errc::invalid_argument)
-            break;
-        parts[n++] = error == std::errc::result_out_of_range ? LLONG_MAX : std::max(value, 0LL);
-        at = next;
-        if (at == end || *at != ':')
-            break;
-        ++at;
-    }
-    if (n <= 1)
-        return parts[0];
-    const long long minutes = n == 2 ? 0 : parts[n - 3];
-    const long long seconds = parts[n - 2], frames = parts[n - 1];
-    return SaturatingSum(
-        SaturatingSum(SaturatingProduct(minutes, 60000), SaturatingProduct(seconds, 1000)),
-        SaturatingProduct(frames, 1000) / 75);
+    MCI_STATUS_PARMS format;
+    format.dwItem = MCI_STATUS_TIME_FORMAT;
+    if (device == 0 || mciSendCommand(device, MCI_STATUS, MCI_STATUS_ITEM, &format) != 0)
+        return 0;
+    MCI_SET_PARMS set;
+    set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    if (mciSendCommand(device, MCI_SET, MCI_SET_TIME_FORMAT, &set) != 0)
+        return 0;
+    MCI_STATUS_PARMS status;
+    status.dwItem = item;
+    status.dwTrack = track;
+    const MCIERROR error =
+        mciSendCommand(device, MCI_STATUS, MCI_STATUS_ITEM | (track ? MCI_TRACK : 0), &status);
+    set.dwTimeFormat = format.dwReturn;
+    mciSendCommand(device, MCI_SET, MCI_SET_TIME_FORMAT, &set);
+    return error == 0 ? status.dwReturn : 0;
 }
 
-long long StatusMilliseconds(const char *command)
+MCIDEVICEID SongDeviceId()
 {
-    char reply[64] = "";
-    if (mciSendString(command, reply, sizeof reply, 0) != 0)
+    return mciGetDeviceID("song");
+}
+
+// Milliseconds into the track the drive plays: its position less where that
+// track starts.
+long long TrackPosition(MCIDEVICEID drive)
+{
+    MCI_STATUS_PARMS current;
+    current.dwItem = MCI_STATUS_CURRENT_TRACK;
+    if (drive == 0 || mciSendCommand(drive, MCI_STATUS, MCI_STATUS_ITEM, &current) != 0)
         return 0;
-    return ReplyMilliseconds(reply);
+    const long long position = StatusMilliseconds(drive, MCI_STATUS_POSITION);
+    const long long start = StatusMilliseconds(drive, MCI_STATUS_POSITION, current.dwReturn);
+    return std::max(position - start, 0LL);
 }
 
 // The length of the CD's track "track N" in milliseconds.
-long long LengthOfTrack(const std::string &name)
+long long LengthOfTrack(MCIDEVICEID drive, const std::string &name)
 {
     const std::size_t blank = name.rfind(' ');
     if (blank == std::string::npos)
         return 0;
-    const std::string command = "status cdaudio length track " + name.substr(blank + 1);
-    return StatusMilliseconds(command.c_str());
+    const long track = WholeNumber(name.c_str() + blank + 1);
+    return track > 0 ? StatusMilliseconds(drive, MCI_STATUS_LENGTH, static_cast<DWORD>(track)) : 0;
 }
 
 } // namespace
@@ -240,9 +240,9 @@ long long TMediaControl::Position() const
     if (Status() == mpris::PlaybackStatus::Stopped)
         return 0;
     if (kind_ == Kind::Midi)
-        return Microseconds(StatusMilliseconds("status song position"));
+        return Microseconds(StatusMilliseconds(SongDeviceId(), MCI_STATUS_POSITION));
     if (kind_ == Kind::Cd)
-        return Microseconds(StatusMilliseconds("status cdaudio position"));
+        return Microseconds(TrackPosition(Window() ? window_->CdDeviceId : 0));
     DWORD played = 0;
     if (kind_ == Kind::Wave && GetWavePosition(&played, nullptr))
         return Microseconds(played);
@@ -323,16 +323,13 @@ bool TMediaControl::OpenFile(const std::string &path)
     OFSTRUCT record;
     if (::OpenFile(path.c_str(), &record, OF_EXIST) <= 0)
         return false;
-    if (IsWaveName(path.c_str()))
-        return sndPlaySound(path.c_str(), SND_ASYNC) != FALSE;
-    if (!IsMidiName(path.c_str()))
-        return false;
-    MidiChainActive = false;
-    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
-    if (OpenAndPlaySong(path.c_str(), "play song notify", main_) != 0)
-        return false;
-    window_->StopButton->Enable(true);
-    return true;
+    const AudioType *type = AudioTypeOfFile(path.c_str());
+    // A song played on its own cuts the song chain: its end moves none on.
+    if (HowItPlays(type) == PlayedAs::Song)
+        window_->MidiChainActive = false;
+    const TNoBoxes noBoxes;
+    const FilePlay played = window_->PlayFile(type, path.c_str(), SND_ASYNC, PlayNotifyCommand);
+    return played == FilePlay::SoundPlays || played == FilePlay::SongPlays;
 }
 
 void TMediaControl::StepNow(int delta)
@@ -389,9 +386,9 @@ bool TMediaControl::ChainMovesOn() const
         return false;
     switch (kind_) {
     case Kind::Midi:
-        return MidiChainActive;
+        return window_->MidiChainActive;
     case Kind::Cd:
-        return CdChainActive;
+        return window_->CdChainActive;
     case Kind::Wave:
         return WaveAutoPlayRunning();
     case Kind::None:
@@ -452,7 +449,7 @@ mpris::PlayerState TMediaControl::Now() const
         return state;
     // A song moves wherever it was opened; a track while the drive is open.
     state.canSeek = state.status != mpris::PlaybackStatus::Stopped &&
-                    (kind_ == Kind::Midi || (kind_ == Kind::Cd && CdDeviceId != 0));
+                    (kind_ == Kind::Midi || (kind_ == Kind::Cd && window->CdDeviceId != 0));
     const int count = window->FileList->GetCount();
     const int selection = window->FileList->GetSelIndex();
     // With no selection Next plays the first entry and Previous the last.
@@ -518,11 +515,11 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
         now_.path = path;
         now_.track = TrackId(path);
         if (kind == Kind::Midi)
-            now_.length = StatusMilliseconds("status song length") * 1000;
+            now_.length = Microseconds(StatusMilliseconds(SongDeviceId(), MCI_STATUS_LENGTH));
         else if (kind == Kind::Cd)
-            now_.length = LengthOfTrack(name) * 1000;
+            now_.length = Microseconds(LengthOfTrack(Window() ? window_->CdDeviceId : 0, name));
         else if (DWORD length = 0; GetWavePosition(nullptr, &length))
-            now_.length = static_cast<long long>(length) * 1000;
+            now_.length = Microseconds(length);
         else
             now_.length = 0;
     };

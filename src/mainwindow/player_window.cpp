@@ -82,15 +82,13 @@ void TPlayerWindow::SetUp()
 
     DragAcceptFiles(HWindow, TRUE);
 
-    // The start-up file named on the command line.
+    // The start-up file named on the command line; a Wave sound leaves Stop
+    // disabled.
     if (ParamCount() >= 1) {
         const std::string argument = ParamStr(1);
-        if (IsWaveName(argument.c_str())) {
-            if (!sndPlaySound(argument.c_str(), SND_ASYNC))
-                BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
-        } else if (IsMidiName(argument.c_str())) {
-            PlayMidi(argument.c_str());
-        }
+        if (PlayFile(AudioTypeOfFile(argument.c_str()), argument.c_str(), SND_ASYNC,
+                     PlayNotifyCommand) == FilePlay::SoundFailed)
+            BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
     }
 
     FillFileList();

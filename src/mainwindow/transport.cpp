@@ -10,28 +10,33 @@
 
 void TPlayerWindow::Play()
 {
+    if (!PlaySelectedEntry())
+        BeepMessage(HWindow, NoFileSelectedText, AppCaption, MB_ICONEXCLAMATION);
+}
+
+bool TPlayerWindow::PlaySelectedEntry()
+{
     MidiChainActive = false;
     CdChainActive = false;
     StopButton->SetText(StopCaption);
     StopArmed = true;
     const int selection = FileList->GetSelIndex();
-    if (selection < 0) {
-        BeepMessage(HWindow, NoFileSelectedText, AppCaption, MB_ICONEXCLAMATION);
-        return;
-    }
+    if (selection < 0)
+        return false;
     TakeSelectedFile();
-    if (IsMidiType())
-        PlayMidi(CurrentFile);
-    if (IsCdType()) {
+    const AudioType *type = CurrentAudioType();
+    if (HowItPlays(type) == PlayedAs::Track) {
         // A track that plays is closed first, so Play starts the selected one.
         CloseCdDevice();
         PlayCdTrack(HWindow, selection + 1);
+        return true;
     }
-    if (IsWaveType()) {
+    // A Wave sound can be stopped from its start; a song once it plays.
+    if (HowItPlays(type) == PlayedAs::Sound)
         StopButton->Enable(true);
-        if (!sndPlaySound(CurrentFile, SND_ASYNC))
-            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-    }
+    if (PlayFile(type, CurrentFile, SND_ASYNC, PlayNotifyCommand) == FilePlay::SoundFailed)
+        BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
+    return true;
 }
 
 void TPlayerWindow::FileListNotify(TMessage &msg)
@@ -39,28 +44,9 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
     if (msg.LParamHi() == LBN_SELCHANGE)
         TellMediaState();
     switch (msg.LParamHi()) {
-    case LBN_DBLCLK: {
-        MidiChainActive = false;
-        CdChainActive = false;
-        StopButton->SetText(StopCaption);
-        StopArmed = true;
-        const int selection = FileList->GetSelIndex();
-        if (selection < 0)
-            return;
-        TakeSelectedFile();
-        if (IsWaveType()) {
-            StopButton->Enable(true);
-            if (!sndPlaySound(CurrentFile, SND_ASYNC))
-                BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-        }
-        if (IsCdType()) {
-            CloseCdDevice();
-            PlayCdTrack(HWindow, selection + 1);
-        }
-        if (IsMidiType())
-            PlayMidi(CurrentFile);
+    case LBN_DBLCLK:
+        PlaySelectedEntry();
         break;
-    }
     case LBN_SELCHANGE: {
         if (FileList->GetSelIndex() < 0 || IsCdType())
             return;

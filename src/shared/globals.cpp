@@ -15,12 +15,7 @@ char PlayListFile[PATHBUFSIZE] = "";
 bool PlayingList = false;
 
 DWORD LastMciError = 0;
-DWORD CdDeviceId = 0;
 char MciReply[MciReplySize] = "";
-bool MidiChainActive = false;
-LONG MidiChainIndex = 0;
-bool CdChainActive = false;
-LONG CdChainIndex = 0;
 
 void CopyText(char *dst, std::size_t size, const char *src)
 {

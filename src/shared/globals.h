@@ -28,6 +28,14 @@ constexpr const char *HelpFile = "Sonabar.HLP";
 // The song on the sequencer, as the MCI commands of every room name it.
 constexpr const char *CloseSongCommand = "Close Song";
 constexpr const char *StopSongCommand = "Stop Song";
+// The song plays from its start, its end notified later, or before the
+// command returns.
+constexpr const char *PlayNotifyCommand = "play song notify";
+constexpr const char *PlayWaitCommand = "play song wait";
+
+// What playing a file by its kind came to: Nothing when its type plays no
+// files, or it has none.
+enum class FilePlay { Nothing, SoundPlays, SoundFailed, SongPlays, SongFailed };
 
 // Texts of the boxes the rooms share.
 constexpr const char *CannotPlayText = "Cannot play this file.";
@@ -45,12 +53,7 @@ extern bool PlayingList;
 
 // Shared player state
 extern DWORD LastMciError;
-extern DWORD CdDeviceId;
 extern char MciReply[MciReplySize];
-extern bool MidiChainActive;
-extern LONG MidiChainIndex;
-extern bool CdChainActive;
-extern LONG CdChainIndex;
 
 // The current audio type, from FileFilter (the table is audio_types.h).
 bool IsWaveType();

@@ -166,16 +166,16 @@ TEST_F(AutoPlayTest, MidiAutoPlayWhileAChainRunsRestartsAtTheSelection)
     Start();
     TakeLog();
     Press(IdAutoPlay); // starts at the first entry
-    EXPECT_TRUE(MidiChainActive);
+    EXPECT_TRUE(window->MidiChainActive);
     Advance(2100);
     EXPECT_EQ(Started("midi-open "), (std::vector<std::string>{"song0.mid", "song1.mid"}));
     window->FileList->SetSelIndex(3);
     Press(IdAutoPlay);
-    EXPECT_TRUE(MidiChainActive);
-    EXPECT_EQ(MidiChainIndex, 3);
+    EXPECT_TRUE(window->MidiChainActive);
+    EXPECT_EQ(window->MidiChainIndex, 3);
     EXPECT_EQ(Started("midi-open ").back(), "song3.mid");
     Advance(2100); // the last entry ends the chain
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
     EXPECT_TRUE(Started("midi-open ").empty());
 }
 
@@ -187,13 +187,13 @@ TEST_F(AutoPlayTest, CdAutoPlayChainsTracks)
     TakeLog();
     window->FileList->SetSelIndex(1);
     Press(IdAutoPlay);
-    EXPECT_TRUE(CdChainActive);
-    EXPECT_EQ(CdChainIndex, 1);
+    EXPECT_TRUE(window->CdChainActive);
+    EXPECT_EQ(window->CdChainIndex, 1);
     Advance(2100); // track 2 ends; track 3 starts
-    EXPECT_EQ(CdChainIndex, 2);
+    EXPECT_EQ(window->CdChainIndex, 2);
     EXPECT_EQ(window->FileList->GetSelIndex(), 2);
     Advance(3100);
-    EXPECT_FALSE(CdChainActive);
+    EXPECT_FALSE(window->CdChainActive);
 }
 
 TEST_F(AutoPlayTest, AutoStartPlaysInsideSetUpBeforeTheWindowShows)
@@ -442,13 +442,13 @@ TEST_F(LongListTest, MidiChainMovesToTheLastEntry)
     FillWith("song.mid", Long);
     window->FileList->SetSelIndex(Long - 2);
     Press(IdAutoPlay);
-    EXPECT_EQ(MidiChainIndex, Long - 2);
+    EXPECT_EQ(window->MidiChainIndex, Long - 2);
     Advance(2100);
-    EXPECT_TRUE(MidiChainActive);
-    EXPECT_EQ(MidiChainIndex, Long - 1);
+    EXPECT_TRUE(window->MidiChainActive);
+    EXPECT_EQ(window->MidiChainIndex, Long - 1);
     EXPECT_EQ(window->FileList->GetSelIndex(), Long - 1);
     Advance(2100); // the last entry ends the chain
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
 }
 
 // Choosing another audio type inside the Wave loop's pumps ends the loop and
@@ -482,8 +482,8 @@ TEST_P(TypeSwitchDuringWaveLoop, StartsNoChain)
     };
     Press(IdAutoPlay);
     EXPECT_EQ(Started(GetParam().mustNotStart), std::vector<std::string>{});
-    EXPECT_FALSE(MidiChainActive);
-    EXPECT_FALSE(CdChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
+    EXPECT_FALSE(window->CdChainActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TypeSwitchDuringWaveLoop,

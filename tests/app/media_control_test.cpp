@@ -862,6 +862,10 @@ TEST_F(MediaControlTest, NoCallOpensABox)
         {"Play on a song that is no song", "*.MID", 1, [](TMediaControl &c) { c.Play(); }},
         {"Previous onto a song that is no song", "*.MID", 2,
          [](TMediaControl &c) { c.Previous(); }},
+        {"OpenFile on a file that is no sound", "*.WAV", 0,
+         [](TMediaControl &c) { EXPECT_FALSE(c.OpenFile("b.wav")); }},
+        {"OpenFile on a song that is no song", "*.WAV", 0,
+         [](TMediaControl &c) { EXPECT_FALSE(c.OpenFile("b.mid")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -145,4 +145,45 @@ TEST_F(MciFormsTest, StringAndMessageDoTheSame)
     EXPECT_EQ(byString, byMessage);
 }
 
+// The song is found by its alias, and its status in the command form is the
+// number the string form writes.
+TEST_F(MciFormsTest, StatusOfASongFoundByItsAlias)
+{
+    const std::string song = dir.file("song.mid");
+    ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
+    EXPECT_EQ(mciGetDeviceID("song"), 0u);
+    const std::string open = "open sequencer!" + song + " alias song";
+    char reply[16];
+    ASSERT_EQ(mciSendString(open.c_str(), reply, sizeof reply, 0), 0u);
+    const MCIDEVICEID id = mciGetDeviceID("Song");
+    EXPECT_EQ(id, MCIDEVICEID(std::atoi(reply)));
+    EXPECT_EQ(mciGetDeviceID("other"), 0u);
+    EXPECT_EQ(mciGetDeviceID(nullptr), 0u);
+    ASSERT_EQ(mciSendString("play song", nullptr, 0, 0), 0u);
+    AdvanceTestClock(500);
+    const struct {
+        DWORD item;
+        const char *text;
+    } items[] = {
+        {MCI_STATUS_LENGTH, "length"},
+        {MCI_STATUS_POSITION, "position"},
+        {MCI_STATUS_NUMBER_OF_TRACKS, "number of tracks"},
+        {MCI_STATUS_TIME_FORMAT, "time format"},
+        {MCI_STATUS_MODE, "mode"},
+    };
+    std::vector<std::string> texts;
+    std::vector<DWORD> numbers;
+    for (const auto &i : items) {
+        texts.push_back(Status(i.text));
+        MCI_STATUS_PARMS p;
+        p.dwItem = i.item;
+        EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, &p), 0u) << i.text;
+        numbers.push_back(p.dwReturn);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"1500", "500", "1", "milliseconds", "playing"}));
+    EXPECT_EQ(numbers, (std::vector<DWORD>{1500, 500, 1, MCI_FORMAT_MILLISECONDS, MCI_MODE_PLAY}));
+    ASSERT_EQ(mciSendString("close song", nullptr, 0, 0), 0u);
+    EXPECT_EQ(mciGetDeviceID("song"), 0u);
+}
+
 } // namespace
