@@ -131,7 +131,7 @@ BOOL TPlayerApp::PreFilterMessage(MSG *msg)
 int SonabarMain()
 {
     // Whatever plays, with a window or without, plays at the kept volume.
-    SetVolumePercent(GetPrivateProfileInt(IniSection, VolumeKey, 100, IniFile));
+    SetVolumePercent(KeptVolumePercent());
     if (GetPrevInstance()) {
         PlayInLaterInstance();
         WaitForSoundsToEnd();

@@ -8,7 +8,7 @@
 void ShowMciError(HWND owner)
 {
     mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
-    MessageBox(owner, MciReply, AppCaption, MB_OK);
+    ShowBox(owner, MciReply, AppCaption, MB_OK);
 }
 
 namespace

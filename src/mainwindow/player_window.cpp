@@ -43,6 +43,7 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
 void TPlayerWindow::SetUp()
 {
     TDialog::SetupWindow();
+    MediaCallMsgId = RegisterWindowMessage("SonabarMediaCall");
 
     PlayingList = false;
     PlayListFile[0] = '\0';
@@ -134,6 +135,11 @@ void TPlayerWindow::DefWndProc(TMessage &msg)
     // The Help button of the Change Directory dialog.
     if (HelpMsgId != 0 && msg.Message == HelpMsgId)
         WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpChangeDir);
+    if (MediaCallMsgId != 0 && msg.Message == MediaCallMsgId) {
+        if (MediaCall)
+            MediaCall();
+        return;
+    }
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

@@ -44,6 +44,11 @@ public:
     // without a sound starting or ending: the selection, the list, the Loop
     // and Random checks.
     std::function<void()> MediaStateChanged;
+    // The desktop's media controls act from the window's queue, as a press
+    // would: PostMediaCall puts a call there, and the window runs MediaCall
+    // when it reaches it.
+    std::function<void()> MediaCall;
+    void PostMediaCall();
 
     const char *GetClassName() const override { return MainWindowClass; }
     const char *GetClassIcon() const override { return "Sonabar"; }
@@ -81,9 +86,10 @@ public:
     // Ends the song or the track as if it had played out (its chain with it)
     // and puts "&Stop" back on the button.
     void EndPlay();
-    // Plays the song, or the track, on from milliseconds into it; false when
-    // the device refuses.
-    bool PlayFrom(DWORD milliseconds);
+    // Moves the song (song) or the track to milliseconds into it: with play
+    // it plays on from there, else it stays paused there.  False when the
+    // device refuses.
+    bool MoveSound(bool song, DWORD milliseconds, bool play);
     void FileListNotify(TMessage &msg);
     void MciNotify(TMessage &msg);
 
@@ -116,6 +122,8 @@ public:
     void ShowAbout();
 
 private:
+    UINT MediaCallMsgId = 0;
+
     void TellMediaState();
     void FillEntries();
     void ToggleOption(UINT command, const char *key);

@@ -3,6 +3,12 @@
 
 #include "dialogs/status_dialog.h"
 #include "platform/shell/shell.h"
+#include "platform/user/internal.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -270,14 +276,41 @@ TEST_F(AutoPlayTest, ThreeDroppedFilesCountThreeAndPlayTwo)
 TEST_F(AutoPlayTest, CancelDuringTheSecondOfFiveDropsPlaysTheThirdToo)
 {
     const auto waves = Waves(5);
-    Start();
-    TakeLog();
-    onEvent = [&](const std::string &e) {
-        if (e == "wave-start chime1.wav")
-            CancelStatus();
+    const struct {
+        const char *what;
+        std::function<void()> cancel;
+    } cases[] = {
+        {"pressed", [this] { CancelStatus(); }},
+        // From the toolkit's loop inside the sound's wait, as a mouse click
+        // comes from the window system.
+        {"clicked in the wait",
+         [this] {
+             QTimer::singleShot(0, [this] {
+                 QWidget *cancel = user::WidgetOf(GetDlgItem(window->StatusDlg->HWindow, IDCANCEL));
+                 QWidget *frame = cancel->window();
+                 QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
+                                   cancel->mapTo(frame, cancel->rect().center()));
+             });
+         }},
     };
-    Drop(waves);
-    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        TakeLog();
+        bool runningAtItsEnd = false;
+        onEvent = [&](const std::string &e) {
+            if (e == "wave-start chime1.wav")
+                c.cancel();
+            if (e == "wave-end chime1.wav")
+                runningAtItsEnd = window->StatusDlg->IsRunning();
+        };
+        Drop(waves);
+        onEvent = nullptr;
+        // No handler runs inside the sound: the Cancel acts at the next pump.
+        EXPECT_TRUE(runningAtItsEnd);
+        EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+        app.reset();
+    }
 }
 
 TEST_F(AutoPlayTest, ClosingTheWindowInsideTheLoopEndsItOnce)
@@ -316,7 +349,11 @@ TEST_F(AutoPlayTest, ShortenedListEndsTheWaveLoop)
     EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
 }
 
-TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
+class AutoPlayEndSignalTest : public AutoPlayTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AutoPlayEndSignalTest, BreaksOffABlockingSongAndCloses)
 {
     const std::string wave = WaveFile("first.wav", 500);
     const std::string song = MidiFile("long.mid", 40); // 20 s
@@ -325,7 +362,7 @@ TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
     TakeLog();
     onEvent = [](const std::string &e) {
         if (e.rfind("midi-play", 0) == 0)
-            raise(SIGTERM);
+            raise(GetParam());
     };
     const std::uint64_t start = TestClockNow();
     Drop({wave, song, after});
@@ -335,6 +372,9 @@ TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
     EXPECT_EQ(app->MainWindow, nullptr);
     EXPECT_EQ(Setting("Playing List"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, AutoPlayEndSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
 
 // Lists far longer than a 16-bit count: every count and index stays whole.
 class LongListTest : public AutoPlayTest

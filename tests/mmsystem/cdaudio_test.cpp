@@ -1,7 +1,7 @@
 // The "cdaudio" device over a disc image the tests make: three audio tracks
 // of 4 s, 188 frames (2.51 s) and 6 s.
-#include "posted_messages.h"
 #include "mm_test_support.h"
+#include "posted_messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -158,6 +158,44 @@ TEST_F(CdAudioTest, PauseThenPlayOnToTheStoredEndTrack)
     EXPECT_TRUE(Posted().empty());
     AdvanceTestClock(1);
     EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_SUCCESSFUL, WORD(id)}}));
+}
+
+TEST_F(CdAudioTest, SeekMovesAPausedTrackThatStaysPausedAndPlaysOnFromThere)
+{
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(OpenCd(id), 0u);
+    ASSERT_EQ(PlayTrack(id, 1, true), 0u);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(Send("Pause cdAudio"), 0u);
+    Posted();
+    MCI_SEEK_PARMS seek;
+    seek.dwTo = MCI_MAKE_TMSF(1, 0, 3, 0);
+    ASSERT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO, &seek), 0u);
+    ASSERT_EQ(Send("status cdaudio mode"), 0u);
+    EXPECT_EQ(reply, "paused");
+    ASSERT_EQ(Send("status cdaudio position"), 0u);
+    EXPECT_EQ(reply, "01:00:03:00");
+    // Refused, and nothing moves: a track the disc has not, a flag too many.
+    seek.dwTo = MCI_MAKE_TMSF(9, 0, 0, 0);
+    EXPECT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO, &seek), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO | MCI_SEEK_TO_END, &seek),
+              MCIERR_FLAGS_NOT_COMPATIBLE);
+    EXPECT_EQ(mciSendCommand(id, MCI_SEEK, 0, &seek), MCIERR_MISSING_PARAMETER);
+    ASSERT_EQ(Send("status cdaudio position"), 0u);
+    EXPECT_EQ(reply, "01:00:03:00");
+    ASSERT_EQ(Send("play cdAudio to 2 notify", kWindow), 0u);
+    AdvanceTestClock(999);
+    EXPECT_TRUE(Posted().empty());
+    AdvanceTestClock(1);
+    EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_SUCCESSFUL, WORD(id)}}));
+    // One that plays stops there.
+    ASSERT_EQ(PlayTrack(id, 2, true), 0u);
+    log.Take();
+    ASSERT_EQ(Send("seek cdaudio to 2:0:1:0"), 0u);
+    EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_ABORTED, WORD(id)}}));
+    ASSERT_EQ(Send("status cdaudio mode"), 0u);
+    EXPECT_EQ(reply, "stopped");
+    EXPECT_EQ(log.Take(), (Events{"cd-stop " + cue}));
 }
 
 TEST_F(CdAudioTest, ResumeOnTheLastTrackIsRefusedAndStaysPaused)

@@ -1,7 +1,7 @@
 // A command string and the command message it stands for do the same: the
 // same result, the same notifications, the same state after.
-#include "posted_messages.h"
 #include "mm_test_support.h"
+#include "posted_messages.h"
 
 #include <cstdlib>
 
@@ -91,6 +91,10 @@ TEST_F(MciFormsTest, StringAndMessageDoTheSame)
         {"play song from 200 to 900 notify", MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, 200, 900},
         {"play song to 99999 notify", MCI_PLAY, MCI_NOTIFY | MCI_TO, 0, 99999},
         {"play song from 100 wait", MCI_PLAY, MCI_WAIT | MCI_FROM, 100},
+        {"seek song to 1000 notify", MCI_SEEK, MCI_NOTIFY | MCI_TO, 0, 1000},
+        {"seek song to start", MCI_SEEK, MCI_SEEK_TO_START},
+        {"seek song to end notify", MCI_SEEK, MCI_NOTIFY | MCI_SEEK_TO_END},
+        {"seek song to 99999 notify", MCI_SEEK, MCI_NOTIFY | MCI_TO, 0, 99999},
         {"set song time format ms notify", MCI_SET, MCI_NOTIFY | MCI_SET_TIME_FORMAT},
         {"set song time format tmsf", MCI_SET, MCI_SET_TIME_FORMAT, MCI_FORMAT_TMSF},
         {"close all notify", MCI_CLOSE, MCI_NOTIFY},
@@ -110,8 +114,13 @@ TEST_F(MciFormsTest, StringAndMessageDoTheSame)
             MCI_SET_PARMS set;
             set.dwCallback = kCommandWindow;
             set.dwTimeFormat = c.from; // the format's number
+            MCI_SEEK_PARMS seek;
+            seek.dwCallback = kCommandWindow;
+            seek.dwTo = c.to;
             if (c.message == MCI_PLAY)
                 return mciSendCommand(device, c.message, c.flags, &play);
+            if (c.message == MCI_SEEK)
+                return mciSendCommand(device, c.message, c.flags, &seek);
             if (c.message == MCI_SET)
                 return mciSendCommand(device, c.message, c.flags, &set);
             return mciSendCommand(device, c.message, c.flags, &play.dwCallback);

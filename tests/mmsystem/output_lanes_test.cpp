@@ -3,7 +3,8 @@
 // blocks of its own.
 #include "mm_test_support.h"
 
-#include "platform/mmsystem/backends.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/testing.h"
 #include "platform/user/user.h"
 
 #include <filesystem>
@@ -25,14 +26,14 @@ protected:
         testsupport::StartWindows();
         // The device modules as built, the output the stand-in.
         namespace fs = std::filesystem;
-        const fs::path built = mmsys::ModuleDirectory();
+        const fs::path built = kernel::ModuleDirectory();
         fs::create_directory(modules.file("lib"));
         for (const char *name : {"wave", "sequencer", "cdaudio"}) {
             const std::string file = std::string("sonabar_") + name + ".so";
             fs::create_symlink(built / file, modules.file("lib/" + file));
         }
         fs::create_symlink(PACED_OUTPUT_MODULE, modules.file("lib/sonabar_output.so"));
-        mmsys::SetModuleDirectoryForTest(modules.file("lib"));
+        kernel::SetModuleDirectoryForTest(modules.file("lib"));
         UseTestClock(false);
     }
     void TearDown() override

@@ -145,6 +145,30 @@ TEST_F(SequencerTest, NotificationOfEverySequence)
           {nullptr, 100},
           {"play song from 99999 notify"},
           {nullptr, 1400, {OK}}}},
+        {"seek stops the play; a play goes on from there",
+         {{"play song notify"},
+          {nullptr, 500},
+          {"seek song to 1000", 0, {ABORTED}},
+          {nullptr, 3000},
+          {"play song notify"},
+          {nullptr, 499},
+          {nullptr, 1, {OK}}}},
+        {"seek with notify of its own",
+         {{"play song notify"}, {nullptr, 100}, {"seek song to start notify", 0, {ABORTED, OK}}}},
+        {"seek while stopped, then play on from there",
+         {{"play song notify"},
+          {nullptr, 500},
+          {"Stop Song", 0, {ABORTED}},
+          {"seek song to 250"},
+          {nullptr, 3000},
+          {"Play Song Notify"},
+          {nullptr, 1249},
+          {nullptr, 1, {OK}}}},
+        {"a seek past the end changes nothing",
+         {{"play song notify"},
+          {nullptr, 100},
+          {"seek song to 1501 notify"},
+          {nullptr, 1400, {OK}}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +212,41 @@ TEST_F(SequencerTest, StatusPositionIsKeptAcrossStop)
     EXPECT_EQ(lastReply, "1250");
     ASSERT_EQ(Send("status song mode"), 0u);
     EXPECT_EQ(lastReply, "stopped");
+}
+
+// A seek moves a stopped song without a sound; one that plays stops first.
+TEST_F(SequencerTest, SeekMovesThePositionAndLeavesTheSongStopped)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    Send("play song");
+    AdvanceTestClock(500);
+    Send("stop song");
+    log.Take();
+    const struct {
+        const char *command;
+        MCIERROR error;
+        const char *position;
+    } steps[] = {
+        {"seek song to 1000", 0, "1000"},      {"Seek Song To End", 0, "1500"},
+        {"seek song to start", 0, "0"},        {"seek song to 1501", MCIERR_OUTOFRANGE, "0"},
+        {"seek song to 1500 wait", 0, "1500"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.command);
+        EXPECT_EQ(Send(step.command), step.error);
+        ASSERT_EQ(Send("status song position"), 0u);
+        EXPECT_EQ(lastReply, step.position);
+        ASSERT_EQ(Send("status song mode"), 0u);
+        EXPECT_EQ(lastReply, "stopped");
+    }
+    EXPECT_TRUE(log.Take().empty());
+    Send("play song from 200");
+    AdvanceTestClock(300);
+    ASSERT_EQ(Send("seek song to 500"), 0u);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(Send("status song position"), 0u);
+    EXPECT_EQ(lastReply, "500");
+    EXPECT_EQ(log.Take(), (Events{"midi-play " + song, "midi-stop " + song}));
 }
 
 TEST_F(SequencerTest, WaitReturnsAtTheEndAndLeavesTheSongOpen)

@@ -29,7 +29,7 @@ namespace mmsys
 {
 
 // Raised whenever DeviceModuleTable changes, so an old module is refused.
-constexpr unsigned kDeviceModuleVersion = 3;
+constexpr unsigned kDeviceModuleVersion = 4;
 
 // What a device module hands over: the device it serves and its entry points.
 struct DeviceModuleTable {
@@ -76,6 +76,13 @@ struct OutputModuleTable {
     void (*close)(OutputLane lane);
 };
 
+// The MCI device types the modules serve, and the files the sequencer plays
+// opened by name: the loader lists them before it loads a module, and each
+// module's table says them again.
+inline constexpr char kSequencerType[] = "sequencer";
+inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
+inline constexpr char kCdAudioType[] = "cdaudio";
+
 // A module that can be loaded, listed with what it serves, which is known
 // before the module is loaded (once loaded, its table says it).
 struct Module;
@@ -103,10 +110,6 @@ std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);
 // Whether the module of that name ("output", "wave", "sequencer", "cdaudio")
 // has been loaded, without loading it.
 bool ModuleLoaded(std::string_view name);
-
-// The folder the modules are looked for in: lib/sonabar beside the program
-// (the build tree), else ../lib/sonabar (an installed prefix).
-std::string ModuleDirectory();
 
 } // namespace mmsys
 

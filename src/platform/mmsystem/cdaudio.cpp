@@ -485,6 +485,19 @@ public:
         return 0;
     }
 
+    MCIERROR Seek(SeekEnd where, DWORD to) override
+    {
+        lsn_t at = where == SeekEnd::End ? disc_.End() : disc_.tracks.front().start;
+        if (where == SeekEnd::None) {
+            if (MCIERROR e = ToLsn(to, at))
+                return e;
+        }
+        if (currentPlay)
+            Stop(false);
+        position_ = at;
+        return 0;
+    }
+
     MCIERROR Status(const MciRequest &r, std::string &reply) override
     {
         const char *mode = currentPlay ? "playing" : paused_ ? "paused" : "stopped";

@@ -242,6 +242,24 @@ MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
             return e;
         break;
     }
+    case MCI_SEEK: {
+        auto *p = static_cast<MCI_SEEK_PARMS *>(c.params);
+        const DWORD targets = c.flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
+        if (targets == 0)
+            return MCIERR_MISSING_PARAMETER;
+        if (targets != MCI_TO && targets != MCI_SEEK_TO_START && targets != MCI_SEEK_TO_END)
+            return MCIERR_FLAGS_NOT_COMPATIBLE;
+        if ((c.flags & MCI_TO) && !p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        const SeekEnd where = (c.flags & MCI_SEEK_TO_START) ? SeekEnd::Start
+                              : (c.flags & MCI_SEEK_TO_END) ? SeekEnd::End
+                                                            : SeekEnd::None;
+        if (MCIERROR e = dev->Seek(where, p ? p->dwTo : 0))
+            return e;
+        dev->currentPlay = 0;
+        dev->EndNotify(MCI_NOTIFY_ABORTED);
+        break;
+    }
     case MCI_STOP:
     case MCI_PAUSE:
         if (MCIERROR e = dev->Stop(c.message == MCI_PAUSE))
@@ -278,6 +296,7 @@ struct StringCommand {
     MciCommand command;
     MCI_OPEN_PARMS open;
     MCI_PLAY_PARMS play;
+    MCI_SEEK_PARMS seek;
     MCI_SET_PARMS set;
     MCI_GENERIC_PARMS generic;
     StatusParms status;
@@ -331,10 +350,10 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
     static const struct {
         MciVerb verb;
         UINT message;
-    } messages[] = {{MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},
-                    {MciVerb::Play, MCI_PLAY},     {MciVerb::Stop, MCI_STOP},
-                    {MciVerb::Pause, MCI_PAUSE},   {MciVerb::Resume, MCI_RESUME},
-                    {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
+    } messages[] = {
+        {MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},   {MciVerb::Play, MCI_PLAY},
+        {MciVerb::Seek, MCI_SEEK},     {MciVerb::Stop, MCI_STOP},     {MciVerb::Pause, MCI_PAUSE},
+        {MciVerb::Resume, MCI_RESUME}, {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
     MciCommand &c = out.command;
     for (const auto &m : messages)
         if (m.verb == r.verb)
@@ -368,6 +387,14 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         if (MCIERROR e = Position(*dev, r.from, MCI_FROM, out.play.dwFrom, c.flags))
             return e;
         return Position(*dev, r.to, MCI_TO, out.play.dwTo, c.flags);
+    case MciVerb::Seek:
+        out.seek.dwCallback = callback;
+        c.params = &out.seek;
+        if (r.seekEnd == SeekEnd::Start)
+            c.flags |= MCI_SEEK_TO_START;
+        if (r.seekEnd == SeekEnd::End)
+            c.flags |= MCI_SEEK_TO_END;
+        return Position(*dev, r.to, MCI_TO, out.seek.dwTo, c.flags);
     case MciVerb::Status:
         out.status.dwCallback = callback;
         out.status.request = &r;

@@ -14,6 +14,7 @@
 #include <linux/futex.h>
 #include <optional>
 #include <string_view>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -68,8 +69,51 @@ void SleepPast(std::uint32_t seen, const timespec *timeout)
     syscall(SYS_futex, WaitWord(), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
 }
 
-// A wait with a window of ours polls its Ctrl+Break key this often.
+// A wait with a break check to ask (a test's, or a window's off the
+// toolkit's thread) asks it this often.
 constexpr timespec kBreakKeyPoll{0, 10'000'000};
+
+// A wait that runs the toolkit sleeps in its event loop; a wake also makes
+// this readable (an eventfd: writing it is safe in a signal handler).
+std::atomic<int> toolkitWakeFd{-1};
+
+int ToolkitWakeFd()
+{
+    static const int fd = [] {
+        const int made = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        toolkitWakeFd.store(made);
+        return made;
+    }();
+    return fd;
+}
+
+void EmptyToolkitWake(int fd)
+{
+    std::uint64_t count;
+    while (read(fd, &count, sizeof count) > 0) {
+    }
+}
+
+// The windows kept alive for the length of a wait.
+class WindowsKeptAlive
+{
+public:
+    explicit WindowsKeptAlive(const WindowCalls *windows) : windows_(windows)
+    {
+        if (windows_)
+            windows_->beginBlockingWait();
+    }
+    ~WindowsKeptAlive()
+    {
+        if (windows_)
+            windows_->endBlockingWait();
+    }
+    WindowsKeptAlive(const WindowsKeptAlive &) = delete;
+    WindowsKeptAlive &operator=(const WindowsKeptAlive &) = delete;
+
+private:
+    const WindowCalls *windows_;
+};
 
 // The blocks the outputs ask for (Mixer::OutputBlockFrames).  The long ones
 // let the synthesizer render in long runs, its voices warm in the caches,
@@ -100,6 +144,7 @@ void OnSigint(int)
 }
 
 // Watches SIGINT for the length of a wait, then puts the old handler back.
+// A SIGINT the parent set to be ignored stays ignored.
 class SigintWatch
 {
 public:
@@ -108,11 +153,15 @@ public:
         if (!on_)
             return;
         sigintSeen.store(false);
+        if (sigaction(SIGINT, nullptr, &old_) != 0 || old_.sa_handler == SIG_IGN) {
+            on_ = false;
+            return;
+        }
         struct sigaction sa {
         };
         sa.sa_handler = OnSigint;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_);
+        sigaction(SIGINT, &sa, nullptr);
     }
     ~SigintWatch()
     {
@@ -563,15 +612,23 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
         std::lock_guard lock(TheHooks().mutex);
         check = TheHooks().breakCheck;
     }
-    // Ctrl+Break in one of our windows ends a wait; with no window of ours
-    // there is no key to press, so SIGINT does.
+    // With a window of ours the wait runs the toolkit, so that the windows
+    // stay alive, and Ctrl+Break in one of them ends it; with no window of
+    // ours there is no key to press, so SIGINT does.
     const WindowCalls *windows = TheHooks().windows.load();
-    if (!check && windows && windows->hasWindow())
+    if (check || !windows || !windows->hasWindow())
+        windows = nullptr;
+    if (windows)
         check = [windows] { return windows->checkBreakKey() != FALSE; };
     SigintWatch sigint(!check || forceSigint);
+    WindowsKeptAlive keptAlive(windows);
+    const int wakeFd = windows ? ToolkitWakeFd() : -1;
     Mixer &m = Mixer::Get();
     for (;;) {
-        // Read before the checks: a wake after them ends the sleep at once.
+        // Emptied and read before the checks: a wake after them ends the
+        // sleep at once.
+        if (wakeFd >= 0)
+            EmptyToolkitWake(wakeFd);
         const std::uint32_t seen = waitGeneration.load();
         if (done())
             return true;
@@ -579,7 +636,7 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
             return false;
         if (m.TestClock())
             m.AdvanceTestClock(10 * kFramesPerMs);
-        else
+        else if (!windows || !windows->waitForWindowEvents(wakeFd))
             SleepPast(seen, check ? &kBreakKeyPoll : nullptr);
     }
 }
@@ -588,6 +645,11 @@ void WakeBlockingWaits()
 {
     waitGeneration.fetch_add(1);
     syscall(SYS_futex, WaitWord(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    const int fd = toolkitWakeFd.load();
+    if (fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+    }
 }
 
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id)

@@ -195,11 +195,12 @@ std::recursive_mutex &EngineMutex();
 void Observe(const char *event, const char *name);
 
 // Blocks until done() is true; returns false when the wait was broken off.
-// With a window of ours (or a test's break check) it looks for Ctrl+Break
-// about every 10 ms; where only SIGINT can break it off it sleeps until
-// woken.  Under the test clock it advances the clock itself.  Must be called
-// without the engine lock held.  forceSigint watches SIGINT also where a
-// window is.
+// With a window of ours it keeps the windows alive (WindowCalls'
+// blocking wait) and ends on Ctrl+Break in one of them; a test's break check
+// is asked about every 10 ms; where only SIGINT can break it off it sleeps
+// until woken.  Under the test clock it advances the clock itself.  Must be
+// called without the engine lock held.  forceSigint watches SIGINT also
+// where a window is.
 bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 // Has every blocking wait look at its condition again: end handlers have
 // run, or a command may have ended a play.  Safe in a signal handler.
@@ -231,6 +232,13 @@ struct WindowCalls {
     bool (*hasWindow)();
     // Whether Ctrl+Break was pressed in it.
     BOOL (*checkBreakKey)();
+    // A wait with a window of ours lies between these two: the toolkit runs
+    // in it, and input to our windows waits for the program's next pump.
+    void (*beginBlockingWait)();
+    void (*endBlockingWait)();
+    // Runs the toolkit until it has handled an event or wakeFd can be read;
+    // FALSE where it cannot (off its thread).
+    BOOL (*waitForWindowEvents)(int wakeFd);
 };
 // calls must live as long as the process.
 void SetWindowCalls(const WindowCalls *calls);

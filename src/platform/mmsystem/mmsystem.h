@@ -43,6 +43,7 @@ using MCIDEVICEID = UINT;
 constexpr UINT MCI_OPEN = 0x0803;
 constexpr UINT MCI_CLOSE = 0x0804;
 constexpr UINT MCI_PLAY = 0x0806;
+constexpr UINT MCI_SEEK = 0x0807;
 constexpr UINT MCI_STOP = 0x0808;
 constexpr UINT MCI_PAUSE = 0x0809;
 constexpr UINT MCI_SET = 0x080D;
@@ -57,6 +58,8 @@ constexpr DWORD MCI_WAIT = 0x00000002;
 constexpr DWORD MCI_FROM = 0x00000004;
 constexpr DWORD MCI_TO = 0x00000008;
 constexpr DWORD MCI_OPEN_SHAREABLE = 0x00000100;
+constexpr DWORD MCI_SEEK_TO_START = 0x00000100;
+constexpr DWORD MCI_SEEK_TO_END = 0x00000200;
 constexpr DWORD MCI_OPEN_ELEMENT = 0x00000200;
 constexpr DWORD MCI_OPEN_ALIAS = 0x00000400;
 constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
@@ -110,6 +113,11 @@ struct MCI_SET_PARMS {
 struct MCI_PLAY_PARMS {
     DWORD dwCallback = 0;
     DWORD dwFrom = 0;
+    DWORD dwTo = 0;
+};
+
+struct MCI_SEEK_PARMS {
+    DWORD dwCallback = 0;
     DWORD dwTo = 0;
 };
 

@@ -384,6 +384,21 @@ public:
         return 0;
     }
 
+    MCIERROR Seek(SeekEnd where, DWORD to) override
+    {
+        std::uint32_t at = where == SeekEnd::End ? song_.totalTicks : 0;
+        if (where == SeekEnd::None) {
+            if (to > song_.LengthMicros() / 1000)
+                return MCIERR_OUTOFRANGE;
+            at = song_.TickAt(std::uint64_t(to) * 1000);
+        }
+        // A play stops as by "stop"; a paused song's fade plays out.
+        if (currentPlay)
+            Stop(false);
+        position_ = at;
+        return 0;
+    }
+
     MCIERROR Status(const MciRequest &r, std::string &reply) override
     {
         switch (r.item) {

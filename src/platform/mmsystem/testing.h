@@ -48,8 +48,4 @@ void ForgetSoundFontForTest();
 // stays open once silent and unused (0 puts the rule back).
 int OpenOutputsForTest();
 void SetOutputIdleCloseForTest(std::uint64_t milliseconds);
-
-// Looks for the device modules in dir instead (an empty text puts the search
-// back).  Only a module not loaded yet is affected.
-void SetModuleDirectoryForTest(std::string dir);
 } // namespace mmsys
