@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 using Events = std::vector<std::string>;
 
@@ -353,6 +356,32 @@ TEST_F(SequencerTest, NoSoundFontSaysSo)
     EXPECT_NE(std::string(text).find("SONABAR_SOUNDFONT"), std::string::npos);
     unsetenv("SONABAR_SOUNDFONT");
     EXPECT_EQ(OpenSong(song), 0u);
+}
+
+// Loading the SoundFont leaves no threads behind (a team of them would spin
+// on every core after the load), and what it loaded plays.
+TEST_F(SequencerTest, LoadingTheSoundFontLeavesNoThreads)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one CPU: a team would be this thread alone";
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    mmsys::ForgetSoundFontForTest();
+    double energy = 0;
+    CaptureEnergy(energy);
+    // On a thread of its own, which no earlier load has given a team.
+    std::ptrdiff_t before = 0, after = 0;
+    std::thread([&] {
+        before = threads();
+        EXPECT_EQ(OpenSong(song), 0u);
+        after = threads();
+    }).join();
+    EXPECT_EQ(after, before);
+    Send("play song");
+    AdvanceTestClock(300);
+    EXPECT_GT(energy, 1.0);
 }
 
 // With a listener at the mixer the song is rendered by FluidSynth; its

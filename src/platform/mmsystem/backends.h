@@ -63,13 +63,17 @@ struct DeviceModuleTable {
 
 // The output module keeps a shape of its own: it serves the mixer, not a
 // device.  Raised whenever OutputModuleTable changes.
-constexpr unsigned kOutputModuleVersion = 1;
+constexpr unsigned kOutputModuleVersion = 2;
 
 struct OutputModuleTable {
     unsigned version; // kOutputModuleVersion
-    // Opens the output (kMixRate, kMixChannels, float), which then calls
-    // mixer.Render from its own thread.  Returns the driver's name, or null.
-    const char *(*open)(Mixer &mixer);
+    // Opens the lane's device (kMixRate, kMixChannels, float, blocks of
+    // blockFrames), which then calls mixer.Render for the lane from its own
+    // thread.  Returns the driver's name, or null; null too where the device
+    // cannot be opened beside the other lane's.
+    const char *(*open)(Mixer &mixer, OutputLane lane, std::size_t blockFrames);
+    // Closes the lane's device, waiting out what it holds.
+    void (*close)(OutputLane lane);
 };
 
 // The MCI device types the modules serve, and the files the sequencer plays

@@ -43,4 +43,9 @@ namespace mmsys
 {
 // Resets the cached SoundFont so a test can try another search.
 void ForgetSoundFontForTest();
+
+// How many of the mixer's outputs have a device open; how long an output
+// stays open once silent and unused (0 puts the rule back).
+int OpenOutputsForTest();
+void SetOutputIdleCloseForTest(std::uint64_t milliseconds);
 } // namespace mmsys
