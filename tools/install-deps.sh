@@ -22,6 +22,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dbus-daemon dbus-bin lintian
+  fonts-dejavu-core fonts-liberation2 at-spi2-core python3-pyatspi
 )
 # Only for running the benchmarks: the MIDI figure is measured against the
 # synthesizer's own command-line program.

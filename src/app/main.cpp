@@ -2,6 +2,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "resources/resources.h"
+#include "shared/audio_types.h"
 
 #include <cstdio>
 #include <string>
@@ -9,19 +10,23 @@
 namespace
 {
 
-constexpr const char *UsageText =
-    "Usage: sonabar [FILE]\n"
-    "       sonabar --help | --version\n"
-    "\n"
-    "Plays the Wave and MIDI files of a folder, or the tracks of an audio CD.\n"
-    "FILE, a .WAV, .MID or .RMI file, is played at start.\n"
-    "\n"
-    "  --help     print this text and end\n"
-    "  --version  print the version and end\n"
-    "\n"
-    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/sonabar/SONABAR.INI\n"
-    "Environment: SONABAR_SOUNDFONT, SONABAR_CDROM, SDL_AUDIODRIVER\n"
-    "See sonabar(1) for more.\n";
+// The files it plays come from the table of audio types.
+std::string UsageText()
+{
+    const std::string played = "FILE, a " + PlayedExtensionsText() + " file, is played at start.\n";
+    return "Usage: sonabar [FILE]\n"
+           "       sonabar --help | --version\n"
+           "\n"
+           "Plays the Wave and MIDI files of a folder, or the tracks of an audio CD.\n" +
+           played +
+           "\n"
+           "  --help     print this text and end\n"
+           "  --version  print the version and end\n"
+           "\n"
+           "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/sonabar/SONABAR.INI\n"
+           "Environment: SONABAR_SOUNDFONT, SONABAR_CDROM, SDL_AUDIODRIVER\n"
+           "See sonabar(1) for more.\n";
+}
 
 // Answers --help and --version given as the only argument; false for any
 // other command line, whose argument is a file.
@@ -31,7 +36,7 @@ bool AnswerInfoOption(int &exitCode)
         return false;
     const std::string option = ParamStr(1);
     if (option == "--help")
-        std::fputs(UsageText, stdout);
+        std::fputs(UsageText().c_str(), stdout);
     else if (option == "--version")
         std::fputs("sonabar " SONABAR_VERSION "\n", stdout);
     else

@@ -1,51 +1,64 @@
 #include "dialogs/file_dlg.h"
 
 #include "platform/kernel/kernel.h"
+#include "shared/audio_types.h"
 #include "shared/globals.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
+#include <span>
 
 namespace
 {
 
-// The file types: each description, and the patterns of its pair.
-constexpr char WaveFilesText[] = "Wave Files (*.WAV)";
-constexpr char MidiFilesText[] = "MIDI Files (*.MID;*.RMI)";
-constexpr char MidiFilesPatterns[] = "*.MID;*.RMI";
-constexpr char CdAudioText[] = "CD Audio";
 constexpr char PlayListText[] = "Play List (*.LST)";
 constexpr char PlayListPattern[] = "*.LST";
 
-// The texts one after the other, each with its NUL; an empty last text closes
-// the table.
-template <std::size_t... N>
-constexpr std::array<char, (N + ...)> FilterTable(const char (&...texts)[N])
+// The audio types in the order each table offers them.
+constexpr const AudioType *WaveFirstOrder[] = {&WaveType, &MidiType, &CdType};
+constexpr const AudioType *MidiFirstOrder[] = {&MidiType, &WaveType, &CdType};
+
+// Each pair's description and patterns one after the other, each with its
+// NUL; the Play List pair closes the audio types' tables, and an empty text
+// closes every table.
+std::string FilterTable(std::span<const AudioType *const> types)
 {
-    std::array<char, (N + ...)> table{};
-    std::size_t at = 0;
-    ((std::copy_n(texts, N, table.begin() + at), at += N), ...);
+    std::string table;
+    for (const AudioType *type : types) {
+        table.append(type->dialogText).push_back('\0');
+        table.append(ListedPatterns(*type)).push_back('\0');
+    }
+    table.append(PlayListText).push_back('\0');
+    table.append(PlayListPattern).push_back('\0');
+    table.push_back('\0');
     return table;
 }
 
-constexpr auto WaveFirstTable =
-    FilterTable(WaveFilesText, WavePattern, MidiFilesText, MidiFilesPatterns, CdAudioText,
-                CdPattern, PlayListText, PlayListPattern, "");
-constexpr auto MidiFirstTable =
-    FilterTable(MidiFilesText, MidiFilesPatterns, WaveFilesText, WavePattern, CdAudioText,
-                CdPattern, PlayListText, PlayListPattern, "");
-constexpr auto PlayListTable = FilterTable(PlayListText, PlayListPattern, "");
+const std::string &WaveFirstTable()
+{
+    static const std::string table = FilterTable(WaveFirstOrder);
+    return table;
+}
+const std::string &MidiFirstTable()
+{
+    static const std::string table = FilterTable(MidiFirstOrder);
+    return table;
+}
+const std::string &PlayListTable()
+{
+    static const std::string table = FilterTable({});
+    return table;
+}
 
 // The pair the dialog opens with: the current audio type's, so that a Cancel
 // with the type list untouched keeps it.  Only CD mode's pair is not first.
 DWORD PreselectedPair(const char *table)
 {
-    if (!IsCdType())
+    const AudioType *current = CurrentAudioType();
+    if (!current)
         return 1;
     DWORD index = 1;
     for (const char *p = table; *p; ++index) {
-        if (std::strcmp(p, CdAudioText) == 0)
+        if (std::strcmp(p, current->dialogText) == 0)
             return index;
         p += std::strlen(p) + 1;
         p += std::strlen(p) + 1;
@@ -55,9 +68,9 @@ DWORD PreselectedPair(const char *table)
 
 } // namespace
 
-const char *const WaveFirstFilters = WaveFirstTable.data();
-const char *const MidiFirstFilters = MidiFirstTable.data();
-const char *const PlayListFilters = PlayListTable.data();
+const char *const WaveFirstFilters = WaveFirstTable().data();
+const char *const MidiFirstFilters = MidiFirstTable().data();
+const char *const PlayListFilters = PlayListTable().data();
 
 std::string ExpandFileName(const char *name)
 {
@@ -199,15 +212,12 @@ bool TFileDlg::RecordChosenType()
 {
     char text[51] = "";
     GetWindowText(GetDlgItem(HWindow, cmb1), text, sizeof text);
-    if (std::strcmp(text, WaveFilesText) == 0) {
-        CopyText(FileFilter, WavePattern);
-        Ofn.lpstrDefExt = "WAV";
-    } else if (std::strcmp(text, MidiFilesText) == 0) {
-        CopyText(FileFilter, MidiPattern);
-        Ofn.lpstrDefExt = "MID";
-    } else if (std::strcmp(text, CdAudioText) == 0) {
-        CopyText(FileFilter, CdPattern);
-        Ofn.lpstrDefExt = "CD";
+    for (const AudioType *type : AudioTypes) {
+        if (std::strcmp(text, type->dialogText) == 0) {
+            CopyText(FileFilter, type->filterKey);
+            Ofn.lpstrDefExt = DefaultExtension(*type);
+            break;
+        }
     }
     if (PlayingList)
         Ofn.lpstrDefExt = "LST";

@@ -4,6 +4,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "resources/ids.h"
+#include "shared/audio_types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,20 +18,6 @@ namespace
 
 constexpr std::size_t TrackLineSize = 32; // at most 31 characters
 constexpr int CopyBatchSize = 1024;
-
-// A whole decimal number, leading blanks allowed; anything else counts as 0.
-long WholeNumber(const char *text)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    if (!std::isdigit(static_cast<unsigned char>(*text)))
-        return 0;
-    char *end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0' ? n : 0;
-}
 
 } // namespace
 
@@ -54,10 +41,7 @@ void TPlayerWindow::FillEntries()
     ListFolder = GetCurrentDir();
     EnableWindow(GetDlgItem(HWindow, IdDeleteFile), TRUE);
 
-    SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(FileFilter));
-    if (IsMidiType())
-        SendMessage(HiddenList->HWindow, LB_DIR, DDL_READWRITE,
-                    reinterpret_cast<LPARAM>(RmiPattern));
+    ListFilesOfType(HiddenList->HWindow);
 
     ShowFileCount(HiddenList->GetCount());
 
@@ -99,8 +83,9 @@ void TPlayerWindow::FillEntries()
         // The directory, a separator and the pattern: at the root the
         // separator is doubled ("//*.WAV").
         std::string dirCaption = ListFolder + "/" + FileFilter;
-        if (IsMidiType())
-            dirCaption += std::string(";") + RmiPattern;
+        if (const AudioType *type = CurrentAudioType())
+            for (const std::string &pattern : ListItems(type->morePatterns))
+                dirCaption += ";" + pattern;
         DirLabel->SetText(dirCaption.c_str());
     }
 
@@ -186,7 +171,7 @@ void TPlayerWindow::TakeSelectedFile()
 void TPlayerWindow::SelectWave()
 {
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_CHECKED);
-    CopyText(FileFilter, WavePattern);
+    CopyText(FileFilter, WaveType.filterKey);
     FillFileList();
     CdChainActive = false;
     MidiChainActive = false;
@@ -200,7 +185,7 @@ void TPlayerWindow::SelectMidi()
     CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_CHECKED);
     PlayingList = false;
     CdChainActive = false;
-    CopyText(FileFilter, MidiPattern);
+    CopyText(FileFilter, MidiType.filterKey);
     FillFileList();
     CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);
@@ -210,7 +195,7 @@ void TPlayerWindow::SelectCd()
 {
     CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_CHECKED);
     MidiChainActive = false;
-    CopyText(FileFilter, CdPattern);
+    CopyText(FileFilter, CdType.filterKey);
     FillFileList();
     CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);

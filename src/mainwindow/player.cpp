@@ -1,5 +1,5 @@
-// The player engine: a MIDI song on the sequencer under the alias "song", a
-// track of the audio CD on the "cdaudio" device.
+// The player engine: a song on its device under the alias "song", a Wave
+// sound, a track of the audio CD on the "cdaudio" device.
 #include "mainwindow/player.h"
 
 #include "mainwindow/player_window.h"
@@ -8,45 +8,93 @@
 void ShowMciError(HWND owner)
 {
     mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
-    MessageBox(owner, MciReply, AppCaption, MB_OK);
+    ShowBox(owner, MciReply, AppCaption, MB_OK);
 }
+
+namespace
+{
+
+// The device of the song's type; any other file goes to the sequencer.
+const char *SongDevice(const char *path)
+{
+    const AudioType *type = AudioTypeOfFile(path);
+    return type && type->mciDevice ? type->mciDevice : MidiType.mciDevice;
+}
+
+} // namespace
 
 DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback)
 {
     // The path goes in quotes: a blank or a word like "wait" in a Linux file
     // name must not change what the command does.
-    wsprintf(MciReply, sizeof MciReply, "open sequencer!\"%s\" alias song", path);
+    wsprintf(MciReply, sizeof MciReply, "open %s!\"%s\" alias song", SongDevice(path), path);
     LastMciError = mciSendString(MciReply, nullptr, 0, 0);
     if (LastMciError == 0)
         LastMciError = mciSendString(playCommand, nullptr, 0, callback);
     return LastMciError;
 }
 
-void CloseCdDevice()
+FilePlay PlaySong(const char *path, const char *playCommand, HWND window)
+{
+    // The song's own copy of the name, whatever its caller's text does
+    // meanwhile.
+    char name[PATHBUFSIZE];
+    CopyText(name, path);
+
+    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, window);
+    // A failed open plays nothing; a failed play leaves the song open, silent.
+    if (OpenAndPlaySong(name, playCommand, window) != 0) {
+        ShowMciError(window);
+        return FilePlay::SongFailed;
+    }
+    return FilePlay::SongPlays;
+}
+
+FilePlay PlayFile(const AudioType *type, const char *path, UINT soundFlags, const char *songCommand,
+                  HWND window)
+{
+    switch (HowItPlays(type)) {
+    case PlayedAs::Sound:
+        return sndPlaySound(path, soundFlags) ? FilePlay::SoundPlays : FilePlay::SoundFailed;
+    case PlayedAs::Song:
+        return PlaySong(path, songCommand, window);
+    case PlayedAs::Track:
+    case PlayedAs::Nothing:
+        break;
+    }
+    return FilePlay::Nothing;
+}
+
+void TPlayerWindow::CloseCdDevice()
 {
     mciSendCommand(CdDeviceId, MCI_CLOSE, 0, nullptr);
     // A closed device's id may come back for another device: forget it.
     CdDeviceId = 0;
 }
 
+FilePlay TPlayerWindow::StopEnabledFor(FilePlay played)
+{
+    // A song that plays can be stopped; a sound's Stop button is its caller's.
+    if (played == FilePlay::SongPlays)
+        StopButton->Enable(true);
+    return played;
+}
+
 void TPlayerWindow::PlayMidi(const char *fileName)
 {
-    char name[PATHBUFSIZE];
-    CopyText(name, fileName);
+    StopEnabledFor(PlaySong(fileName, PlayNotifyCommand, HWindow));
+}
 
-    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, HWindow);
-    // A failed open plays nothing; a failed play leaves the song open, silent.
-    if (OpenAndPlaySong(name, "play song notify", HWindow) != 0) {
-        ShowMciError(HWindow);
-        return;
-    }
-    StopButton->Enable(true);
+FilePlay TPlayerWindow::PlayFile(const AudioType *type, const char *path, UINT soundFlags,
+                                 const char *songCommand)
+{
+    return StopEnabledFor(::PlayFile(type, path, soundFlags, songCommand, HWindow));
 }
 
 DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, int position)
 {
     MCI_OPEN_PARMS open;
-    open.lpstrDeviceType = "cdaudio";
+    open.lpstrDeviceType = CdType.mciDevice;
     DWORD result = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, &open);
     if (result != 0)
         return result;

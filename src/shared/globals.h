@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "shared/audio_types.h"
 
 #include <cstddef>
 #include <string>
@@ -24,16 +25,17 @@ constexpr const char *VolumeKey = "Volume"; // the output's volume in percent
 constexpr const char *AppCaption = "Sonabar";
 constexpr const char *HelpFile = "Sonabar.HLP";
 
-// The audio types as FileFilter holds them, which are also the patterns of
-// the files listed; a MIDI list shows RMI files too.
-constexpr char WavePattern[] = "*.WAV";
-constexpr char MidiPattern[] = "*.MID";
-constexpr char RmiPattern[] = "*.RMI";
-constexpr char CdPattern[] = "*.CD";
-
 // The song on the sequencer, as the MCI commands of every room name it.
 constexpr const char *CloseSongCommand = "Close Song";
 constexpr const char *StopSongCommand = "Stop Song";
+// The song plays from its start, its end notified later, or before the
+// command returns.
+constexpr const char *PlayNotifyCommand = "play song notify";
+constexpr const char *PlayWaitCommand = "play song wait";
+
+// What playing a file by its kind came to: Nothing when its type plays no
+// files, or it has none.
+enum class FilePlay { Nothing, SoundPlays, SoundFailed, SongPlays, SongFailed };
 
 // Texts of the boxes the rooms share.
 constexpr const char *CannotPlayText = "Cannot play this file.";
@@ -51,14 +53,9 @@ extern bool PlayingList;
 
 // Shared player state
 extern DWORD LastMciError;
-extern DWORD CdDeviceId;
 extern char MciReply[MciReplySize];
-extern bool MidiChainActive;
-extern LONG MidiChainIndex;
-extern bool CdChainActive;
-extern LONG CdChainIndex;
 
-// The current audio type, from FileFilter.
+// The current audio type, from FileFilter (the table is audio_types.h).
 bool IsWaveType();
 bool IsMidiType();
 bool IsCdType();
@@ -78,18 +75,40 @@ void SplitPath(const char *path, char *dir, std::size_t dirSize, char *name, std
 std::string JoinPath(const std::string &dir, const char *name);
 // The extension of a path, as SplitPath finds it.
 void PathExtension(const char *path, char (&ext)[PATHBUFSIZE]);
-// The sound type of a file, told by its extension alone.
 // The sound output's master volume, 0 to 100.
 void SetVolumePercent(int percent);
 int VolumePercent();
+// The volume the settings keep: a whole number from 1 to 100; anything else,
+// or none, is 100, so no start is ever silent by a setting.
+int KeptVolumePercent();
 
+// The sound type of a file, told by its extension alone.
 bool IsWaveName(const char *path);
-bool IsMidiName(const char *path); // ".MID" or ".RMI"
+bool IsMidiName(const char *path);
 // True when two texts are equal without regard to case.
 bool SameText(const char *a, const char *b);
+// A whole decimal number, blanks around it allowed; anything else counts as 0.
+long WholeNumber(const char *text);
 
 // User-interface helpers
 void ShowHourglass();
+// Lists the current directory's ordinary files of FileFilter into a list box,
+// and those of the patterns its audio type adds.
+void ListFilesOfType(HWND listBox);
 void ToggleMenuCheck(WORD menu, UINT command);
 bool IsMenuChecked(WORD menu, UINT command);
 int BeepMessage(HWND owner, const char *text, const char *caption, UINT style);
+// A box as MessageBox shows it.
+int ShowBox(HWND owner, const char *text, const char *caption, UINT style);
+// While one lives the program shows no box and sounds no beep: BeepMessage
+// and ShowBox answer IDCANCEL at once.  What the desktop's media controls
+// ask is done under one: a call that cannot act does nothing.
+class TNoBoxes
+{
+public:
+    TNoBoxes();
+    ~TNoBoxes();
+    TNoBoxes(const TNoBoxes &) = delete;
+    TNoBoxes &operator=(const TNoBoxes &) = delete;
+    static bool Active();
+};

@@ -70,6 +70,16 @@ TEST_F(FileListTest, AudioTypeCommandsSwitchTheListAndChecks)
     EXPECT_FALSE(Checked(CmMidi));
 }
 
+// A screen reader names the list by the directory line above it, whatever
+// that shows now.
+TEST_F(FileListTest, TheListIsNamedByTheDirectoryLine)
+{
+    Start();
+    EXPECT_EQ(AccessibleNameForTest(window->FileList->HWindow), GetCurrentDir() + "/*.WAV");
+    Choose(CmMidi);
+    EXPECT_EQ(AccessibleNameForTest(window->FileList->HWindow), GetCurrentDir() + "/*.MID;*.RMI");
+}
+
 // The track number at the start of a track line.
 int LineTrack(const std::string &line)
 {

@@ -35,6 +35,20 @@ echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# silent_wave FILE BYTES: a Wave file of silence, 8 kHz 8-bit mono, so BYTES
+# is its length in eighths of a millisecond.
+silent_wave() {
+  local bytes="$2"
+  {
+    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
+    le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
+    printf 'data'; le32 "$bytes"
+    head -c "$bytes" /dev/zero | tr '\0' '\200'
+  } >"$1"
+}
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+
 # press_key WINDOW KEY: sends the key's press to the window.  Only the press:
 # a key that closes the window leaves nothing for a release to go to, and
 # xdotool's complaint about a window that is gone says nothing about the
@@ -88,4 +102,44 @@ wait_for_title() {
     sleep 0.1
   done
   return 1
+}
+
+# wait_for_titled PID REGEX: the id of a window of the process whose title
+# matches, once it has the keyboard focus.
+wait_for_titled() {
+  local pid="$1" title="$2"
+  for _ in $(seq 1 300); do
+    local id
+    id="$(xdotool search --all --pid "$pid" --name "$title" 2>/dev/null | head -n1 || true)"
+    if [ -n "$id" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+keys() { xdotool key --delay 50 "$@" || true; }
+# close PID: Escape, typed once the main window has the keyboard focus.
+close() {
+  local pid="$1"
+  wait_for_titled "$pid" '^Sonabar$' >/dev/null || return 1
+  xdotool key Escape || true
+}
+
+# open_play_list_editor PID: the menu "Audio Type" (the second in the bar)
+# with the mouse, then its item "Play List..." by its letter once the menu is
+# open; returns once the editor (its title matching TITLE, by default that of
+# an editor with no list) has the keyboard focus.
+open_play_list_editor() {
+  local pid="$1" title="${2:-^Play List\$}" main
+  main="$(wait_for_titled "$pid" '^Sonabar$')" || return 1
+  xdotool mousemove --window "$main" 90 10 click 1 || true
+  for _ in $(seq 1 100); do
+    [ "$(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ] && break
+    sleep 0.1
+  done
+  keys p
+  wait_for_titled "$pid" "$title" >/dev/null
 }

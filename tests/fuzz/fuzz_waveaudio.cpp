@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (StatusMs(*song, mmsys::StatusItem::Position) > length)
         __builtin_trap();
     song->Stop(false);
-    song->Seek(mmsys::MciDevice::SeekTo::Position, DWORD(length / 2));
+    song->Seek(mmsys::SeekEnd::None, DWORD(length / 2));
     if (song->Play(std::nullopt, std::nullopt, 2) != 0)
         __builtin_trap();
     AdvanceTestClock(60);

@@ -1,6 +1,7 @@
 // The device modules load in a program that links the layer, each hands over
 // a table of this version serving what the loader lists, and MCI finds a
 // device through that list, whether its module is loaded or missing.
+#include "platform/kernel/testing.h"
 #include "platform/mmsystem/backends.h"
 #include "support/test_support.h"
 
@@ -100,7 +101,7 @@ TEST(DeviceModules, FoundByTypeOrByTheFilesExtension)
 int WrongAnswersWithoutModules()
 {
     testsupport::TempDir empty;
-    SetModuleDirectoryForTest(empty.path());
+    kernel::SetModuleDirectoryForTest(empty.path());
     const struct {
         const char *command;
         MCIERROR error;

@@ -76,6 +76,50 @@ protected:
     PlayLog log;
 };
 
+// MCI_STATUS in the command form: the item (of track N where track is not
+// 0), and the number it answered.
+inline MCIERROR CommandStatus(MCIDEVICEID id, DWORD item, DWORD track, DWORD &value)
+{
+    MCI_STATUS_PARMS p;
+    p.dwItem = item;
+    p.dwTrack = track;
+    const MCIERROR e =
+        mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM | (track ? MCI_TRACK : 0), &p);
+    value = p.dwReturn;
+    return e;
+}
+
+inline MCIERROR CommandSetTimeFormat(MCIDEVICEID id, DWORD format)
+{
+    MCI_SET_PARMS set;
+    set.dwTimeFormat = format;
+    return mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, &set);
+}
+
+// One status asked in both forms in a time format: the command form's
+// number, and the text of "status NAME COMMAND".
+struct StatusInBothForms {
+    DWORD format;
+    DWORD item, track, value;
+    const char *command, *reply;
+};
+
+inline void ExpectStatusInBothForms(MCIDEVICEID id, const std::string &name,
+                                    const std::vector<StatusInBothForms> &cases)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(CommandSetTimeFormat(id, c.format), 0u);
+        DWORD value = 0;
+        ASSERT_EQ(CommandStatus(id, c.item, c.track, value), 0u);
+        EXPECT_EQ(value, c.value);
+        char reply[64] = "";
+        const std::string command = "status " + name + " " + c.command;
+        ASSERT_EQ(mciSendString(command.c_str(), reply, sizeof reply, 0), 0u);
+        EXPECT_EQ(std::string(reply), c.reply);
+    }
+}
+
 // The window a song's notifications go to.
 inline constexpr HWND kWindow = 7;
 

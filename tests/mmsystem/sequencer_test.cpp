@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 using Events = std::vector<std::string>;
 
@@ -84,6 +87,41 @@ TEST_F(SequencerTest, StatusPositionIsKeptAcrossStop)
     EXPECT_EQ(lastReply, "1250");
     ASSERT_EQ(Send("status song mode"), 0u);
     EXPECT_EQ(lastReply, "stopped");
+}
+
+// A seek moves a stopped song without a sound; one that plays stops first.
+TEST_F(SequencerTest, SeekMovesThePositionAndLeavesTheSongStopped)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    Send("play song");
+    AdvanceTestClock(500);
+    Send("stop song");
+    log.Take();
+    const struct {
+        const char *command;
+        MCIERROR error;
+        const char *position;
+    } steps[] = {
+        {"seek song to 1000", 0, "1000"},      {"Seek Song To End", 0, "1500"},
+        {"seek song to start", 0, "0"},        {"seek song to 1501", MCIERR_OUTOFRANGE, "0"},
+        {"seek song to 1500 wait", 0, "1500"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.command);
+        EXPECT_EQ(Send(step.command), step.error);
+        ASSERT_EQ(Send("status song position"), 0u);
+        EXPECT_EQ(lastReply, step.position);
+        ASSERT_EQ(Send("status song mode"), 0u);
+        EXPECT_EQ(lastReply, "stopped");
+    }
+    EXPECT_TRUE(log.Take().empty());
+    Send("play song from 200");
+    AdvanceTestClock(300);
+    ASSERT_EQ(Send("seek song to 500"), 0u);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(Send("status song position"), 0u);
+    EXPECT_EQ(lastReply, "500");
+    EXPECT_EQ(log.Take(), (Events{"midi-play " + song, "midi-stop " + song}));
 }
 
 TEST_F(SequencerTest, WaitReturnsAtTheEndAndLeavesTheSongOpen)
@@ -194,6 +232,32 @@ TEST_F(SequencerTest, NoSoundFontSaysSo)
     EXPECT_NE(std::string(text).find("SONABAR_SOUNDFONT"), std::string::npos);
     unsetenv("SONABAR_SOUNDFONT");
     EXPECT_EQ(OpenSong(song), 0u);
+}
+
+// Loading the SoundFont leaves no threads behind (a team of them would spin
+// on every core after the load), and what it loaded plays.
+TEST_F(SequencerTest, LoadingTheSoundFontLeavesNoThreads)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one CPU: a team would be this thread alone";
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    mmsys::ForgetSoundFontForTest();
+    double energy = 0;
+    CaptureEnergy(energy);
+    // On a thread of its own, which no earlier load has given a team.
+    std::ptrdiff_t before = 0, after = 0;
+    std::thread([&] {
+        before = threads();
+        EXPECT_EQ(OpenSong(song), 0u);
+        after = threads();
+    }).join();
+    EXPECT_EQ(after, before);
+    Send("play song");
+    AdvanceTestClock(300);
+    EXPECT_GT(energy, 1.0);
 }
 
 // With a listener at the mixer the song is rendered by FluidSynth; its

@@ -325,6 +325,17 @@ TEST_F(WaveAudioTest, SeeksAndPositionsInBothTimeFormats)
     ASSERT_EQ(Send("seek song to 500"), 0u);
     EXPECT_EQ(Flags(), kAborted);
     EXPECT_EQ(Ask("status song position"), "500");
+    // A paused song stays paused, and plays on from where it was sought.
+    Send("play song");
+    AdvanceTestClock(100);
+    ASSERT_EQ(Send("pause song"), 0u);
+    ASSERT_EQ(Send("seek song to 2000"), 0u);
+    EXPECT_EQ(Ask("status song mode"), "paused");
+    EXPECT_EQ(Ask("status song position"), "2000");
+    Capture();
+    ASSERT_EQ(Send("resume song"), 0u);
+    AdvanceTestClock(100);
+    EXPECT_TRUE(heardFrom(2000, 0, 100 * kFramesPerMs));
     // Refused, a seek changes nothing.
     Send("play song");
     EXPECT_EQ(Send("seek song to 3001"), MCIERR_OUTOFRANGE);
@@ -336,6 +347,62 @@ TEST_F(WaveAudioTest, SeeksAndPositionsInBothTimeFormats)
     EXPECT_EQ(Ask("status song position"), "3000");
     EXPECT_EQ(Ask("status song length track 1"), "3000");
     EXPECT_EQ(Send("status song length track 2"), MCIERR_OUTOFRANGE);
+}
+
+// Status in the command form answers in numbers, in the device's time
+// format, as the string form answers in text; one song is one track.  Asked
+// in milliseconds as the media controls ask, the device keeps its own format.
+TEST_F(WaveAudioTest, StatusInTheCommandFormAnswersInTheTimeFormat)
+{
+    ASSERT_EQ(OpenSong(Music("tone.flac", kFlac, 44100, Tone(44100, 3000, 440))), 0u);
+    Send("play song");
+    AdvanceTestClock(1400); // 1 s and 30 of 75
+    auto status = [&](DWORD item, DWORD track, DWORD &value) {
+        return mmtest::CommandStatus(songId, item, track, value);
+    };
+    const DWORD msf = MCI_FORMAT_MSF, ms = MCI_FORMAT_MILLISECONDS;
+    mmtest::ExpectStatusInBothForms(
+        songId, "song",
+        {
+            {ms, MCI_STATUS_POSITION, 0, 1400, "position", "1400"},
+            {ms, MCI_STATUS_LENGTH, 0, 3000, "length", "3000"},
+            {ms, MCI_STATUS_POSITION, 1, 0, "position track 1", "0"},
+            {ms, MCI_STATUS_LENGTH, 1, 3000, "length track 1", "3000"},
+            {ms, MCI_STATUS_CURRENT_TRACK, 0, 1, "current track", "1"},
+            {ms, MCI_STATUS_NUMBER_OF_TRACKS, 0, 1, "number of tracks", "1"},
+            {ms, MCI_STATUS_MODE, 0, MCI_MODE_PLAY, "mode", "playing"},
+            {ms, MCI_STATUS_READY, 0, TRUE, "ready", "true"},
+            {ms, MCI_STATUS_MEDIA_PRESENT, 0, TRUE, "media present", "true"},
+            {ms, MCI_STATUS_TIME_FORMAT, 0, ms, "time format", "milliseconds"},
+            // An MSF value packs as TMSF's first three.
+            {msf, MCI_STATUS_POSITION, 0, MCI_MAKE_TMSF(0, 1, 30, 0), "position", "00:01:30"},
+            {msf, MCI_STATUS_LENGTH, 0, MCI_MAKE_TMSF(0, 3, 0, 0), "length", "00:03:00"},
+            {msf, MCI_STATUS_LENGTH, 1, MCI_MAKE_TMSF(0, 3, 0, 0), "length track 1", "00:03:00"},
+            {msf, MCI_STATUS_TIME_FORMAT, 0, msf, "time format", "msf"},
+        });
+    DWORD value = 0;
+    EXPECT_EQ(status(MCI_STATUS_POSITION, 2, value), MCIERR_OUTOFRANGE);
+
+    // The media controls' question: the format, milliseconds for the
+    // answer, the format put back.
+    DWORD format = 0;
+    ASSERT_EQ(status(MCI_STATUS_TIME_FORMAT, 0, format), 0u);
+    EXPECT_EQ(format, msf);
+    ASSERT_EQ(mmtest::CommandSetTimeFormat(songId, ms), 0u);
+    ASSERT_EQ(status(MCI_STATUS_POSITION, 0, value), 0u);
+    EXPECT_EQ(value, 1400u);
+    ASSERT_EQ(status(MCI_STATUS_LENGTH, 0, value), 0u);
+    EXPECT_EQ(value, 3000u);
+    ASSERT_EQ(mmtest::CommandSetTimeFormat(songId, format), 0u);
+    EXPECT_EQ(Ask("status song time format"), "msf");
+
+    // Paused and stopped, as the mode says them.
+    ASSERT_EQ(Send("pause song"), 0u);
+    ASSERT_EQ(status(MCI_STATUS_MODE, 0, value), 0u);
+    EXPECT_EQ(value, MCI_MODE_PAUSE);
+    ASSERT_EQ(Send("stop song"), 0u);
+    ASSERT_EQ(status(MCI_STATUS_MODE, 0, value), 0u);
+    EXPECT_EQ(value, MCI_MODE_STOP);
 }
 
 // The media controls' messages: MCI_SET, MCI_PLAY from and to, MCI_SEEK.
@@ -355,9 +422,7 @@ TEST_F(WaveAudioTest, CommandMessagesSeekAndPlayParts)
     EXPECT_EQ(mciSendCommand(songId, MCI_SEEK, MCI_TO, &seek), MCIERR_OUTOFRANGE);
     EXPECT_EQ(Ask("status song position"), "1000");
 
-    MCI_SET_PARMS set;
-    set.dwTimeFormat = MCI_FORMAT_MSF;
-    ASSERT_EQ(mciSendCommand(songId, MCI_SET, MCI_SET_TIME_FORMAT, &set), 0u);
+    ASSERT_EQ(mmtest::CommandSetTimeFormat(songId, MCI_FORMAT_MSF), 0u);
     Capture();
     MCI_PLAY_PARMS play;
     play.dwCallback = kWindow;

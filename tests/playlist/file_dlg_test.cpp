@@ -3,6 +3,7 @@
 #include "play_list_fixture.h"
 
 #include "dialogs/file_dlg.h"
+#include "shared/audio_types.h"
 
 #include <climits>
 #include <cstring>
@@ -34,6 +35,42 @@ TEST(ExpandFileName, MakesNamesWholeWithoutDotSteps)
                           Case{"/a/b/", "/a/b/"}, Case{"/a/b/..", "/a/"}, Case{"/..", "/"},
                           Case{"//a//B.LST", "/a/B.LST"}}) {
         EXPECT_EQ(ExpandFileName(c.name), c.expected) << c.name;
+    }
+}
+
+// A table's bytes up to and with the empty text that closes it.
+std::string TableBytes(const char *table)
+{
+    const char *p = table;
+    while (*p) {
+        p += std::strlen(p) + 1;
+        p += std::strlen(p) + 1;
+    }
+    return std::string(table, static_cast<std::size_t>(p + 1 - table));
+}
+
+TEST(FileDlgTables, OfferEachAudioTypeOnceAndThePlayListLast)
+{
+    const char waveFirst[] = "Wave Files (*.WAV)\0*.WAV\0MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
+                             "CD Audio\0*.CD\0Play List (*.LST)\0*.LST\0";
+    const char midiFirst[] = "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0Wave Files (*.WAV)\0*.WAV\0"
+                             "CD Audio\0*.CD\0Play List (*.LST)\0*.LST\0";
+    const char playList[] = "Play List (*.LST)\0*.LST\0";
+    EXPECT_EQ(TableBytes(WaveFirstFilters), std::string(waveFirst, sizeof waveFirst));
+    EXPECT_EQ(TableBytes(MidiFirstFilters), std::string(midiFirst, sizeof midiFirst));
+    EXPECT_EQ(TableBytes(PlayListFilters), std::string(playList, sizeof playList));
+    // A type of the table that one of them left out could never be chosen.
+    for (const char *table : {WaveFirstFilters, MidiFirstFilters}) {
+        for (const AudioType *type : AudioTypes) {
+            int offered = 0;
+            for (const char *p = table; *p;) {
+                const std::string description = p;
+                p += description.size() + 1;
+                offered += description == type->dialogText && p == ListedPatterns(*type);
+                p += std::strlen(p) + 1;
+            }
+            EXPECT_EQ(offered, 1) << type->dialogText;
+        }
     }
 }
 

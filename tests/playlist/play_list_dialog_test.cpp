@@ -61,6 +61,16 @@ TPlayListDialog *RunningEditor(TWindowsObject *window)
     return nullptr;
 }
 
+// A screen reader names each list by the heading over it, not by the
+// folder or entry captions between.
+TEST_F(EditorTest, ItsListsAreNamedByTheirHeadings)
+{
+    Start();
+    OpenEditor();
+    EXPECT_EQ(AccessibleNameForTest(editor->FilesBox->HWindow), "Files to Choose From");
+    EXPECT_EQ(AccessibleNameForTest(editor->PlayBox->HWindow), "Play List");
+}
+
 TEST_F(EditorTest, ButtonsBuildTheList)
 {
     for (const char *name : {"b.wav", "a.WAV", "c.wav"})

@@ -9,9 +9,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMenuBar>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,7 +75,8 @@ const DialogTemplate KeysDialog{"KEYS",
                                 },
                                 15};
 
-// Narrow controls for long texts; the last list box scrolls sideways.
+// Narrow controls for long texts; the last list box scrolls sideways, and the
+// last static is a label.
 const DialogTemplate NarrowDialog{
     "NARROW",
     "Narrow",
@@ -88,6 +91,33 @@ const DialogTemplate NarrowDialog{
         {20, K::Static, "", 4, 4, 60, 8, WS_VISIBLE | SS_LEFT},
         {21, K::ListBox, "", 4, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL},
         {22, K::ListBox, "", 70, 16, 60, 60, WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL},
+        {-1, K::Static, "A label far wider than its room", 134, 4, 20, 8, WS_VISIBLE | SS_LEFT},
+    }};
+
+// Lists and an edit field with their labels: two headings over two lists
+// with a caption the program fills between them, a list whose only label is
+// such a caption, and a field whose label stands before it on its row.
+const DialogTemplate LabelledDialog{
+    "LABELLED",
+    "Labelled",
+    nullptr,
+    nullptr,
+    10,
+    10,
+    200,
+    90,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {
+        {-1, K::Static, "Files to Choose From", 4, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {-1, K::Static, "Chosen", 70, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {30, K::Static, "/some/folder/*.WAV", 4, 13, 126, 8, WS_VISIBLE | SS_LEFT},
+        {31, K::ListBox, "", 4, 23, 60, 40, Tab | WS_BORDER | LBS_NOTIFY},
+        {32, K::ListBox, "", 70, 23, 60, 40, Tab | WS_BORDER},
+        {33, K::Static, "Directory", 136, 4, 60, 8, WS_VISIBLE | SS_LEFT},
+        {34, K::ListBox, "", 136, 13, 60, 50, WS_VISIBLE | WS_BORDER},
+        {-1, K::Static, "&Name:", 4, 70, 30, 8, WS_VISIBLE | SS_LEFT},
+        {35, K::Edit, "typed", 36, 68, 60, 12, Tab | WS_BORDER},
+        {36, K::Button, "&Go", 100, 68, 30, 14, Tab},
     }};
 
 const MenuTemplate TestMenu{
@@ -95,7 +125,10 @@ const MenuTemplate TestMenu{
     {{"&File", {{"&Checked", 201, MF_CHECKED}, {nullptr, 0, MF_SEPARATOR}, {"&Plain", 202, 0}}}}};
 
 const ResourceTable Resources{
-    {&PlainDialog, &DefaultButtonDialog, &KeysDialog, &NarrowDialog}, {&TestMenu}, {}, {}};
+    {&PlainDialog, &DefaultButtonDialog, &KeysDialog, &NarrowDialog, &LabelledDialog},
+    {&TestMenu},
+    {},
+    {}};
 
 // Records what reaches a window's procedure.
 struct Recorder {
@@ -173,10 +206,19 @@ TEST_F(DialogTest, MadeFromTemplateWithControlsInOrder)
     EXPECT_STREQ(text, "&One");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 13)));
     EXPECT_EQ(GetDlgItem(dlg, 99), 0);
-    const SIZE base = GetDialogBaseUnits(dlg);
+    // A dialog unit is a quarter of the average letter width of the
+    // dialog's font, unrounded, and an eighth of its line height.
+    const QFont font = user::WidgetOf(dlg)->font();
+    const double letterWidth = QFontMetricsF(font).horizontalAdvance(
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                               52;
+    const int lineHeight = QFontMetrics(font).height();
     const SIZE client = GetClientSize(dlg);
-    EXPECT_EQ(client.cx, 120 * base.cx / 4);
-    EXPECT_EQ(client.cy, 80 * base.cy / 8);
+    EXPECT_EQ(client.cx, std::lround(120 * letterWidth / 4));
+    EXPECT_EQ(client.cy, 80 * lineHeight / 8);
+    const SIZE base = GetDialogBaseUnits(dlg);
+    EXPECT_EQ(base.cx, std::lround(letterWidth));
+    EXPECT_EQ(base.cy, lineHeight);
 }
 
 struct KeyCase {
@@ -301,6 +343,80 @@ TEST_F(DialogTest, ControlsAreNamedForScreenReadersByTheirText)
     SetWindowText(GetDlgItem(dlg, 11), "Re&sume");
     EXPECT_EQ(user::WidgetOf(GetDlgItem(dlg, 11))->accessibleName().toStdString(), "Resume");
     EXPECT_EQ(user::WidgetOf(dlg)->accessibleName().toStdString(), "Plain");
+}
+
+struct NameCase {
+    int id;
+    const char *name;
+};
+
+// A control without a text of its own takes its label's: the nearest static
+// above it or before it on its row, a fixed label before a caption the
+// program fills in; its own text, an edit field's, is not its name.
+TEST_F(DialogTest, ListsAndFieldsAreNamedByTheirLabels)
+{
+    Recorder rec;
+    HWND dlg = Make("LABELLED", rec);
+    const NameCase cases[] = {
+        {31, "Files to Choose From"},
+        {32, "Chosen"},
+        {34, "Directory"},
+        {35, "Name:"}, // the accelerator is not spoken
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(AccessibleNameForTest(GetDlgItem(dlg, c.id)), c.name) << c.id;
+
+    // The name follows the caption that gives it; a heading stays.
+    SetWindowText(GetDlgItem(dlg, 33), "/music/*.MID");
+    SetWindowText(GetDlgItem(dlg, 30), "/other/*.MID");
+    EXPECT_EQ(AccessibleNameForTest(GetDlgItem(dlg, 34)), "/music/*.MID");
+    EXPECT_EQ(AccessibleNameForTest(GetDlgItem(dlg, 31)), "Files to Choose From");
+}
+
+// Every object of a window's accessible tree that says it is focused.
+void CollectFocused(QAccessibleInterface *access, std::vector<std::string> &focused)
+{
+    if (!access)
+        return;
+    if (access->state().focused)
+        focused.push_back(access->text(QAccessible::Name).toStdString());
+    for (int i = 0; i < access->childCount(); ++i)
+        CollectFocused(access->child(i), focused);
+}
+
+// The caret's entry is focused while its box has the focus, and only then:
+// one object at a time says it holds the focus.
+TEST_F(DialogTest, AListEntryIsFocusedOnlyWhileItsBoxHasTheFocus)
+{
+    Recorder rec;
+    HWND dlg = Make("LABELLED", rec);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    const HWND list = GetDlgItem(dlg, 31);
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendDlgItemMessage(dlg, 32, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x.wav"));
+    SendDlgItemMessage(dlg, 32, LB_SETCURSEL, 0, 0);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(user::WidgetOf(list));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->childCount(), 3);
+    const auto focusedNow = [&] {
+        std::vector<std::string> focused;
+        CollectFocused(QAccessible::queryAccessibleInterface(user::WidgetOf(dlg)), focused);
+        return focused;
+    };
+
+    QApplication::setActiveWindow(user::WidgetOf(dlg));
+    SetFocus(list);
+    UserSelectListEntry(list, 1);
+    ASSERT_TRUE(user::WidgetOf(list)->hasFocus());
+    EXPECT_TRUE(box->child(1)->state().focused);
+    EXPECT_TRUE(box->child(1)->state().selected);
+    EXPECT_EQ(box->child(1)->text(QAccessible::Name).toStdString(), "b.wav");
+
+    SetFocus(GetDlgItem(dlg, 36));
+    EXPECT_FALSE(box->child(1)->state().focused);
+    EXPECT_TRUE(box->child(1)->state().selected);
+    EXPECT_EQ(focusedNow(), std::vector<std::string>{"Go"});
 }
 
 TEST_F(DialogTest, TemplateWindowsAreNotResizable)
@@ -525,6 +641,11 @@ TEST_F(DialogTest, TextsWiderThanTheirControlShowTheirEndAndStayWhole)
 
     // A box that scrolls sideways shows the whole entry, to scroll to.
     EXPECT_EQ(ShownTextForTest(GetDlgItem(dlg, 22), 0), whole);
+
+    // A label is never elided.
+    const HWND fixed = user::Record(dlg)->controls.back();
+    EXPECT_EQ(ShownTextForTest(fixed), "A label far wider than its room");
+    EXPECT_EQ(ToolTipForTest(fixed), "");
 }
 
 TEST_F(DialogTest, ButtonClickPostsCommandWithControlAndCode)

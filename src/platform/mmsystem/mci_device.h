@@ -36,11 +36,10 @@ public:
                           std::uint64_t play) = 0;
     // Stops (or pauses) keeping the position; currentPlay becomes 0.
     virtual MCIERROR Stop(bool pause) = 0;
-    // Stops and moves to a position in the device's time format, or to the
-    // start or the end.  Checks first: on an error nothing changes.  A
-    // device that cannot seek refuses it.
-    enum class SeekTo { Position, Start, End };
-    virtual MCIERROR Seek(SeekTo, DWORD) { return MCIERR_UNSUPPORTED_FUNCTION; }
+    // Stops a play and moves the position to the start, the end or `to` (in
+    // the device's time format); a paused device stays paused.  Checks
+    // first: on an error nothing changes.
+    virtual MCIERROR Seek(SeekEnd where, DWORD to) = 0;
     virtual MCIERROR Status(const MciRequest &request, std::string &reply) = 0;
     virtual MCIERROR SetTimeFormat(DWORD format) = 0;
     virtual DWORD TimeFormat() const = 0;

@@ -156,17 +156,17 @@ MCIERROR SeekKeyword(Words &w, MciRequest &out)
 {
     if (!w.At("to"))
         return MCIERR_UNRECOGNIZED_KEYWORD;
-    if (out.to || out.toStart || out.toEnd)
+    if (out.to || out.seekEnd != SeekEnd::None)
         return MCIERR_DUPLICATE_FLAGS;
-    if (w.At("start", 1) || w.At("end", 1)) {
-        (w.At("start", 1) ? out.toStart : out.toEnd) = true;
-        w.Step();
-        return 0;
-    }
     std::string value;
     if (MCIERROR e = w.Value(value))
         return e;
-    out.to = value;
+    if (kernel::EqualsNoCase(value, "start"))
+        out.seekEnd = SeekEnd::Start;
+    else if (kernel::EqualsNoCase(value, "end"))
+        out.seekEnd = SeekEnd::End;
+    else
+        out.to = value;
     return 0;
 }
 
@@ -231,14 +231,14 @@ MCIERROR SetKeyword(Words &w, MciRequest &out)
     return 0;
 }
 
+bool HasSeekTarget(const MciRequest &r)
+{
+    return r.to || r.seekEnd != SeekEnd::None;
+}
+
 bool HasStatusItem(const MciRequest &r)
 {
     return r.item != StatusItem::None;
-}
-
-bool HasSeekTarget(const MciRequest &r)
-{
-    return r.to || r.toStart || r.toEnd;
 }
 
 bool HasTimeFormat(const MciRequest &r)

@@ -14,6 +14,9 @@ namespace mmsys
 
 enum class MciVerb { Open, Close, Play, Seek, Stop, Pause, Resume, Status, Set };
 
+// Where "seek ... to" goes besides a position.
+enum class SeekEnd { None, Start, End };
+
 enum class StatusItem {
     None,
     NumberOfTracks,
@@ -37,7 +40,7 @@ struct MciRequest {
     bool wait = false;
     bool shareable = false;
     std::optional<std::string> from, to; // positions as written
-    bool toStart = false, toEnd = false; // seek: "to start", "to end"
+    SeekEnd seekEnd = SeekEnd::None;     // seek: "to start", "to end"
     StatusItem item = StatusItem::None;
     std::optional<std::string> track; // "length track N", "position track N"
     std::optional<DWORD> timeFormat;  // set ... time format

@@ -45,7 +45,8 @@ namespace mmsys
 // Resets the cached SoundFont so a test can try another search.
 void ForgetSoundFontForTest();
 
-// Looks for the device modules in dir instead (an empty text puts the search
-// back).  Only a module not loaded yet is affected.
-void SetModuleDirectoryForTest(std::string dir);
+// How many of the mixer's outputs have a device open; how long an output
+// stays open once silent and unused (0 puts the rule back).
+int OpenOutputsForTest();
+void SetOutputIdleCloseForTest(std::uint64_t milliseconds);
 } // namespace mmsys

@@ -79,14 +79,16 @@ public:
         return CutSource(pause, pause ? "music-pause" : "music-stop");
     }
 
-    MCIERROR Seek(SeekTo to, DWORD value) override
+    MCIERROR Seek(SeekEnd where, DWORD to) override
     {
-        std::uint64_t frame = to == SeekTo::End ? frames_ : 0;
-        if (to == SeekTo::Position) {
-            if (MCIERROR e = ToFrame(value, frame))
+        std::uint64_t frame = where == SeekEnd::End ? frames_ : 0;
+        if (where == SeekEnd::None) {
+            if (MCIERROR e = ToFrame(to, frame))
                 return e;
         }
-        Stop(false);
+        // A play stops as by "stop"; a paused song stays paused.
+        if (currentPlay)
+            Stop(false);
         position_ = {frame, false};
         return 0;
     }

@@ -52,18 +52,24 @@ protected:
     }
 };
 
-// A static's text: where it is wider than the control, its middle is elided
-// so its end (a file name) stays in sight, and the whole text is its
-// tooltip.  text(), WM_GETTEXT and the accessible name keep the whole text.
+// A static's text.  A label (a static the program never addresses, so its
+// text is the template's) is drawn whole, as the platform draws it.  What the
+// program puts in a static of its own (a path, a file name) has its middle
+// elided where it is wider than the control, so its end stays in sight, and
+// the whole text is its tooltip.  text(), WM_GETTEXT and the accessible name
+// keep the whole text.
 class StaticText : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    StaticText(const QString &text, bool isLabel, QWidget *parent)
+        : QLabel(text, parent), isLabel_(isLabel)
+    {
+    }
 
     QString ShownText() const
     {
         const QString whole = text();
-        if (!pixmap().isNull() || wordWrap() || whole.contains('\n'))
+        if (isLabel_ || !pixmap().isNull() || wordWrap() || whole.contains('\n'))
             return whole;
         return ElideMiddleKeepingEnd(fontMetrics(), whole, contentsRect().width(), MnemonicFlag());
     }
@@ -100,6 +106,8 @@ protected:
 private:
     // A label of another control draws its "&" as an underline.
     int MnemonicFlag() const { return buddy() ? static_cast<int>(Qt::TextShowMnemonic) : 0; }
+
+    bool isLabel_;
 };
 
 std::string StripMnemonic(const std::string &text)
@@ -180,7 +188,7 @@ QString Utf8(const char *s)
 }
 
 RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
-                      const SIZE &base)
+                      const QSizeF &base)
 {
     auto rec = std::make_shared<WindowRecord>();
     rec->parent = dialog->hwnd;
@@ -209,7 +217,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
             frame->setPalette(pal);
             w = frame;
         } else {
-            auto *label = new StaticText(text, client);
+            auto *label = new StaticText(text, c.id == -1, client);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
                                  : type == SS_RIGHT ? Qt::AlignRight
@@ -233,19 +241,20 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     }
     case ControlKind::ListBox: {
         auto *list = new ListBoxWidget(client, c.style);
-        list->setAccessibleName(text);
         rec->listBox = list;
         w = list;
         break;
     }
     case ControlKind::Edit: {
         auto *edit = new QLineEdit(text, client);
-        edit->setAccessibleName(text);
         w = edit;
         break;
     }
     }
     w->setObjectName(QString("control-%1").arg(c.id));
+    // Every control draws in the dialog's font, the one its units come from,
+    // whatever font a desktop gives buttons or lists of their own.
+    w->setFont(client->font());
     w->setGeometry(UnitsToPixels(base, c.x, c.y, c.cx, c.cy));
     if (rec->listBox)
         w->resize(w->width(), rec->listBox->WholeEntriesHeight(w->height()));
@@ -344,6 +353,54 @@ void BindMnemonicLabels(const RecordPtr &dialog)
     }
 }
 
+namespace
+{
+
+// How far a static stands from a control it may label: above it in its
+// column, or before it on its row; -1 where it stands anywhere else.
+int LabelDistance(const QRect &label, const QRect &control)
+{
+    const bool column = label.left() <= control.right() && control.left() <= label.right();
+    const bool row = label.top() <= control.bottom() && control.top() <= label.bottom();
+    if (column && label.bottom() < control.top())
+        return control.top() - label.bottom();
+    if (row && label.right() < control.left())
+        return control.left() - label.right();
+    return -1;
+}
+
+} // namespace
+
+// As the platform's accessibility names a control that has no text of its
+// own by its label, these take the name of the nearest static beside them
+// (LabelDistance).  A fixed label (a static the program never addresses) wins
+// over a caption the program fills in: a heading over the path beneath it.
+void NameControlsByLabels(const RecordPtr &dialog)
+{
+    for (HWND h : dialog->controls) {
+        RecordPtr control = Record(h);
+        if (!control || !control->widget ||
+            (control->kind != WindowKind::ListBox && control->kind != WindowKind::Edit))
+            continue;
+        RecordPtr best;
+        std::pair<bool, int> bestRank;
+        for (HWND s : dialog->controls) {
+            RecordPtr label = Record(s);
+            auto *text = label ? dynamic_cast<StaticText *>(label->widget.data()) : nullptr;
+            if (!text)
+                continue;
+            const int distance = LabelDistance(text->geometry(), control->widget->geometry());
+            const std::pair<bool, int> rank{label->id != -1, distance};
+            if (distance >= 0 && (!best || rank < bestRank))
+                best = label, bestRank = rank;
+        }
+        if (best) {
+            control->label = best->hwnd;
+            control->widget->setAccessibleName(best->widget->accessibleName());
+        }
+    }
+}
+
 std::string ShownText(const RecordPtr &control, int index)
 {
     if (control->listBox)
@@ -402,7 +459,12 @@ void SetWidgetText(const RecordPtr &r, const QString &text)
     const QString accessible = QString::fromStdString(StripMnemonic(text.toStdString()));
     if (auto *l = qobject_cast<QLabel *>(r->widget.data())) {
         l->setText(text);
-        l->setAccessibleName(text);
+        // The "&" of a label of another control is drawn as an underline.
+        l->setAccessibleName(l->buddy() ? accessible : text);
+        if (RecordPtr dialog = Record(r->parent))
+            for (HWND h : dialog->controls)
+                if (RecordPtr named = Record(h); named && named->label == r->hwnd && named->widget)
+                    named->widget->setAccessibleName(l->accessibleName());
     } else if (auto *b = qobject_cast<QAbstractButton *>(r->widget.data())) {
         b->setText(text);
         b->setAccessibleName(accessible);

@@ -159,26 +159,27 @@ HWND NextGroupItem(const RecordPtr &dialog, HWND from, bool previous)
 }
 } // namespace
 
-SIZE BaseUnits(const QFont &font)
+QSizeF BaseUnits(const QFont &font)
 {
-    // The average width of the letters, as the dialog manager measures it.
-    QFontMetrics fm(font);
-    const int width = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    SIZE s;
-    s.cx = (width / 26 + 1) / 2;
-    s.cy = fm.height();
-    return s;
+    // The average width of the letters, as the dialog manager measures it,
+    // kept exact: rounded to whole pixels it loses up to half a pixel for
+    // every four units, and a label laid out to fit no longer does.  The
+    // height is the font's line, in whole pixels as text is laid out.
+    const QFontMetricsF exact(font);
+    const qreal letters =
+        exact.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QSizeF(letters / 52, QFontMetrics(font).height());
 }
 
-QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy)
+QRect UnitsToPixels(const QSizeF &base, int x, int y, int cx, int cy)
 {
     // The edges are converted, not the sizes: controls that do not overlap in
     // dialog units do not overlap in pixels either.
-    const int left = x * base.cx / 4;
-    const int top = y * base.cy / 8;
-    const int right = (x + cx) * base.cx / 4;
-    const int bottom = (y + cy) * base.cy / 8;
-    return QRect(left, top, right - left, bottom - top);
+    const auto across = [&](int units) { return qRound(units * base.width() / 4); };
+    const auto down = [&](int units) { return qRound(units * base.height() / 8); };
+    const int left = across(x);
+    const int top = down(y);
+    return QRect(left, top, across(x + cx) - left, down(y + cy) - top);
 }
 
 } // namespace user
@@ -253,21 +254,24 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
     if (!(tmpl->style & WS_THICKFRAME))
         layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const SIZE base = BaseUnits(frame->font());
-    const QRect area = UnitsToPixels(base, tmpl->x, tmpl->y, tmpl->cx, tmpl->cy);
-    client->setFixedSize(area.size());
+    const QSizeF base = BaseUnits(frame->font());
+    // The client is the template's size wherever the window stands; the
+    // controls' edges are converted from its origin.
+    const QPoint position = UnitsToPixels(base, tmpl->x, tmpl->y, 0, 0).topLeft();
+    client->setFixedSize(UnitsToPixels(base, 0, 0, tmpl->cx, tmpl->cy).size());
     for (const ControlTemplate &c : tmpl->controls) {
         RecordPtr ctl = MakeControl(c, rec, client, base);
         rec->controls.push_back(ctl->hwnd);
     }
     BindMnemonicLabels(rec);
+    NameControlsByLabels(rec);
 
     if (owner && owner->widget) {
         MakeTransientFor(frame, parent);
         QPoint origin = owner->widget->geometry().topLeft();
-        frame->move(origin + area.topLeft());
+        frame->move(origin + position);
     } else {
-        frame->move(area.topLeft());
+        frame->move(position);
     }
 
     const LRESULT wantFocus = SendMessage(hwnd, WM_INITDIALOG, FirstTabStop(rec), initParam);
@@ -396,5 +400,6 @@ BOOL IsDialogMessage(HWND dialog, MSG *msg)
 SIZE GetDialogBaseUnits(HWND hwnd)
 {
     RecordPtr r = Record(hwnd);
-    return BaseUnits(r && r->widget ? r->widget->font() : QApplication::font());
+    const QSizeF base = BaseUnits(r && r->widget ? r->widget->font() : QApplication::font());
+    return SIZE{qRound(base.width()), qRound(base.height())};
 }

@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,7 @@ class QMenuBar;
 class QAction;
 class QKeySequence;
 class QFontMetrics;
+class QKeyEvent;
 class ListBoxWidget;
 
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
@@ -49,6 +51,8 @@ struct WindowRecord {
     QPointer<QWidget> client;
     ListBoxWidget *listBox = nullptr;
     QAbstractButton *button = nullptr;
+    // A control without a text of its own: the static whose text names it.
+    HWND label = 0;
 
     // Dialogs
     std::vector<HWND> controls; // template order
@@ -90,8 +94,11 @@ void MakeTransientFor(QWidget *window, HWND owner);
 // Controls (controls.cpp): made from their template entries, with their
 // default window procedure and the text messages dialogs share.
 RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget *client,
-                      const SIZE &base);
+                      const QSizeF &base);
 void BindMnemonicLabels(const RecordPtr &dialog); // a "&" static labels the control after it
+// A list box or an edit field is known by the name of the static that labels
+// it, and keeps it as the static's text changes.
+void NameControlsByLabels(const RecordPtr &dialog);
 // Alt+letter in a template window: the control whose mnemonic it is is
 // pressed (a label focuses the control it labels); several with one letter
 // take the focus in turn.  False when no control of the dialog has it.
@@ -113,13 +120,18 @@ QString Utf8(const char *s); // null reads as empty
 QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
                               int flags = 0);
 
-// Dialog units (dialog.cpp).
-SIZE BaseUnits(const QFont &font);
-QRect UnitsToPixels(const SIZE &base, int x, int y, int cx, int cy);
+// Dialog units (dialog.cpp): a font's base units, in pixels; a dialog unit is
+// a quarter of the width and an eighth of the height.
+QSizeF BaseUnits(const QFont &font);
+QRect UnitsToPixels(const QSizeF &base, int x, int y, int cx, int cy);
 
 // Start-up (queue.cpp): starts a deferred window system now; false when there
 // is none and no display to start it on.
 bool EnsureWindowSystem();
+
+// A blocking wait (blocking_wait.cpp): true, once, for a Ctrl+Break among the
+// input it holds back; the key is taken.
+bool TakeHeldBreakKey();
 
 // Input (input.cpp): toolkit key events become key messages.
 void InstallInputRouter();
@@ -128,6 +140,8 @@ void NoteKeyState(const MSG *msg);           // a key message taken from the que
 HWND KeyTargetNow(const MSG &msg);           // where a queued key message goes when it is taken
 // The virtual-key table, read both ways; 0 for a key it does not know.
 WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
+// The same for a key event as the window system gives it.
+WORD VirtualKeyOfEvent(const QKeyEvent *event);
 int ToolkitKeyOf(WORD vk);
 
 // Menus

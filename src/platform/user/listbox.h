@@ -52,6 +52,12 @@ public:
     void UserSelect(int index);
     void UserDoubleClick(int index);
 
+    // The entries, the selected one and the caret (-1 for none), also while
+    // the box is not shown.
+    int Count() const;
+    int SelectedRow() const;
+    int CaretRow() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -64,9 +70,6 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
-    int Count() const;
-    int SelectedRow() const;
-    int CaretRow() const;
     int TopIndex();
     void SetTopIndex(int row);
     void ScrollTop(int row);

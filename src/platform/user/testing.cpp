@@ -6,6 +6,7 @@
 #include "platform/user/listbox.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -92,6 +93,13 @@ std::string ToolTipForTest(HWND control, int index)
 {
     RecordPtr rec = Record(control);
     return rec ? ToolTipText(rec, index) : std::string();
+}
+
+std::string AccessibleNameForTest(HWND window)
+{
+    QWidget *w = WidgetOf(window);
+    QAccessibleInterface *access = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return access ? access->text(QAccessible::Name).toStdString() : std::string();
 }
 
 void DispatchPendingMessages()

@@ -33,6 +33,8 @@ void UserDoubleClickListEntry(HWND listBox, int index);
 // static, index is ignored.
 std::string ShownTextForTest(HWND control, int index = -1);
 std::string ToolTipForTest(HWND control, int index = -1);
+// The name assistive technology reads for a window or control.
+std::string AccessibleNameForTest(HWND window);
 // Empties the queue: every message waiting is dispatched.  For tests.
 void DispatchPendingMessages();
 // Makes a drop of these names, as a drop from a file manager would; 0 when no

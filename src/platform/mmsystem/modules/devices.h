@@ -1,7 +1,6 @@
-// The device modules: what each serves, which the loader lists before it
-// loads one (backends.cpp), and the functions each module's table is made of
-// (wave.cpp, sequencer.cpp, waveaudio.cpp, cdaudio.cpp, built into their
-// modules only).
+// The functions each device module's table is made of (wave.cpp,
+// sequencer.cpp, waveaudio.cpp, cdaudio.cpp, built into their modules only).
+// What each serves is the contract's (backends.h).
 #pragma once
 
 #include "platform/mmsystem/mci_device.h"
@@ -11,16 +10,6 @@
 
 namespace mmsys
 {
-
-// The MCI device types, and the files the sequencer plays opened by name.
-inline constexpr char kSequencerType[] = "sequencer";
-inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
-// The songs of sampled sound the waveaudio device plays opened by name (it
-// plays any file libsndfile reads when its type is given).
-inline constexpr char kWaveAudioType[] = "waveaudio";
-inline constexpr const char *kWaveAudioExtensions[] = {".flac", ".ogg", ".oga",
-                                                       ".opus", ".mp3", nullptr};
-inline constexpr char kCdAudioType[] = "cdaudio";
 
 // The Wave module (wave.cpp): sndPlaySound's sound, the wait for it and how
 // far it has played.
