@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numbers>
 #include <unistd.h>
+#include <utility>
 
 namespace samples
 {
@@ -89,9 +90,15 @@ bool WriteSound(const std::string &path, int format, int rate, int channels, Wri
 } // namespace
 
 bool WriteWave(const std::string &path, int format, int rate, int channels,
-               const std::vector<std::int16_t> &samples)
+               const std::vector<std::int16_t> &samples, const Tags &tags)
 {
     return WriteSound(path, format, rate, channels, [&](SNDFILE *f) {
+        // Before the first frame: an MP3 writes its tags in front of them.
+        for (const auto &[which, text] :
+             {std::pair{SF_STR_TITLE, &tags.title}, std::pair{SF_STR_ARTIST, &tags.artist},
+              std::pair{SF_STR_ALBUM, &tags.album}})
+            if (!text->empty() && sf_set_string(f, which, text->c_str()) != 0)
+                return false;
         // In blocks: libsndfile's Vorbis encoder breaks on a minute at once.
         constexpr sf_count_t kBlock = 65536;
         const sf_count_t frames = sf_count_t(samples.size()) / channels;
@@ -378,6 +385,29 @@ bool WriteSampleSet(const std::string &dir)
         samples::MakeMidi(480, {{0, 600000}}, Tune(round, std::size(round), 67, 240), 73); // flute
     ok = samples::WriteBytes(dir + "/MELODY.MID", tune1) && ok;
     ok = samples::WriteBytes(dir + "/ROUND.RMI", samples::WrapRmid(tune2)) && ok;
+
+    // The melody's first phrase struck on chimes, in each music format.
+    const struct {
+        const char *name;
+        int format, rate;
+        double keyHz;
+    } music[] = {
+        {"CAROL.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 262.0},
+        {"CAROL.OGG", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 294.0},
+        {"CAROL.OPUS", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 330.0},
+        {"CAROL.MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 349.0},
+    };
+    for (const auto &m : music) {
+        std::vector<std::int16_t> carol;
+        for (std::size_t i = 0; i < 7; ++i) {
+            const auto chime =
+                samples::Chime(m.rate, 2, 0.5, m.keyHz * std::pow(2.0, melody[i][0] / 12.0));
+            carol.insert(carol.end(), chime.begin(), chime.end());
+        }
+        ok = samples::WriteWave(dir + "/" + m.name, m.format, m.rate, 2, carol,
+                                {"Carol of the Chimes", "Sonabar", "Sample Sounds"}) &&
+             ok;
+    }
 
     // Three tracks of 4, 2.5 and 6 seconds (75 CD frames a second).
     ok = !samples::WriteCdImage(dir, "disc", {300, 188, 450}).empty() && ok;

@@ -11,10 +11,16 @@
 namespace samples
 {
 
+// What a file's tags say of it; an empty text is left out.
+struct Tags {
+    std::string title, artist, album;
+};
+
 // Writes interleaved 16-bit samples in the given libsndfile format
-// (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...).  Through a temporary file.
+// (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...), with the tags where the format
+// keeps them (FLAC, Ogg and MP3 do).  Through a temporary file.
 bool WriteWave(const std::string &path, int format, int rate, int channels,
-               const std::vector<std::int16_t> &samples);
+               const std::vector<std::int16_t> &samples, const Tags &tags = {});
 
 // Writes `frames` frames of silence a block at a time (a file of hours needs
 // no hours of samples in memory).  Through a temporary file.
@@ -68,7 +74,9 @@ std::string WriteCdImage(const std::string &dir, const std::string &base,
                          const std::vector<std::uint32_t> &trackFrames);
 
 // The program's sample sounds: CHIME*.WAV in several encodings, MELODY.MID,
-// ROUND.RMI and disc.cue/disc.bin (three tracks of 4, 2.5 and 6 s).
+// ROUND.RMI, CAROL.FLAC, .OGG, .OPUS and .MP3 (a tune of chimes with its
+// tags, each in a key of its own) and disc.cue/disc.bin (three tracks of 4,
+// 2.5 and 6 s).
 bool WriteSampleSet(const std::string &dir);
 
 // Writes bytes through a temporary file and a rename.

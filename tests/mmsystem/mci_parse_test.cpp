@@ -162,6 +162,38 @@ TEST(MciParseTest, SetTimeFormatNames)
     }
 }
 
+// "info NAME ITEM": one item, named by its word.
+TEST(MciParseTest, InfoItems)
+{
+    using mmsys::InfoItem;
+    const struct {
+        const char *command;
+        MCIERROR error;
+        InfoItem item;
+    } cases[] = {
+        {"info song file", 0, InfoItem::File},
+        {"Info song Title", 0, InfoItem::Title},
+        {"info song artist notify", 0, InfoItem::Artist},
+        {"info song album wait", 0, InfoItem::Album},
+        {"info song", MCIERR_MISSING_PARAMETER, InfoItem::None},
+        {"info song composer", MCIERR_UNRECOGNIZED_KEYWORD, InfoItem::None},
+        {"info song title artist", MCIERR_FLAGS_NOT_COMPATIBLE, InfoItem::None},
+        {"info song title title", MCIERR_FLAGS_NOT_COMPATIBLE, InfoItem::None},
+        {"info \"song\" title", MCIERR_NAME_HAS_QUOTE, InfoItem::None},
+        {"info", MCIERR_MISSING_DEVICE_NAME, InfoItem::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        MciRequest r;
+        ASSERT_EQ(mmsys::ParseMciCommand(c.command, r), c.error);
+        if (c.error)
+            continue;
+        EXPECT_EQ(r.verb, MciVerb::Info);
+        EXPECT_EQ(r.device, "song");
+        EXPECT_EQ(r.info, c.item);
+    }
+}
+
 TEST(MciParseTest, PositionsInEachTimeFormat)
 {
     const struct {

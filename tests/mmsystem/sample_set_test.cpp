@@ -2,6 +2,7 @@
 #include "mm_test_support.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -27,6 +28,24 @@ TEST_F(SampleSetTest, EverySamplePlays)
         ASSERT_EQ(mciSendString(open.c_str(), nullptr, 0, 0), 0u);
         ASSERT_EQ(mciSendString("status song length", reply, sizeof reply, 0), 0u);
         EXPECT_GT(std::atoi(reply), 3000);
+        EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
+        mciSendString("close song", nullptr, 0, 0);
+    }
+    // Seven chimes of half a second, tagged.
+    for (const char *music : {"CAROL.FLAC", "CAROL.OGG", "CAROL.OPUS", "CAROL.MP3"}) {
+        SCOPED_TRACE(music);
+        const std::string open = "open \"" + dir.file(music) + "\" alias song";
+        ASSERT_EQ(mciSendString(open.c_str(), nullptr, 0, 0), 0u);
+        ASSERT_EQ(mciSendString("status song length", reply, sizeof reply, 0), 0u);
+        EXPECT_NEAR(std::atoi(reply), 3500, 60);
+        for (const auto &[item, text] :
+             {std::pair{"title", "Carol of the Chimes"}, std::pair{"artist", "Sonabar"},
+              std::pair{"album", "Sample Sounds"}}) {
+            ASSERT_EQ(
+                mciSendString((std::string("info song ") + item).c_str(), reply, sizeof reply, 0),
+                0u);
+            EXPECT_STREQ(reply, text);
+        }
         EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
         mciSendString("close song", nullptr, 0, 0);
     }

@@ -178,6 +178,51 @@ TEST_F(WaveAudioTest, EachFormatPlaysItsToneToTheEnd)
     }
 }
 
+// What a file's tags say, in each format, through both forms of "info"; a
+// file without tags says nothing, and a device of no tags answers none.
+TEST_F(WaveAudioTest, InfoTellsTheFileAndWhatItsTagsSay)
+{
+    for (const auto &f : kFormats) {
+        SCOPED_TRACE(f.what);
+        const std::string tagged = dir.file(std::string("tagged") + f.extension);
+        ASSERT_TRUE(samples::WriteWave(tagged, f.format, f.rate, 1, Tone(f.rate, 300, 440),
+                                       {"Abendlied \xC3\xA4", "The Chimes", "Bells"}));
+        ASSERT_EQ(OpenSong("", tagged), 0u);
+        EXPECT_EQ(Ask("info song file"), tagged);
+        EXPECT_EQ(Ask("info song title"), "Abendlied \xC3\xA4");
+        EXPECT_EQ(Ask("info song artist"), "The Chimes");
+        EXPECT_EQ(Ask("info song album"), "Bells");
+        // The command form, its buffer cut to its size.
+        const MCIDEVICEID id = mciGetDeviceID("song");
+        char text[6] = "xxxxx";
+        MCI_INFO_PARMS info;
+        info.lpstrReturn = text;
+        info.dwRetSize = sizeof text;
+        EXPECT_EQ(mciSendCommand(id, MCI_INFO, MCI_INFO_ARTIST, &info), 0u);
+        EXPECT_STREQ(text, "The C");
+        EXPECT_EQ(mciSendCommand(id, MCI_INFO, MCI_INFO_TITLE | MCI_INFO_ALBUM, &info),
+                  MCIERR_FLAGS_NOT_COMPATIBLE);
+        EXPECT_EQ(mciSendCommand(id, MCI_INFO, 0, &info), MCIERR_MISSING_PARAMETER);
+        EXPECT_EQ(mciSendCommand(id, MCI_INFO, MCI_INFO_TITLE, nullptr),
+                  MCIERR_NULL_PARAMETER_BLOCK);
+        Send("close song");
+
+        const std::string plain =
+            Music(std::string("plain") + f.extension, f.format, f.rate, Tone(f.rate, 300, 440));
+        ASSERT_EQ(OpenSong("", plain), 0u);
+        for (const char *item : {"title", "artist", "album"})
+            EXPECT_EQ(Ask(std::string("info song ") + item), "") << item;
+        Send("close song");
+    }
+    const std::string midi = dir.file("tune.mid");
+    ASSERT_TRUE(
+        samples::WriteBytes(midi, samples::MakeMidi(96, {{0, 500000}}, {{0, 90, 60, 100}})));
+    ASSERT_EQ(SongTest::OpenSong("sequencer!", midi), 0u);
+    EXPECT_EQ(Send("info song title"), MCIERR_UNSUPPORTED_FUNCTION);
+    Send("close song");
+    EXPECT_EQ(Send("info nothing title"), MCIERR_INVALID_DEVICE_NAME);
+}
+
 TEST_F(WaveAudioTest, FollowsTheMasterVolume)
 {
     ASSERT_EQ(OpenSong(Music("tone.flac", kFlac, 48000, Tone(48000, 1000, 440))), 0u);

@@ -28,8 +28,9 @@
 namespace mmsys
 {
 
-// Raised whenever DeviceModuleTable changes, so an old module is refused.
-constexpr unsigned kDeviceModuleVersion = 4;
+// Raised whenever DeviceModuleTable or MciDevice changes, so an old module
+// is refused.
+constexpr unsigned kDeviceModuleVersion = 5;
 
 // What a device module hands over: the device it serves and its entry points.
 struct DeviceModuleTable {

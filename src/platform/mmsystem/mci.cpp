@@ -243,8 +243,18 @@ void CloseAll()
         CloseDevice(dev);
 }
 
+// The MCI_INFO flag of each item the string form names.
+const struct {
+    DWORD flag;
+    InfoItem item;
+} kInfoItems[] = {{MCI_INFO_FILE, InfoItem::File},
+                  {MCI_INFO_TITLE, InfoItem::Title},
+                  {MCI_INFO_ARTIST, InfoItem::Artist},
+                  {MCI_INFO_ALBUM, InfoItem::Album}};
+
 // Carries out a command of either form.  statusReply receives the text of
-// MCI_STATUS; without it (the command form) status is not supported.
+// MCI_STATUS and MCI_INFO; without it (the command form) a status answers in
+// its number and an info in the block's buffer.
 MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
              std::string *statusReply)
 {
@@ -307,6 +317,28 @@ MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
             return e;
         break;
     }
+    case MCI_INFO: {
+        auto *p = static_cast<MCI_INFO_PARMS *>(c.params);
+        if (!p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        InfoItem item = InfoItem::None;
+        for (const auto &i : kInfoItems)
+            if (c.flags & i.flag) {
+                if (item != InfoItem::None)
+                    return MCIERR_FLAGS_NOT_COMPATIBLE;
+                item = i.item;
+            }
+        if (item == InfoItem::None)
+            return MCIERR_MISSING_PARAMETER;
+        std::string text;
+        if (MCIERROR e = dev->Info(item, text))
+            return e;
+        if (statusReply)
+            *statusReply = text;
+        else
+            Reply(p->lpstrReturn, UINT(std::min<DWORD>(p->dwRetSize, 0xFFFF)), text);
+        break;
+    }
     case MCI_SEEK: {
         auto *p = static_cast<MCI_SEEK_PARMS *>(c.params);
         const DWORD targets = c.flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
@@ -364,6 +396,7 @@ struct StringCommand {
     MCI_SEEK_PARMS seek;
     MCI_SET_PARMS set;
     MCI_GENERIC_PARMS generic;
+    MCI_INFO_PARMS info;
     StatusParms status;
     std::string type, element;
 };
@@ -415,10 +448,11 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
     static const struct {
         MciVerb verb;
         UINT message;
-    } messages[] = {
-        {MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},   {MciVerb::Play, MCI_PLAY},
-        {MciVerb::Seek, MCI_SEEK},     {MciVerb::Stop, MCI_STOP},     {MciVerb::Pause, MCI_PAUSE},
-        {MciVerb::Resume, MCI_RESUME}, {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
+    } messages[] = {{MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},
+                    {MciVerb::Play, MCI_PLAY},     {MciVerb::Seek, MCI_SEEK},
+                    {MciVerb::Stop, MCI_STOP},     {MciVerb::Pause, MCI_PAUSE},
+                    {MciVerb::Resume, MCI_RESUME}, {MciVerb::Status, MCI_STATUS},
+                    {MciVerb::Set, MCI_SET},       {MciVerb::Info, MCI_INFO}};
     MciCommand &c = out.command;
     for (const auto &m : messages)
         if (m.verb == r.verb)
@@ -464,6 +498,13 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         out.status.dwCallback = callback;
         out.status.request = &r;
         c.params = &out.status;
+        return 0;
+    case MciVerb::Info:
+        out.info.dwCallback = callback;
+        for (const auto &i : kInfoItems)
+            if (i.item == r.info)
+                c.flags |= i.flag;
+        c.params = &out.info;
         return 0;
     case MciVerb::Set:
         out.set.dwCallback = callback;

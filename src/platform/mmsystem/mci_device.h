@@ -44,6 +44,8 @@ public:
     virtual MCIERROR SetTimeFormat(DWORD format) = 0;
     virtual DWORD TimeFormat() const = 0;
     virtual void Close() = 0;
+    // What the file's tags say; a device of no tags supports none.
+    virtual MCIERROR Info(InfoItem, std::string &) { return MCIERR_UNSUPPORTED_FUNCTION; }
 
     // The pending notification, if any, ends with this flag.
     void EndNotify(WORD flag);

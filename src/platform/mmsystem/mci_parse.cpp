@@ -231,6 +231,27 @@ MCIERROR SetKeyword(Words &w, MciRequest &out)
     return 0;
 }
 
+MCIERROR InfoKeyword(Words &w, MciRequest &out)
+{
+    static const struct {
+        const char *word;
+        InfoItem item;
+    } items[] = {
+        {"file", InfoItem::File},
+        {"title", InfoItem::Title},
+        {"artist", InfoItem::Artist},
+        {"album", InfoItem::Album},
+    };
+    if (out.info != InfoItem::None)
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
+    for (const auto &it : items)
+        if (w.At(it.word)) {
+            out.info = it.item;
+            return 0;
+        }
+    return MCIERR_UNRECOGNIZED_KEYWORD;
+}
+
 bool HasSeekTarget(const MciRequest &r)
 {
     return r.to || r.seekEnd != SeekEnd::None;
@@ -244,6 +265,11 @@ bool HasStatusItem(const MciRequest &r)
 bool HasTimeFormat(const MciRequest &r)
 {
     return r.timeFormat.has_value();
+}
+
+bool HasInfoItem(const MciRequest &r)
+{
+    return r.info != InfoItem::None;
 }
 
 // What each verb takes: its device word, its keywords beside "notify" and
@@ -266,6 +292,7 @@ const VerbSyntax kVerbs[] = {
     {"resume", MciVerb::Resume, NamedDevice, nullptr, nullptr},
     {"status", MciVerb::Status, NamedDevice, StatusKeyword, HasStatusItem},
     {"set", MciVerb::Set, NamedDevice, SetKeyword, HasTimeFormat},
+    {"info", MciVerb::Info, NamedDevice, InfoKeyword, HasInfoItem},
 };
 
 MCIERROR FindVerb(const Token &t, const VerbSyntax *&syntax)

@@ -12,7 +12,7 @@
 namespace mmsys
 {
 
-enum class MciVerb { Open, Close, Play, Seek, Stop, Pause, Resume, Status, Set };
+enum class MciVerb { Open, Close, Play, Seek, Stop, Pause, Resume, Status, Set, Info };
 
 // Where "seek ... to" goes besides a position.
 enum class SeekEnd { None, Start, End };
@@ -29,6 +29,9 @@ enum class StatusItem {
     CurrentTrack,
 };
 
+// What "info" asks of a song: its file, and what the file's tags say.
+enum class InfoItem { None, File, Title, Artist, Album };
+
 struct MciRequest {
     MciVerb verb = MciVerb::Open;
     std::string device;  // name, alias or type as written ("all" for every device)
@@ -44,6 +47,7 @@ struct MciRequest {
     StatusItem item = StatusItem::None;
     std::optional<std::string> track; // "length track N", "position track N"
     std::optional<DWORD> timeFormat;  // set ... time format
+    InfoItem info = InfoItem::None;
 };
 
 // Splits and checks a command string.  A double-quoted word is taken whole

@@ -48,6 +48,7 @@ constexpr UINT MCI_SEEK = 0x0807;
 constexpr UINT MCI_STOP = 0x0808;
 constexpr UINT MCI_PAUSE = 0x0809;
 constexpr UINT MCI_SET = 0x080D;
+constexpr UINT MCI_INFO = 0x080A;
 constexpr UINT MCI_STATUS = 0x0814;
 constexpr UINT MCI_RESUME = 0x0855;
 
@@ -67,6 +68,14 @@ constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
 constexpr DWORD MCI_OPEN_TYPE = 0x00002000;
 constexpr DWORD MCI_TRACK = 0x00000010;
 constexpr DWORD MCI_STATUS_ITEM = 0x00000100;
+
+// MCI_INFO items ("info NAME file", "... title", ...): the file a song was
+// opened on, and, our own, what the file says of itself in its tags (an empty
+// text where it says nothing).  The waveaudio device answers them.
+constexpr DWORD MCI_INFO_FILE = 0x00000200;
+constexpr DWORD MCI_INFO_TITLE = 0x00010000;
+constexpr DWORD MCI_INFO_ARTIST = 0x00020000;
+constexpr DWORD MCI_INFO_ALBUM = 0x00040000;
 
 // MCI_STATUS items; the numbers answer in the device's time format, a length
 // in MSF while it counts in TMSF (MCI_TRACK: of that track; a position with
@@ -146,6 +155,12 @@ struct MCI_STATUS_PARMS {
     DWORD dwReturn = 0; // out
     DWORD dwItem = 0;
     DWORD dwTrack = 0;
+};
+
+struct MCI_INFO_PARMS {
+    DWORD dwCallback = 0;
+    LPSTR lpstrReturn = nullptr; // the text, cut to dwRetSize - 1 characters
+    DWORD dwRetSize = 0;
 };
 
 struct MCI_GENERIC_PARMS {

@@ -62,6 +62,12 @@ bool SoundFile::DecodesSound()
     return got > 0 && SeekToPosition();
 }
 
+std::string SoundFile::Tag(int which) const
+{
+    const char *text = sf_get_string(file_, which);
+    return text ? text : "";
+}
+
 void SoundFile::PlaySpan(std::uint64_t from, std::uint64_t to)
 {
     spanEnd_ = std::min(to, std::uint64_t(info_.frames));

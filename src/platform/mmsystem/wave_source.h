@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mmsys
@@ -40,6 +41,9 @@ public:
     // Whether its first frames decode: a header alone is no sound.  Leaves
     // it at its start.
     bool DecodesSound();
+    // A text of the file's tags (SF_STR_TITLE, ...); empty where it has none.
+    // Before it plays: the decoder is the mixer's then.
+    std::string Tag(int which) const;
     // A song renders in long runs where the output allows (a decoder
     // works best a block at a time).
     void PreferLongRuns() { longRuns_ = true; }

@@ -45,6 +45,10 @@ public:
             return MCIERR_WAVE_UNPLAYABLE_FILE;
         }
         song_->PreferLongRuns();
+        // Read now, while nothing else reads the file.
+        title_ = song_->Tag(SF_STR_TITLE);
+        artist_ = song_->Tag(SF_STR_ARTIST);
+        album_ = song_->Tag(SF_STR_ALBUM);
         path_ = path;
         Observe("music-open", path_.c_str());
         return 0;
@@ -129,6 +133,27 @@ public:
         }
     }
 
+    MCIERROR Info(InfoItem item, std::string &reply) override
+    {
+        switch (item) {
+        case InfoItem::File:
+            reply = path_;
+            return 0;
+        case InfoItem::Title:
+            reply = title_;
+            return 0;
+        case InfoItem::Artist:
+            reply = artist_;
+            return 0;
+        case InfoItem::Album:
+            reply = album_;
+            return 0;
+        case InfoItem::None:
+            break;
+        }
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+
     MCIERROR SetTimeFormat(DWORD format) override
     {
         if (format != MCI_FORMAT_MILLISECONDS && format != MCI_FORMAT_MSF)
@@ -175,6 +200,7 @@ private:
     const std::string &ObservedName() const override { return path_; }
 
     std::string path_;
+    std::string title_, artist_, album_;
     std::shared_ptr<SoundFile> song_;
     std::uint64_t rate_ = 1;
     std::uint64_t frames_ = 0;
