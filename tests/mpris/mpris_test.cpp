@@ -314,6 +314,39 @@ TEST_F(MprisTest, OpenUriOpensOnlyAnAbsoluteFileUri)
     EXPECT_EQ(opened, std::vector<std::string>{"/music/unplayable.wav"});
 }
 
+// The sound's artist and album are told where the player knows them: the
+// artist as the list of one the standard asks for; a sound without them has
+// neither key.
+TEST_F(MprisTest, MetadataTellsTheArtistAndTheAlbumWhereKnown)
+{
+    mpris::PlayerState tagged = state;
+    tagged.status = mpris::PlaybackStatus::Playing;
+    tagged.serial = 1;
+    tagged.title = "Abendlied";
+    tagged.artist = "Die Glocken \xC3\xA4";
+    tagged.album = "Bells";
+    UpdateMediaPlayer(tagged);
+    ASSERT_TRUE(LoopUntil([&] { return !log.changes.empty(); }));
+    QVariantMap metadata = qdbus_cast<QVariantMap>(Get("Metadata"));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), "Abendlied");
+    EXPECT_EQ(qdbus_cast<QStringList>(metadata.value(QStringLiteral("xesam:artist"))),
+              QStringList{QString::fromUtf8("Die Glocken \xC3\xA4")});
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:album")).toString(), "Bells");
+
+    log.changes.clear();
+    mpris::PlayerState plain = tagged;
+    plain.serial = 2;
+    plain.title = "b.wav";
+    plain.artist.clear();
+    plain.album.clear();
+    UpdateMediaPlayer(plain);
+    ASSERT_TRUE(LoopUntil([&] { return !log.changes.empty(); }));
+    metadata = qdbus_cast<QVariantMap>(Get("Metadata"));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), "b.wav");
+    EXPECT_FALSE(metadata.contains(QStringLiteral("xesam:artist")));
+    EXPECT_FALSE(metadata.contains(QStringLiteral("xesam:album")));
+}
+
 TEST_F(MprisTest, OneChangeIsOneSignalWithTheNewStateOnly)
 {
     // A turn of the event loop that goes through what one Next does: the new

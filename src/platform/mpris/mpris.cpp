@@ -126,6 +126,10 @@ QVariant Metadata(const Player &player)
     if (now.length > 0)
         map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(now.length)));
     map.insert(QStringLiteral("xesam:title"), QString::fromStdString(now.title));
+    if (!now.artist.empty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromStdString(now.artist)});
+    if (!now.album.empty())
+        map.insert(QStringLiteral("xesam:album"), QString::fromStdString(now.album));
     if (!now.path.empty())
         map.insert(
             QStringLiteral("xesam:url"),

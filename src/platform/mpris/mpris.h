@@ -23,6 +23,10 @@ struct PlayerState {
     // The sound being played: serial 0 is no sound yet; each sound started
     // gets a new one, for its track id.
     std::string title;
+    // Who made it and the album it is from, as its file says; empty when
+    // not known.
+    std::string artist;
+    std::string album;
     std::string path; // absolute path of a file; empty when it has none
     unsigned serial = 0;
     // The sound's track id below the player's own path (letters, digits, "_"
