@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -110,6 +111,22 @@ bool WriteWave(const std::string &path, int format, int rate, int channels,
         }
         return true;
     });
+}
+
+int MusicFormat(const std::string &extension)
+{
+    std::string lower = extension;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower == ".flac")
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    if (lower == ".ogg" || lower == ".oga")
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    if (lower == ".opus")
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    if (lower == ".mp3")
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    return 0;
 }
 
 bool WriteSilence(const std::string &path, int format, int rate, int channels, std::uint64_t frames)

@@ -22,6 +22,11 @@ struct Tags {
 bool WriteWave(const std::string &path, int format, int rate, int channels,
                const std::vector<std::int16_t> &samples, const Tags &tags = {});
 
+// The libsndfile format of a music file by its extension (".flac", ".ogg",
+// ".oga", ".opus", ".mp3", in any case): 16-bit FLAC, Vorbis, Opus or MPEG
+// layer III.  0 for any other.
+int MusicFormat(const std::string &extension);
+
 // Writes `frames` frames of silence a block at a time (a file of hours needs
 // no hours of samples in memory).  Through a temporary file.
 bool WriteSilence(const std::string &path, int format, int rate, int channels,

@@ -17,7 +17,7 @@ std::string UsageText()
     return "Usage: sonabar [FILE]\n"
            "       sonabar --help | --version\n"
            "\n"
-           "Plays the Wave and MIDI files of a folder, or the tracks of an audio CD.\n" +
+           "Plays the Wave, MIDI and music files of a folder, or the tracks of an audio CD.\n" +
            played +
            "\n"
            "  --help     print this text and end\n"

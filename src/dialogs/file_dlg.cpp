@@ -13,9 +13,9 @@ namespace
 constexpr char PlayListText[] = "Play List (*.LST)";
 constexpr char PlayListPattern[] = "*.LST";
 
-// The audio types in the order each table offers them.
-constexpr const AudioType *WaveFirstOrder[] = {&WaveType, &MidiType, &CdType};
-constexpr const AudioType *MidiFirstOrder[] = {&MidiType, &WaveType, &CdType};
+// The audio types in the order each table offers them: music after MIDI.
+constexpr const AudioType *WaveFirstOrder[] = {&WaveType, &MidiType, &MusicType, &CdType};
+constexpr const AudioType *MidiFirstOrder[] = {&MidiType, &MusicType, &WaveType, &CdType};
 
 // Each pair's description and patterns one after the other, each with its
 // NUL; the Play List pair closes the audio types' tables, and an empty text

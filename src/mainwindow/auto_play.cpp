@@ -1,5 +1,5 @@
 // Auto Play: Wave files in a blocking loop under the status dialog, MIDI
-// songs and CD tracks as chains moved on by their ends of play.
+// songs, music and CD tracks as chains moved on by their ends of play.
 #include "mainwindow/player_window.h"
 
 #include "dialogs/status_dialog.h"
@@ -36,9 +36,10 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
     StopArmed = true;
     // The type is the one current at the press: an Audio Type command inside
     // the Wave loop's pumps must not start a chain nobody asked for.
-    const bool wave = IsWaveType();
-    const bool cd = IsCdType();
-    const bool midi = IsMidiType();
+    const PlayedAs played = HowCurrentTypePlays();
+    const bool wave = played == PlayedAs::Sound;
+    const bool cd = played == PlayedAs::Track;
+    const SongChains songs = CurrentSongChains();
 
     if (wave) {
         if (MakeStatusDialog())
@@ -65,18 +66,22 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
         }
     }
 
-    if (midi) {
-        if (MidiChainActive) {
-            MidiChainIndex = FileList->GetSelIndex() - 1;
+    // MIDI songs and music, each type's chain its own.
+    if (songs.active) {
+        // The other type's chain (left running by a play list of this type)
+        // would move on at this chain's ends too.
+        *songs.otherActive = false;
+        if (*songs.active) {
+            *songs.index = FileList->GetSelIndex() - 1;
             msg.WParam = MCI_NOTIFY_SUCCESSFUL;
             MciNotify(msg);
         }
         if (FileList->GetCount() >= 1) {
             const int selection = FileList->GetSelIndex();
-            MidiChainIndex = selection < 0 ? 0 : selection;
-            FileList->SetSelIndex(MidiChainIndex);
+            *songs.index = selection < 0 ? 0 : selection;
+            FileList->SetSelIndex(*songs.index);
             TakeSelectedFile();
-            MidiChainActive = true;
+            *songs.active = true;
             PlayMidi(CurrentFile);
         }
     }
@@ -87,6 +92,16 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
     }
 }
 
+TPlayerWindow::SongChains TPlayerWindow::CurrentSongChains()
+{
+    const AudioType *type = CurrentAudioType();
+    if (type == &MidiType)
+        return {&MidiChainActive, &MidiChainIndex, &MusicChainActive};
+    if (type == &MusicType)
+        return {&MusicChainActive, &MusicChainIndex, &MidiChainActive};
+    return {};
+}
+
 void TPlayerWindow::AutoPlayWave()
 {
     const int count = FileList->GetCount();
@@ -94,7 +109,7 @@ void TPlayerWindow::AutoPlayWave()
     const auto playEntry = [this, count](int i) {
         // A list refilled or shortened meanwhile ends the loop at its new
         // end; another type's entries are never played as Wave files.
-        if (i >= FileList->GetCount() || !IsWaveType())
+        if (i >= FileList->GetCount() || HowCurrentTypePlays() != PlayedAs::Sound)
             return false;
         FileList->SetSelIndex(i);
         TakeSelectedFile();

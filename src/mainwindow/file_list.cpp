@@ -1,5 +1,6 @@
-// The main list for the current audio type: the directory's Wave or MIDI
-// files, or the tracks of the audio CD, in order or shuffled.
+// The main list for the current audio type: the directory's Wave, MIDI or
+// music files, or the tracks of the audio CD, in order or shuffled; and the
+// Audio Type menu.
 #include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
@@ -168,6 +169,46 @@ void TPlayerWindow::TakeSelectedFile()
     CopyText(CurrentFile, path.size() < sizeof CurrentFile ? path.c_str() : "");
 }
 
+std::span<const TPlayerWindow::AudioTypeItem> TPlayerWindow::AudioTypeItems()
+{
+    static constexpr AudioTypeItem items[] = {
+        {&WaveType, CmWave, &TPlayerWindow::SelectWave},
+        {&MidiType, CmMidi, &TPlayerWindow::SelectMidi},
+        {&CdType, CmCd, &TPlayerWindow::SelectCd},
+        {&MusicType, CmMusic, &TPlayerWindow::SelectMusic},
+    };
+    return items;
+}
+
+UINT TPlayerWindow::AudioTypeCommand(const AudioType *type)
+{
+    for (const AudioTypeItem &item : AudioTypeItems())
+        if (item.type == type)
+            return item.command;
+    return 0;
+}
+
+void TPlayerWindow::SelectCurrentType()
+{
+    const AudioType *type = CurrentAudioType();
+    for (const AudioTypeItem &item : AudioTypeItems())
+        if (item.type == type)
+            (this->*item.select)();
+}
+
+namespace
+{
+
+// Every Audio Type item but the one of keep, unchecked.
+void UncheckOtherTypes(HMENU menu, UINT keep)
+{
+    for (const TPlayerWindow::AudioTypeItem &item : TPlayerWindow::AudioTypeItems())
+        if (item.command != keep)
+            CheckMenuItem(menu, item.command, MF_BYCOMMAND | MF_UNCHECKED);
+}
+
+} // namespace
+
 void TPlayerWindow::SelectWave()
 {
     CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_CHECKED);
@@ -175,9 +216,9 @@ void TPlayerWindow::SelectWave()
     FillFileList();
     CdChainActive = false;
     MidiChainActive = false;
+    MusicChainActive = false;
     PlayingList = false;
-    CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_UNCHECKED);
+    UncheckOtherTypes(MenuHandle, CmWave);
 }
 
 void TPlayerWindow::SelectMidi()
@@ -185,18 +226,30 @@ void TPlayerWindow::SelectMidi()
     CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_CHECKED);
     PlayingList = false;
     CdChainActive = false;
+    MusicChainActive = false;
     CopyText(FileFilter, MidiType.filterKey);
     FillFileList();
-    CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);
+    UncheckOtherTypes(MenuHandle, CmMidi);
 }
 
 void TPlayerWindow::SelectCd()
 {
     CheckMenuItem(MenuHandle, CmCd, MF_BYCOMMAND | MF_CHECKED);
     MidiChainActive = false;
+    MusicChainActive = false;
     CopyText(FileFilter, CdType.filterKey);
     FillFileList();
-    CheckMenuItem(MenuHandle, CmMidi, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(MenuHandle, CmWave, MF_BYCOMMAND | MF_UNCHECKED);
+    UncheckOtherTypes(MenuHandle, CmCd);
+}
+
+// As MIDI's: its songs are songs too.
+void TPlayerWindow::SelectMusic()
+{
+    CheckMenuItem(MenuHandle, CmMusic, MF_BYCOMMAND | MF_CHECKED);
+    PlayingList = false;
+    CdChainActive = false;
+    MidiChainActive = false;
+    CopyText(FileFilter, MusicType.filterKey);
+    FillFileList();
+    UncheckOtherTypes(MenuHandle, CmMusic);
 }

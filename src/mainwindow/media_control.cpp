@@ -73,6 +73,32 @@ MCIDEVICEID SongDeviceId()
     return mciGetDeviceID("song");
 }
 
+// An "info" item of the open song ("file", "title", ...); empty where it
+// says nothing or its device keeps no tags.
+std::string SongInfo(const char *item)
+{
+    const std::string command = std::string("info song ") + item;
+    char text[MciReplySize] = "";
+    return mciSendString(command.c_str(), text, sizeof text, 0) == 0 ? text : "";
+}
+
+// What the file of a song that played says of itself, while that song is
+// still the open one (the event is followed after it happened).
+struct SongTags {
+    std::string title, artist, album;
+};
+SongTags TagsOf(const std::string &name)
+{
+    // The event's name was made absolute where it happened; the song's file
+    // is as it was opened.
+    const std::string file = SongInfo("file");
+    const bool same =
+        !file.empty() && (file == name || (file.front() != '/' && name.ends_with("/" + file)));
+    if (!same)
+        return {};
+    return {SongInfo("title"), SongInfo("artist"), SongInfo("album")};
+}
+
 // Milliseconds into the track the drive plays: its position less where that
 // track starts.
 long long TrackPosition(MCIDEVICEID drive)
@@ -214,7 +240,7 @@ void TMediaControl::StopNow()
     if (!Window() || !IsWindowEnabled(main_))
         return;
     const mpris::PlaybackStatus status = Status();
-    if ((kind_ == Kind::Midi || kind_ == Kind::Cd) && status != mpris::PlaybackStatus::Stopped)
+    if ((IsSong(kind_) || kind_ == Kind::Cd) && status != mpris::PlaybackStatus::Stopped)
         window_->EndPlay();
     else if (kind_ == Kind::Wave && status == mpris::PlaybackStatus::Playing)
         sndPlaySound(nullptr, SND_SYNC);
@@ -239,7 +265,7 @@ long long TMediaControl::Position() const
 {
     if (Status() == mpris::PlaybackStatus::Stopped)
         return 0;
-    if (kind_ == Kind::Midi)
+    if (IsSong(kind_))
         return Microseconds(StatusMilliseconds(SongDeviceId(), MCI_STATUS_POSITION));
     if (kind_ == Kind::Cd)
         return Microseconds(TrackPosition(Window() ? window_->CdDeviceId : 0));
@@ -262,7 +288,7 @@ void TMediaControl::JumpTo(long long position)
     // A device counts milliseconds in 32 bits: past that is past any end.
     const DWORD milliseconds = static_cast<DWORD>(std::min<long long>(position / 1000, 0xFFFFFFFF));
     const bool play = Status() == mpris::PlaybackStatus::Playing;
-    if (window_->MoveSound(kind_ == Kind::Midi, milliseconds, play))
+    if (window_->MoveSound(IsSong(kind_), milliseconds, play))
         MediaPlayerSeeked(Position());
 }
 
@@ -324,9 +350,10 @@ bool TMediaControl::OpenFile(const std::string &path)
     if (::OpenFile(path.c_str(), &record, OF_EXIST) <= 0)
         return false;
     const AudioType *type = AudioTypeOfFile(path.c_str());
-    // A song played on its own cuts the song chain: its end moves none on.
+    // A song played on its own cuts the chains of songs: its end moves none
+    // on.
     if (HowItPlays(type) == PlayedAs::Song)
-        window_->MidiChainActive = false;
+        window_->CutSongChains();
     const TNoBoxes noBoxes;
     const FilePlay played = window_->PlayFile(type, path.c_str(), SND_ASYNC, PlayNotifyCommand);
     return played == FilePlay::SoundPlays || played == FilePlay::SongPlays;
@@ -387,6 +414,8 @@ bool TMediaControl::ChainMovesOn() const
     switch (kind_) {
     case Kind::Midi:
         return window_->MidiChainActive;
+    case Kind::Music:
+        return window_->MusicChainActive;
     case Kind::Cd:
         return window_->CdChainActive;
     case Kind::Wave:
@@ -449,7 +478,7 @@ mpris::PlayerState TMediaControl::Now() const
         return state;
     // A song moves wherever it was opened; a track while the drive is open.
     state.canSeek = state.status != mpris::PlaybackStatus::Stopped &&
-                    (kind_ == Kind::Midi || (kind_ == Kind::Cd && window->CdDeviceId != 0));
+                    (IsSong(kind_) || (kind_ == Kind::Cd && window->CdDeviceId != 0));
     const int count = window->FileList->GetCount();
     const int selection = window->FileList->GetSelIndex();
     // With no selection Next plays the first entry and Previous the last.
@@ -499,7 +528,8 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
 {
     const mpris::PlayerState before = now_;
     const mpris::PlaybackStatus shownBefore = Status();
-    auto start = [&](Kind kind, const std::string &title, const std::string &path) {
+    auto start = [&](Kind kind, const std::string &title, const std::string &path,
+                     const std::string &artist = "", const std::string &album = "") {
         // Resuming a paused sound, or moving one that plays, is the same
         // sound again; one opened anew is another.
         const bool same = kind_ == kind && now_.status != mpris::PlaybackStatus::Stopped &&
@@ -512,9 +542,11 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
         kind_ = kind;
         now_.status = mpris::PlaybackStatus::Playing;
         now_.title = title;
+        now_.artist = artist;
+        now_.album = album;
         now_.path = path;
         now_.track = TrackId(path);
-        if (kind == Kind::Midi)
+        if (IsSong(kind))
             now_.length = Microseconds(StatusMilliseconds(SongDeviceId(), MCI_STATUS_LENGTH));
         else if (kind == Kind::Cd)
             now_.length = Microseconds(LengthOfTrack(Window() ? window_->CdDeviceId : 0, name));
@@ -552,6 +584,17 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
         pause(Kind::Midi);
     } else if (event == "midi-end" || event == "midi-close") {
         end(Kind::Midi);
+    } else if (event == "music-open") {
+        opened_ = Kind::Music;
+    } else if (event == "music-play") {
+        // Its file's tags where it has them, else its name.
+        const SongTags tags = TagsOf(name);
+        start(Kind::Music, tags.title.empty() ? NamePart(name) : tags.title, name, tags.artist,
+              tags.album);
+    } else if (event == "music-stop" || event == "music-pause") {
+        pause(Kind::Music);
+    } else if (event == "music-end" || event == "music-close") {
+        end(Kind::Music);
     } else if (event == "cd-play") {
         std::string title = SelectedEntry();
         if (title.empty()) {
@@ -566,7 +609,8 @@ bool TMediaControl::Follow(const std::string &event, const std::string &name)
         end(Kind::Cd);
     }
     return Status() != shownBefore || now_.status != before.status || now_.title != before.title ||
-           now_.path != before.path || now_.serial != before.serial || now_.track != before.track ||
+           now_.artist != before.artist || now_.album != before.album || now_.path != before.path ||
+           now_.serial != before.serial || now_.track != before.track ||
            now_.length != before.length;
 }
 

@@ -55,15 +55,15 @@ public:
     // The mixer's master volume (0.0 to 1.0), kept in the settings; silence
     // is not kept, and a volume that is no number changes nothing.
     void SetVolume(double volume);
-    // Plays a Wave or MIDI file as a later copy's argument does; false when
-    // it is neither or cannot be played.
+    // Plays a Wave, MIDI or music file as a later copy's argument does;
+    // false when it is none of them or cannot be played.
     bool OpenFile(const std::string &path);
     // Microseconds into the sound playing (or paused); 0 with none.
     long long Position() const;
 
-    // Follows one event of what plays ("wave-start", "midi-stop", ...; name
-    // is the file, made absolute, or "track N").  True when the state the
-    // desktop is shown changed.
+    // Follows one event of what plays ("wave-start", "midi-stop",
+    // "music-play", ...; name is the file, made absolute, or "track N").
+    // True when the state the desktop is shown changed.
     bool Follow(const std::string &event, const std::string &name);
     // The state the desktop is shown: what plays, and what the window can do.
     mpris::PlayerState Now() const;
@@ -73,7 +73,9 @@ public:
     mpris::PlayerCalls Calls();
 
 private:
-    enum class Kind { None, Wave, Midi, Cd };
+    // A song is a MIDI one or music: they play, pause and move alike.
+    enum class Kind { None, Wave, Midi, Music, Cd };
+    static bool IsSong(Kind kind) { return kind == Kind::Midi || kind == Kind::Music; }
 
     // The window, while it exists.
     TPlayerWindow *Window() const;

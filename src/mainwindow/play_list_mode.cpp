@@ -13,16 +13,13 @@
 
 void TPlayerWindow::MarkAudioType()
 {
-    UINT keep = 0;
-    if (IsWaveType())
-        keep = CmWave;
-    else if (IsMidiType())
-        keep = CmMidi;
-    else
+    const PlayedAs played = HowCurrentTypePlays();
+    if (played != PlayedAs::Sound && played != PlayedAs::Song)
         return;
-    for (UINT command : {UINT(CmWave), UINT(CmMidi), UINT(CmCd)})
-        if (IsMenuChecked(MenuHandle, command) != (command == keep))
-            ToggleMenuCheck(MenuHandle, command);
+    const UINT keep = AudioTypeCommand(CurrentAudioType());
+    for (const AudioTypeItem &item : AudioTypeItems())
+        if (IsMenuChecked(MenuHandle, item.command) != (item.command == keep))
+            ToggleMenuCheck(MenuHandle, item.command);
 }
 
 void TPlayerWindow::LoadPlayList()
@@ -60,13 +57,16 @@ void TPlayerWindow::LoadPlayList()
     ShowFileCount(count);
 
     // The type comes from the last entry; an empty list keeps the type it had.
+    // A music file's extension names its type by the type's key: FileFilter
+    // cannot hold "*.flac" or "*.opus".
     if (count > 0) {
         char last[PATHBUFSIZE] = "";
         FileList->GetString(last, count - 1, MAXPATHLEN);
         char ext[PATHBUFSIZE];
         PathExtension(last, ext);
         const std::string filter = std::string("*") + ext;
-        CopyText(FileFilter, filter.c_str());
+        CopyText(FileFilter,
+                 AudioTypeOfFile(last) == &MusicType ? MusicType.filterKey : filter.c_str());
     }
     MarkAudioType();
     TellMediaState();
@@ -127,7 +127,8 @@ void TPlayerWindow::ChangeDirectory()
         if (result == IDOK && !playList && !sndPlaySound(CurrentFile, SND_ASYNC))
             BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     }
-    if (IsMidiType()) {
+    // A MIDI song and music alike.
+    if (HowCurrentTypePlays() == PlayedAs::Song) {
         MarkAudioType();
         StopButton->Enable(false);
         if (result == IDOK && !playList)
@@ -137,10 +138,5 @@ void TPlayerWindow::ChangeDirectory()
     CurrentFile[0] = '\0';
     if (playList)
         return;
-    if (IsWaveType())
-        SelectWave();
-    else if (IsMidiType())
-        SelectMidi();
-    else if (IsCdType())
-        SelectCd();
+    SelectCurrentType();
 }

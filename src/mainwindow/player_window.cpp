@@ -23,9 +23,8 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
     OnCommand(CmRandom, &TPlayerWindow::ToggleRandom);
     OnCommand(CmAutoStart, &TPlayerWindow::ToggleAutoStart);
     OnCommand(CmAbout, &TPlayerWindow::ShowAbout);
-    OnCommand(CmWave, &TPlayerWindow::SelectWave);
-    OnCommand(CmMidi, &TPlayerWindow::SelectMidi);
-    OnCommand(CmCd, &TPlayerWindow::SelectCd);
+    for (const AudioTypeItem &item : AudioTypeItems())
+        OnCommand(item.command, item.select);
     OnMessage(MM_MCINOTIFY, &TPlayerWindow::MciNotify);
     OnChild(IdFileList, &TPlayerWindow::FileListNotify);
     OnChild(IdPlay, &TPlayerWindow::Play);
@@ -57,6 +56,7 @@ void TPlayerWindow::SetUp()
     StopArmed = true;
 
     MidiChainActive = false;
+    MusicChainActive = false;
     CdChainActive = false;
 
     GetPrivateProfileString(IniSection, FileFilterKey, WaveType.filterKey, FileFilter,
@@ -64,12 +64,8 @@ void TPlayerWindow::SetUp()
 
     MenuHandle = GetMenu(HWindow);
 
-    if (IsWaveType())
-        ToggleMenuCheck(MenuHandle, CmWave);
-    if (IsMidiType())
-        ToggleMenuCheck(MenuHandle, CmMidi);
-    if (IsCdType())
-        ToggleMenuCheck(MenuHandle, CmCd);
+    if (const UINT command = AudioTypeCommand(CurrentAudioType()))
+        ToggleMenuCheck(MenuHandle, command);
 
     HelpMsgId = RegisterWindowMessage(HELPMSGSTRING);
 

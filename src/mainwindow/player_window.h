@@ -7,6 +7,7 @@
 #include "shared/globals.h"
 
 #include <functional>
+#include <span>
 
 class TStatusDialog;
 
@@ -27,9 +28,13 @@ public:
 
     WORD CdToTrack = 0;
     // The chains Auto Play starts, moved on by the ends of play: running, and
-    // the FileList index of the entry playing.
+    // the FileList index of the entry playing.  MIDI songs and music are
+    // songs alike, but each type's chain is its own: choosing the other type
+    // cuts it.
     bool MidiChainActive = false;
     LONG MidiChainIndex = 0;
+    bool MusicChainActive = false;
+    LONG MusicChainIndex = 0;
     bool CdChainActive = false;
     LONG CdChainIndex = 0;
     // The CD device while it is open (0 once closed).
@@ -84,6 +89,23 @@ public:
     void SelectWave();
     void SelectMidi();
     void SelectCd();
+    void SelectMusic();
+    // The Audio Type menu's items, in its order: each type's command and the
+    // handler that chooses it.
+    struct AudioTypeItem {
+        const AudioType *type;
+        UINT command;
+        void (TPlayerWindow::*select)();
+    };
+    static std::span<const AudioTypeItem> AudioTypeItems();
+    // The command of the type's item; 0 for none (a plain pattern).
+    static UINT AudioTypeCommand(const AudioType *type);
+    // Runs the Audio Type command of FileFilter, as if it had been chosen;
+    // nothing for a plain pattern.
+    void SelectCurrentType();
+    // Cuts every chain of songs: a song played on its own replaces the one
+    // a chain plays.
+    void CutSongChains();
     // CountLabel := "N Files".
     void ShowFileCount(int count);
     // The text of FileList entry index, whole; empty when there is none.
@@ -121,8 +143,9 @@ public:
     void LoadPlayList();
     void PlayListCommand();
     void ChangeDirectory();
-    // Makes the Audio Type item of FileFilter ("*.WAV" or "*.MID") the only
-    // checked one; any other type changes no item.
+    // Makes the Audio Type item of FileFilter the only checked one when its
+    // type plays files (Wave, MIDI, music); the CD and a plain pattern change
+    // no item.
     void MarkAudioType();
 
     // Options
@@ -147,6 +170,14 @@ private:
     void FillEntries();
     void ToggleOption(UINT command, const char *key);
     void AdvanceChain(bool &active, LONG &index, bool cd);
+    // The chain of the current type's songs, and the other type's; nulls
+    // for a type of no songs.
+    struct SongChains {
+        bool *active = nullptr;
+        LONG *index = nullptr;
+        bool *otherActive = nullptr;
+    };
+    SongChains CurrentSongChains();
     // Enables Stop when a song plays; gives back what played.
     FilePlay StopEnabledFor(FilePlay played);
     // Makes the status dialog on first use; false (reported) when it fails.

@@ -16,7 +16,7 @@ void TPlayerWindow::Play()
 
 bool TPlayerWindow::PlaySelectedEntry()
 {
-    MidiChainActive = false;
+    CutSongChains();
     CdChainActive = false;
     StopButton->SetText(StopCaption);
     StopArmed = true;
@@ -48,7 +48,7 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
         PlaySelectedEntry();
         break;
     case LBN_SELCHANGE: {
-        if (FileList->GetSelIndex() < 0 || IsCdType())
+        if (FileList->GetSelIndex() < 0 || HowCurrentTypePlays() == PlayedAs::Track)
             return;
         const std::string entry = EntryText(FileList->GetSelIndex());
         char name[PATHBUFSIZE], ext[PATHBUFSIZE];
@@ -64,11 +64,13 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
 
 void TPlayerWindow::Stop()
 {
+    // A MIDI song and music alike: the song pauses and plays on.
+    const PlayedAs played = HowCurrentTypePlays();
     if (StopArmed) {
-        if (IsCdType()) {
+        if (played == PlayedAs::Track) {
             LastMciError = mciSendString("Pause cdAudio", nullptr, 0, 0);
             sndPlaySound(nullptr, SND_SYNC);
-        } else if (IsMidiType()) {
+        } else if (played == PlayedAs::Song) {
             LastMciError = mciSendString(StopSongCommand, nullptr, 0, 0);
         } else {
             // A Wave sound just stops; the button stays as it is.
@@ -79,9 +81,9 @@ void TPlayerWindow::Stop()
         StopArmed = false;
         return;
     }
-    if (IsMidiType()) {
+    if (played == PlayedAs::Song) {
         LastMciError = mciSendString("Play Song Notify", nullptr, 0, HWindow);
-    } else if (IsCdType()) {
+    } else if (played == PlayedAs::Track) {
         wsprintf(MciReply, sizeof MciReply, "play cdAudio to %ld notify",
                  static_cast<long>(CdToTrack));
         LastMciError = mciSendString(MciReply, nullptr, 0, HWindow);
@@ -95,7 +97,7 @@ void TPlayerWindow::Stop()
 
 void TPlayerWindow::EndPlay()
 {
-    MidiChainActive = false;
+    CutSongChains();
     CdChainActive = false;
     StopButton->SetText(StopCaption);
     StopArmed = true;
@@ -159,8 +161,12 @@ void TPlayerWindow::MciNotify(TMessage &msg)
     if (flag == MCI_NOTIFY_SUCCESSFUL) {
         StopButton->Enable(false);
         LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
+        // Whatever the device, a successful end moves the chain of songs
+        // on; at most one runs.
         if (MidiChainActive)
             AdvanceChain(MidiChainActive, MidiChainIndex, false);
+        else if (MusicChainActive)
+            AdvanceChain(MusicChainActive, MusicChainIndex, false);
     }
     if (CdDeviceId != 0 && static_cast<DWORD>(msg.LParamLo()) == CdDeviceId) {
         if (flag == MCI_NOTIFY_SUCCESSFUL)
@@ -168,10 +174,16 @@ void TPlayerWindow::MciNotify(TMessage &msg)
         if (CdChainActive && flag == MCI_NOTIFY_SUCCESSFUL)
             AdvanceChain(CdChainActive, CdChainIndex, true);
     }
-    if (!IsCdType()) {
+    if (HowCurrentTypePlays() != PlayedAs::Track) {
         msg.SetLParamHi(LBN_SELCHANGE);
         FileListNotify(msg);
     }
+}
+
+void TPlayerWindow::CutSongChains()
+{
+    MidiChainActive = false;
+    MusicChainActive = false;
 }
 
 void TPlayerWindow::AdvanceChain(bool &active, LONG &index, bool cd)

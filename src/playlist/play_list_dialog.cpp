@@ -245,9 +245,11 @@ void TPlayListDialog::PlayFile()
 
 void TPlayListDialog::StopFile()
 {
-    if (IsWaveType())
+    const PlayedAs played = HowCurrentTypePlays();
+    if (played == PlayedAs::Sound)
         sndPlaySound(nullptr, 0);
-    if (IsMidiType())
+    // A MIDI song and music alike.
+    if (played == PlayedAs::Song)
         LastMciError = mciSendString(StopSongCommand, nullptr, 0, 0);
 }
 

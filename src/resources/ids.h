@@ -26,6 +26,7 @@ enum : int {
     CmWave = 301,
     CmMidi = 302,
     CmCd = 303,
+    CmMusic = 304,
     CmPlayList = 401,
     CmHelpContents = 911, // also F1
     CmAbout = 999,

@@ -48,8 +48,22 @@ inline constexpr AudioType CdType{
     .mciDevice = "cdaudio",
 };
 
-// Every type; their MIME types are offered in this order.
-inline constexpr const AudioType *AudioTypes[] = {&WaveType, &MidiType, &CdType};
+// Songs of sampled sound.  Its key is one of its own patterns (FileFilter
+// holds five characters: "*.MP3" fits, "*.FLAC" and "*.OPUS" would not), so
+// the listing of the key alone is already music.
+inline constexpr AudioType MusicType{
+    .filterKey = "*.MP3",
+    .morePatterns = "*.FLAC;*.OGG;*.OGA;*.OPUS",
+    .extensions = ".FLAC;.OGG;.OGA;.OPUS;.MP3",
+    .mimeTypes = "audio/flac;audio/x-flac;audio/ogg;audio/x-vorbis+ogg;audio/x-opus+ogg;"
+                 "audio/mpeg;audio/mp3",
+    .dialogText = "Music Files (*.FLAC;*.OGG;*.OPUS;*.MP3)",
+    .mciDevice = "waveaudio",
+};
+
+// Every type, as the Audio Type menu has them; their MIME types are offered in
+// this order.
+inline constexpr const AudioType *AudioTypes[] = {&WaveType, &MidiType, &CdType, &MusicType};
 
 // How a type's entries play, as its device says: with none, as Wave sounds
 // (sndPlaySound); on a device of files, as songs; on one that plays no files

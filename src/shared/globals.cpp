@@ -110,6 +110,10 @@ bool IsCdType()
 {
     return CurrentAudioType() == &CdType;
 }
+PlayedAs HowCurrentTypePlays()
+{
+    return HowItPlays(CurrentAudioType());
+}
 
 bool SameText(const char *a, const char *b)
 {

@@ -59,6 +59,8 @@ extern char MciReply[MciReplySize];
 bool IsWaveType();
 bool IsMidiType();
 bool IsCdType();
+// How the current type's entries play: HowItPlays of CurrentAudioType.
+PlayedAs HowCurrentTypePlays();
 
 // Copies src into a buffer of size bytes, cut to size - 1 characters.
 void CopyText(char *dst, std::size_t size, const char *src);

@@ -473,6 +473,8 @@ TEST_P(TypeSwitchDuringWaveLoop, StartsNoChain)
 {
     Waves(3);
     MidiFile("song.mid");
+    ASSERT_TRUE(samples::WriteSilence(dir.file("piece.flac"), samples::MusicFormat(".flac"), 48000,
+                                      1, 48000));
     Disc(2);
     Start();
     TakeLog();
@@ -483,12 +485,14 @@ TEST_P(TypeSwitchDuringWaveLoop, StartsNoChain)
     Press(IdAutoPlay);
     EXPECT_EQ(Started(GetParam().mustNotStart), std::vector<std::string>{});
     EXPECT_FALSE(window->MidiChainActive);
+    EXPECT_FALSE(window->MusicChainActive);
     EXPECT_FALSE(window->CdChainActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TypeSwitchDuringWaveLoop,
                          ::testing::Values(TypeSwitch{"Midi", CmMidi, "midi-open "},
-                                           TypeSwitch{"Cd", CmCd, "cd-play "}),
+                                           TypeSwitch{"Cd", CmCd, "cd-play "},
+                                           TypeSwitch{"Music", CmMusic, "music-open "}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

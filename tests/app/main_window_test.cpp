@@ -26,6 +26,7 @@ struct SetUpCase {
     const char *name;
     const char *settings;
     bool wave, midi, cd, show, loop, random, autoStart;
+    bool music = false;
 };
 
 void PrintTo(const SetUpCase &c, std::ostream *os)
@@ -48,6 +49,7 @@ TEST_P(SetUpTest, MenuChecksFollowTheSettings)
     EXPECT_EQ(Checked(CmWave), c.wave);
     EXPECT_EQ(Checked(CmMidi), c.midi);
     EXPECT_EQ(Checked(CmCd), c.cd);
+    EXPECT_EQ(Checked(CmMusic), c.music);
     EXPECT_EQ(Checked(CmShow), c.show);
     EXPECT_EQ(Checked(CmLoop), c.loop);
     EXPECT_EQ(Checked(CmRandom), c.random);
@@ -84,7 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SetUpCase{"OtherPattern", "[Sonabar]\nFile Filter=*.TXT\n", false, false,
                                 false, true, false, false, false},
                       SetUpCase{"FilterCutToFive", "[Sonabar]\nFile Filter=*.WAVES\n", true, false,
-                                false, true, false, false, false}),
+                                false, true, false, false, false},
+                      SetUpCase{"Music", "[Sonabar]\nFile Filter=*.MP3\n", false, false, false,
+                                true, false, false, false, true},
+                      SetUpCase{"MusicAnyCase", "[Sonabar]\nFile Filter=*.Mp3\n", false, false,
+                                false, true, false, false, false, true},
+                      // Music's other patterns are no key: "*.FLAC" is cut to "*.FLA".
+                      SetUpCase{"OtherMusicPatternIsNoType", "[Sonabar]\nFile Filter=*.FLAC\n",
+                                false, false, false, true, false, false, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, SavedPathBecomesCurrentWhenItExists)

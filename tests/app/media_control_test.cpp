@@ -64,6 +64,17 @@ TEST(MediaControlFollow, PlayEventsMakeTheStatusAndTheEntry)
           {"wave-end", "/m/a.wav", P, "s.mid", "/m/s.mid", 1, false},
           {"cd-stop", "disc.cue", P, "s.mid", "/m/s.mid", 1, false},
           {"beep", "tone", P, "s.mid", "/m/s.mid", 1, false}}},
+        {"a piece of music pauses as a song, stops as a pause, and ends",
+         {{"music-open", "/m/p.flac", S, "", "", 0, false},
+          {"music-play", "/m/p.flac", P, "p.flac", "/m/p.flac", 1, true},
+          {"music-stop", "/m/p.flac", Z, "p.flac", "/m/p.flac", 1, true},
+          {"music-play", "/m/p.flac", P, "p.flac", "/m/p.flac", 1, true},
+          {"music-pause", "/m/p.flac", Z, "p.flac", "/m/p.flac", 1, true},
+          {"midi-end", "/m/s.mid", Z, "p.flac", "/m/p.flac", 1, false},
+          {"music-play", "/m/p.flac", P, "p.flac", "/m/p.flac", 1, true},
+          {"music-end", "/m/p.flac", S, "p.flac", "/m/p.flac", 1, true},
+          {"music-close", "/m/p.flac", S, "p.flac", "/m/p.flac", 1, false},
+          {"music-play", "/m/p.flac", P, "p.flac", "/m/p.flac", 2, true}}},
         {"pausing what does not play changes nothing",
          {{"midi-stop", "/m/s.mid", S, "", "", 0, false}}},
         {"a song or a track moved while it plays stays the same sound",
@@ -141,12 +152,14 @@ protected:
     {
         std::vector<std::string> out;
         for (const std::string &e : TakeLog())
-            if (e.rfind("wave-start ", 0) == 0 || e.rfind("midi-play ", 0) == 0)
+            if (e.rfind("wave-start ", 0) == 0 || e.rfind("midi-play ", 0) == 0 ||
+                e.rfind("music-play ", 0) == 0)
                 out.push_back(e);
         return out;
     }
     std::string StopCaption() { return Text(window->StopButton->HWindow); }
     using Strings = std::vector<std::string>;
+    bool ChainStaysPlaying(const std::vector<std::string> &played);
 
     std::unique_ptr<TMediaControl> control;
     int listener = 0;
@@ -389,6 +402,20 @@ TEST_F(MediaControlTest, AChainStaysPlayingBetweenSongs)
     MidiFile("a.mid", 2);
     MidiFile("b.mid", 2);
     StartIn("*.MID");
+    EXPECT_TRUE(ChainStaysPlaying({"midi-play a.mid", "midi-play b.mid"}));
+    Close();
+    for (const char *name : {"a.flac", "b.opus"})
+        ASSERT_TRUE(samples::WriteSilence(
+            dir.file(name), samples::MusicFormat(std::filesystem::path(name).extension()), 48000, 1,
+            48000));
+    StartIn("*.MP3");
+    EXPECT_TRUE(ChainStaysPlaying({"music-play a.flac", "music-play b.opus"}));
+}
+
+// Auto Play's chain, followed: what it played, and playing throughout until
+// its last song ends.
+bool MediaControlTest::ChainStaysPlaying(const std::vector<std::string> &played)
+{
     std::vector<PlaybackStatus> seen;
     Press(IdAutoPlay);
     for (int i = 0; i < 40; ++i) {
@@ -404,14 +431,14 @@ TEST_F(MediaControlTest, AChainStaysPlayingBetweenSongs)
             seen.push_back(control->Now().status);
         }
     }
-    EXPECT_EQ(Starts(), (Strings{"midi-play a.mid", "midi-play b.mid"}));
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), PlaybackStatus::Stopped);
+    EXPECT_EQ(Starts(), played);
+    if (seen.empty() || seen.back() != PlaybackStatus::Stopped)
+        return false;
     seen.pop_back();
     while (!seen.empty() && seen.back() == PlaybackStatus::Stopped)
         seen.pop_back(); // the last song's end and close
     seen.erase(seen.begin(), std::find(seen.begin(), seen.end(), PlaybackStatus::Playing));
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), PlaybackStatus::Stopped), 0);
+    return !seen.empty() && std::count(seen.begin(), seen.end(), PlaybackStatus::Stopped) == 0;
 }
 
 TEST_F(MediaControlTest, AnEntryKeepsItsTrackIdWhileTheListStays)
@@ -603,15 +630,28 @@ TEST_F(MediaControlTest, AKeptVolumeIsAWholeNumberFromOneToAHundred)
     }
 }
 
-TEST_F(MediaControlTest, OpenFilePlaysWaveAndMidiFilesOnly)
+TEST_F(MediaControlTest, OpenFilePlaysWaveMidiAndMusicFilesOnly)
 {
     const std::string wave = WaveFile("a.wav", 3000);
     const std::string song = MidiFile("s.mid", 4);
+    const std::string piece = dir.file("p.flac");
+    ASSERT_TRUE(samples::WriteSilence(piece, samples::MusicFormat(".flac"), 48000, 1, 96000));
     ASSERT_TRUE(samples::WriteBytes(dir.file("n.txt"), "text"));
+    ASSERT_TRUE(samples::WriteBytes(dir.file("bad.mp3"), "no music"));
     StartIn("*.WAV");
     EXPECT_TRUE(control->OpenFile(wave));
     EXPECT_EQ(Starts(), Strings{"wave-start a.wav"});
     EXPECT_TRUE(control->OpenFile(song));
+    EXPECT_EQ(Starts(), Strings{"midi-play s.mid"});
+    // A song opened so cuts either chain of songs.
+    window->MusicChainActive = true;
+    EXPECT_TRUE(control->OpenFile(piece));
+    EXPECT_EQ(Starts(), Strings{"music-play p.flac"});
+    EXPECT_FALSE(window->MusicChainActive);
+    EXPECT_FALSE(control->OpenFile(dir.file("bad.mp3"))); // no box
+    window->MidiChainActive = true;
+    EXPECT_TRUE(control->OpenFile(song));
+    EXPECT_FALSE(window->MidiChainActive);
     EXPECT_EQ(Starts(), Strings{"midi-play s.mid"});
     EXPECT_FALSE(control->OpenFile(dir.file("n.txt")));
     EXPECT_FALSE(control->OpenFile(dir.file("missing.wav")));

@@ -1,5 +1,6 @@
-// A file named on the command line, played the three ways a start plays it:
-// by the main window's set-up, by the hidden start-up play, by a later copy.
+// A file named on the command line (Wave, MIDI, music, other), played the
+// three ways a start plays it: by the main window's set-up, by the hidden
+// start-up play, by a later copy.
 #include "app_fixture.h"
 
 namespace
@@ -35,6 +36,9 @@ TEST_P(StartUpFileTest, PlaysByItsKind)
     MidiFile("tune.mid"); // 2 s
     ASSERT_TRUE(samples::WriteBytes(dir.file("noise.mid"), "MThd, but no song"));
     ASSERT_TRUE(samples::WriteBytes(dir.file("notes.txt"), "text"));
+    ASSERT_TRUE(samples::WriteSilence(dir.file("piece.opus"), samples::MusicFormat(".opus"), 48000,
+                                      1, 48000)); // 1 s
+    ASSERT_TRUE(samples::WriteBytes(dir.file("noise.flac"), "fLaC, but no music"));
     std::string argument = dir.file(c.file);
     char program[] = "sonabar";
     char *argv[] = {program, argument.data(), nullptr};
@@ -65,7 +69,8 @@ TEST_P(StartUpFileTest, PlaysByItsKind)
 
     std::vector<std::string> played;
     for (const std::string &e : TakeLog())
-        for (const char *event : {"wave-start ", "midi-play ", "midi-end "})
+        for (const char *event :
+             {"wave-start ", "midi-play ", "midi-end ", "music-play ", "music-end "})
             if (e == event + std::string(c.file))
                 played.push_back(e.substr(0, e.find(' ')));
     EXPECT_EQ(played, c.played);
@@ -89,6 +94,9 @@ using Events = std::vector<std::string>;
 const Events kSound{"wave-start"};
 const Events kSongNotified{"midi-play"}; // plays on after the start
 const Events kSongToItsEnd{"midi-play", "midi-end"};
+// Music plays as a song does, through its own device.
+const Events kMusicNotified{"music-play"};
+const Events kMusicToItsEnd{"music-play", "music-end"};
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, StartUpFileTest,
@@ -122,7 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         StartUpCase{
             "LaterCopyBadSong", Way::LaterCopy, "noise.mid", {}, "MCI", false, MB_OK, false},
-        StartUpCase{"LaterCopyText", Way::LaterCopy, "notes.txt", {}, nullptr, false, 0, false}),
+        StartUpCase{"LaterCopyText", Way::LaterCopy, "notes.txt", {}, nullptr, false, 0, false},
+        StartUpCase{"WindowMusic", Way::Window, "piece.opus", kMusicNotified, nullptr, false, 0,
+                    true},
+        StartUpCase{"WindowBadMusic", Way::Window, "noise.flac", {}, "MCI", true, MB_OK, false},
+        StartUpCase{"HiddenMusic", Way::Hidden, "piece.opus", kMusicToItsEnd, nullptr, false, 0,
+                    false},
+        StartUpCase{"HiddenBadMusic", Way::Hidden, "noise.flac", {}, "MCI", false, MB_OK, false},
+        StartUpCase{"LaterCopyMusic", Way::LaterCopy, "piece.opus", kMusicToItsEnd, nullptr, false,
+                    0, false},
+        StartUpCase{
+            "LaterCopyBadMusic", Way::LaterCopy, "noise.flac", {}, "MCI", false, MB_OK, false}),
     [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -39,7 +39,7 @@ grep -q 'cannot open the display ":65000"' "$work/err" || fail "no word of the d
 # The help names every option; neither option writes to standard error.
 env -u DISPLAY "$sonabar" --help >"$work/out" 2>"$work/err"
 grep -q -- '--version' "$work/out" || fail "--help does not name --version"
-grep -qxF 'FILE, a .WAV, .MID or .RMI file, is played at start.' "$work/out" ||
+grep -qxF 'FILE, a .WAV, .MID, .RMI, .FLAC, .OGG, .OGA, .OPUS or .MP3 file, is played at start.' "$work/out" ||
   fail "--help does not name the files it plays: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "--help wrote to standard error: $(cat "$work/err")"
 # A text that cannot be written is no success.

@@ -60,7 +60,7 @@ grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/sonabar.svg" || fail "
 desktop="$prefix/share/applications/sonabar.desktop"
 for line in 'Type=Application' 'Exec=sonabar %f' 'Icon=sonabar' 'StartupWMClass=Sonabar' \
   'Categories=AudioVideo;Audio;Player;' \
-  'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;audio/midi;audio/x-midi;'; do
+  'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;audio/midi;audio/x-midi;audio/flac;audio/x-flac;audio/ogg;audio/x-vorbis+ogg;audio/x-opus+ogg;audio/mpeg;audio/mp3;'; do
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks $line"
 done
 out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"

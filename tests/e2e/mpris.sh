@@ -269,6 +269,36 @@ call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || { cat "$work/heard.log" >&2; fail "exit code $exit_code after the CD"; }
 
+# A piece of music, through the bus: its tags as the metadata, and a Seek that
+# moves it on at once.
+mkdir -p "$work/pieces"
+cp "$samples/CAROL.FLAC" "$work/pieces/"
+printf '[Sonabar]\nFile Filter=*.MP3\nPath=%s\n' "$work/pieces" >"$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
+"$sonabar" >"$work/music.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window="$(wait_for_window "$pid")" || { cat "$work/music.log" >&2; fail "no window for music"; }
+wait_until has_service || fail "$service is not on the bus for music"
+player Play || fail "Play call failed on music"
+wait_until status_is Playing || fail "music Play: status $(property PlaybackStatus)"
+metadata="$(property Metadata)"
+echo "$metadata" | grep -A1 -w 'xesam:title' | grep -q 'Carol of the Chimes' ||
+  fail "music: no title in $metadata"
+echo "$metadata" | grep -A1 -w 'xesam:artist' | grep -q 'Sonabar' || fail "music: no artist in $metadata"
+echo "$metadata" | grep -A1 -w 'xesam:album' | grep -q 'Sample Sounds' ||
+  fail "music: no album in $metadata"
+[ "$(property CanSeek | awk '{print $NF}')" = true ] || fail "music: CanSeek $(property CanSeek)"
+[ "$(property CanPause | awk '{print $NF}')" = true ] || fail "music: CanPause $(property CanPause)"
+player Pause || fail "Pause call failed on music"
+wait_until status_is Paused || fail "music Pause: status $(property PlaybackStatus)"
+before="$(position)"
+player Seek int64:2000000 || fail "Seek call failed on music"
+wait_until position_over $((before + 1900000)) || fail "music Seek: position $(position) from $before"
+status_is Paused || fail "music Seek: status $(property PlaybackStatus)"
+call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || { cat "$work/music.log" >&2; fail "exit code $exit_code after music"; }
+
 # A bus that is not there: the window comes and goes as ever.  The folder
 # list again, not the CD of the settings above: without its disc image the CD
 # mode would first say the drive cannot be reached.

@@ -51,9 +51,15 @@ std::string TableBytes(const char *table)
 
 TEST(FileDlgTables, OfferEachAudioTypeOnceAndThePlayListLast)
 {
+    // Music comes after the MIDI pair in both.
     const char waveFirst[] = "Wave Files (*.WAV)\0*.WAV\0MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
+                             "Music Files (*.FLAC;*.OGG;*.OPUS;*.MP3)\0"
+                             "*.MP3;*.FLAC;*.OGG;*.OGA;*.OPUS\0"
                              "CD Audio\0*.CD\0Play List (*.LST)\0*.LST\0";
-    const char midiFirst[] = "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0Wave Files (*.WAV)\0*.WAV\0"
+    const char midiFirst[] = "MIDI Files (*.MID;*.RMI)\0*.MID;*.RMI\0"
+                             "Music Files (*.FLAC;*.OGG;*.OPUS;*.MP3)\0"
+                             "*.MP3;*.FLAC;*.OGG;*.OGA;*.OPUS\0"
+                             "Wave Files (*.WAV)\0*.WAV\0"
                              "CD Audio\0*.CD\0Play List (*.LST)\0*.LST\0";
     const char playList[] = "Play List (*.LST)\0*.LST\0";
     EXPECT_EQ(TableBytes(WaveFirstFilters), std::string(waveFirst, sizeof waveFirst));
@@ -116,8 +122,8 @@ TEST_F(FileDlgTest, TheTypesOfferedFollowTheAudioTypeAndListMode)
     };
     for (const Case &c :
          {Case{"*.wav", false, WaveFirstFilters, 1}, Case{"*.MID", false, MidiFirstFilters, 1},
-          Case{"*.cd", false, MidiFirstFilters, 3}, Case{"*.WAV", true, PlayListFilters, 1},
-          Case{"*.CD", true, PlayListFilters, 1}}) {
+          Case{"*.mp3", false, MidiFirstFilters, 2}, Case{"*.cd", false, MidiFirstFilters, 4},
+          Case{"*.WAV", true, PlayListFilters, 1}, Case{"*.CD", true, PlayListFilters, 1}}) {
         SCOPED_TRACE(c.filter);
         CopyText(FileFilter, c.filter);
         PlayingList = c.playing;
@@ -142,9 +148,9 @@ TEST_F(FileDlgTest, TheChosenTypeSetsTheAudioTypeAndTheDefaultExtension)
         const char *chosen;
     };
     for (const Case &c : {Case{1, "*.WAV", "new", "new.WAV"}, Case{2, "*.MID", "new", "new.MID"},
-                          Case{3, "*.CD", "new", "new.CD"},
+                          Case{3, "*.MP3", "new", "new.MP3"}, Case{4, "*.CD", "new", "new.CD"},
                           // The list type changes neither.
-                          Case{4, "*.WAV", "new", "new"}}) {
+                          Case{5, "*.WAV", "new", "new"}}) {
         SCOPED_TRACE(c.pair);
         CopyText(FileFilter, "*.WAV");
         char buffer[PATHBUFSIZE] = "";

@@ -421,24 +421,47 @@ TEST_F(EditorTest, AFailedOpenOrSaveAsDialogLeavesTheListsName)
     EXPECT_EQ(testsupport::ReadFile(list), "/m/old.wav\r\n");
 }
 
-TEST_F(EditorTest, MidiListsSongsOfBothKindsAndPlaysThemOnTheMainWindow)
+// A song type's files, of every kind it lists, played and stopped on the main
+// window: MIDI songs and music alike.
+TEST_F(EditorTest, SongTypesListTheirFilesAndPlayThemOnTheMainWindow)
 {
     MidiFile("b.mid");
     MidiFile("a.rmi", 4, true);
     WaveFile("c.wav");
-    WriteSettings("[Sonabar]\nFile Filter=*.MID\n");
-    Start();
-    OpenEditor();
-    EXPECT_EQ(ListEntries(editor->FilesBox), (std::vector<std::string>{"a.rmi", "b.mid"}));
-    TakeLog();
-    SelectFile(0);
-    Click(IdListPlay);
-    const auto played = Played();
-    EXPECT_NE(std::find(played.begin(), played.end(), "midi-play a.rmi"), played.end());
-    EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
-    Click(IdListStop);
-    const auto stopped = Played();
-    EXPECT_NE(std::find(stopped.begin(), stopped.end(), "midi-stop a.rmi"), stopped.end());
+    for (const char *name : {"d.flac", "e.OGG", "f.oga", "g.opus", "h.mp3"})
+        ASSERT_TRUE(samples::WriteSilence(
+            dir.file(name), samples::MusicFormat(std::filesystem::path(name).extension()), 48000, 1,
+            96000));
+    const struct {
+        const char *filter;
+        std::vector<std::string> listed;
+        int chosen;
+        const char *play, *stop;
+    } cases[] = {
+        {"*.MID", {"a.rmi", "b.mid"}, 0, "midi-play a.rmi", "midi-stop a.rmi"},
+        {"*.MP3",
+         {"d.flac", "e.OGG", "f.oga", "g.opus", "h.mp3"},
+         3,
+         "music-play g.opus",
+         "music-stop g.opus"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        WriteSettings(std::string("[Sonabar]\nFile Filter=") + c.filter + "\n");
+        Start();
+        OpenEditor();
+        EXPECT_EQ(ListEntries(editor->FilesBox), c.listed);
+        TakeLog();
+        SelectFile(c.chosen);
+        Click(IdListPlay);
+        const auto played = Played();
+        EXPECT_NE(std::find(played.begin(), played.end(), c.play), played.end());
+        EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
+        Click(IdListStop);
+        const auto stopped = Played();
+        EXPECT_NE(std::find(stopped.begin(), stopped.end(), c.stop), stopped.end());
+        Close();
+    }
 }
 
 // Through the Play List command: the modal run and what it hands back.

@@ -14,6 +14,7 @@ struct TypeCase {
     const char *filter; // FileFilter afterwards
     bool wave, midi, cd;
     int count;
+    bool music = false;
 };
 
 void PrintTo(const TypeCase &c, std::ostream *os)
@@ -37,6 +38,7 @@ TEST_P(ListTypeTest, TheLastEntryGivesTheType)
     EXPECT_EQ(Checked(CmWave), c.wave);
     EXPECT_EQ(Checked(CmMidi), c.midi);
     EXPECT_EQ(Checked(CmCd), c.cd);
+    EXPECT_EQ(Checked(CmMusic), c.music);
     EXPECT_EQ(Text(IdDirLabel), list);
     EXPECT_EQ(Text(IdCountLabel), std::to_string(c.count) + " Files");
     EXPECT_EQ(window->FileList->GetCount(), c.count);
@@ -57,7 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"EmptyListKeepsTheType", "", "*.MID", "*.MID", false, true, false,
                                0},
                       TypeCase{"LoneLfEndsALine", "/a/one.wav\n/a/two.mid\n", "*.WAV", "*.mid",
-                               false, true, false, 2}),
+                               false, true, false, 2},
+                      // Every music extension gives the music type, whose key
+                      // FileFilter can hold.
+                      TypeCase{"FlacGivesMusic", "/a/two.mid\r\n/a/one.flac\r\n", "*.MID", "*.MP3",
+                               false, false, false, 2, true},
+                      TypeCase{"OpusGivesMusic", "/a/one.opus\r\n", "*.WAV", "*.MP3", false, false,
+                               false, 1, true},
+                      TypeCase{"OgaGivesMusic", "/a/one.wav\r\n/a/one.Oga\r\n", "*.MP3", "*.MP3",
+                               false, false, false, 2, true},
+                      TypeCase{"Mp3GivesMusic", "/a/one.wav\r\n/a/one.mp3\r\n", "*.WAV", "*.MP3",
+                               false, false, false, 2, true},
+                      TypeCase{"MidiAfterMusic", "/a/one.ogg\r\n/a/two.mid\r\n", "*.MP3", "*.mid",
+                               false, true, false, 2, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PlayListTest, SavedListComesBackInFileOrderAndIsWrittenAgainAtClose)
@@ -350,25 +364,41 @@ TEST_F(PlayListTest, ChangeDirectoryToAWaveFilePlaysItAndListsItsFolder)
     EXPECT_TRUE(Checked(CmWave));
 }
 
-TEST_F(PlayListTest, ChangeDirectoryToAMidiTypeThenOkPlaysTheSong)
+// A song's type chosen in the dialog's type list, then one of its files: the
+// folder is listed for the type, and the file plays as a song.
+TEST_F(PlayListTest, ChangeDirectoryToASongTypeThenOkPlaysTheSong)
 {
     WaveFile("chime.wav");
     MidiFile("tune.mid");
-    Start();
-    TakeLog();
-    Plan({[&](const ModalEvent &e) {
-        ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 2));
-        EXPECT_EQ(ct::ListedNames(e.hwnd), std::vector<std::string>{"tune.mid"});
-        ASSERT_TRUE(ct::TypeName(e.hwnd, "tune.mid"));
-        ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
-    }});
-    Press(IdChangeDir);
-    EXPECT_STREQ(FileFilter, "*.MID");
-    EXPECT_TRUE(Checked(CmMidi));
-    EXPECT_FALSE(Checked(CmWave));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"tune.mid"});
-    const auto played = Played();
-    EXPECT_NE(std::find(played.begin(), played.end(), "midi-play tune.mid"), played.end());
+    ASSERT_TRUE(samples::WriteSilence(dir.file("piece.ogg"), samples::MusicFormat(".ogg"), 48000, 1,
+                                      48000));
+    const struct {
+        int pair; // in the Wave-first table
+        const char *file, *filter;
+        UINT item;
+        const char *played;
+    } cases[] = {{2, "tune.mid", "*.MID", CmMidi, "midi-play tune.mid"},
+                 {3, "piece.ogg", "*.MP3", CmMusic, "music-play piece.ogg"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteSettings("[Sonabar]\nFile Filter=*.WAV\n");
+        Start();
+        TakeLog();
+        Plan({[&](const ModalEvent &e) {
+            ASSERT_TRUE(ct::ChooseFilter(e.hwnd, c.pair));
+            EXPECT_EQ(ct::ListedNames(e.hwnd), std::vector<std::string>{c.file});
+            ASSERT_TRUE(ct::TypeName(e.hwnd, c.file));
+            ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        }});
+        Press(IdChangeDir);
+        EXPECT_STREQ(FileFilter, c.filter);
+        EXPECT_TRUE(Checked(c.item));
+        EXPECT_FALSE(Checked(CmWave));
+        EXPECT_EQ(Entries(), std::vector<std::string>{c.file});
+        const auto played = Played();
+        EXPECT_NE(std::find(played.begin(), played.end(), c.played), played.end());
+        Close();
+    }
 }
 
 TEST_F(PlayListTest, CdAudioChosenAndCancelledSwitchesToCd)
@@ -377,7 +407,7 @@ TEST_F(PlayListTest, CdAudioChosenAndCancelledSwitchesToCd)
     WaveFile("chime.wav");
     Start();
     Plan({[&](const ModalEvent &e) {
-        ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 3));
+        ASSERT_TRUE(ct::ChooseFilter(e.hwnd, 4)); // "CD Audio", after the music pair
         ASSERT_TRUE(ct::Press(e.hwnd, IDCANCEL));
     }});
     Press(IdChangeDir);

@@ -79,6 +79,8 @@ TEST(AudioTypes, TheTextsAreTheOnesTheUserKnows)
         {&WaveType, "*.WAV", "*.WAV", "Wave Files (*.WAV)", "WAV", nullptr},
         {&MidiType, "*.MID", "*.MID;*.RMI", "MIDI Files (*.MID;*.RMI)", "MID", "sequencer"},
         {&CdType, "*.CD", "*.CD", "CD Audio", "CD", "cdaudio"},
+        {&MusicType, "*.MP3", "*.MP3;*.FLAC;*.OGG;*.OGA;*.OPUS",
+         "Music Files (*.FLAC;*.OGG;*.OPUS;*.MP3)", "MP3", "waveaudio"},
     };
     for (const AudioType *type : AudioTypes) {
         SCOPED_TRACE(type->filterKey);
@@ -91,7 +93,7 @@ TEST(AudioTypes, TheTextsAreTheOnesTheUserKnows)
         EXPECT_STREQ(DefaultExtension(*type), c->defaultExtension);
         EXPECT_EQ(type->mciDevice ? std::string(type->mciDevice) : "", c->device ? c->device : "");
     }
-    EXPECT_EQ(PlayedExtensionsText(), ".WAV, .MID or .RMI");
+    EXPECT_EQ(PlayedExtensionsText(), ".WAV, .MID, .RMI, .FLAC, .OGG, .OGA, .OPUS or .MP3");
 }
 
 // Its device says how a type plays: none, Wave sounds; one that opens files,
@@ -101,6 +103,7 @@ TEST(AudioTypes, EachTypePlaysAsItsDeviceSays)
     EXPECT_EQ(HowItPlays(&WaveType), PlayedAs::Sound);
     EXPECT_EQ(HowItPlays(&MidiType), PlayedAs::Song);
     EXPECT_EQ(HowItPlays(&CdType), PlayedAs::Track);
+    EXPECT_EQ(HowItPlays(&MusicType), PlayedAs::Song);
     EXPECT_EQ(HowItPlays(nullptr), PlayedAs::Nothing);
     const AudioType songs{"*.SNG", "", ".SNG", "audio/x-song", "Songs (*.SNG)", "someaudio"};
     EXPECT_EQ(HowItPlays(&songs), PlayedAs::Song);
@@ -125,7 +128,10 @@ TEST(AudioTypes, AFileIsToldByItsExtensionAlone)
          {Case{"chime.wav", &WaveType}, Case{"/a/B.WAV", &WaveType}, Case{"tune.Mid", &MidiType},
           Case{"x/y.rmi", &MidiType}, Case{"song.mid.wav", &WaveType}, Case{".wav", &WaveType},
           Case{"chime.wav.txt", nullptr}, Case{"folder.wav/readme", nullptr}, Case{"wav", nullptr},
-          Case{"", nullptr}, Case{"tune.midi", nullptr},
+          Case{"", nullptr}, Case{"tune.midi", nullptr}, Case{"a.flac", &MusicType},
+          Case{"b.OGG", &MusicType}, Case{"c.Oga", &MusicType}, Case{"d.opus", &MusicType},
+          Case{"/x/e.MP3", &MusicType}, Case{"f.mp3.txt", nullptr}, Case{"g.fla", nullptr},
+          Case{"h.mp2", nullptr},
           // CD tracks are no files, and a play list no sound.
           Case{"track.cd", nullptr}, Case{"list.lst", nullptr}}) {
         EXPECT_EQ(AudioTypeOfFile(c.path), c.type) << c.path;
@@ -142,10 +148,13 @@ TEST(AudioTypes, FileFilterNamesTheCurrentTypeWithoutRegardToCase)
         const char *filter;
         const AudioType *type;
     };
-    // "*.RMI" (a play list's last entry) is a plain pattern, not MIDI.
-    for (const Case &c : {Case{"*.WAV", &WaveType}, Case{"*.wav", &WaveType},
-                          Case{"*.Mid", &MidiType}, Case{"*.cd", &CdType}, Case{"*.RMI", nullptr},
-                          Case{"*.txt", nullptr}, Case{"*", nullptr}, Case{"", nullptr}}) {
+    // "*.RMI" (a play list's last entry) is a plain pattern, not MIDI; the
+    // music type is its key alone too.
+    for (const Case &c :
+         {Case{"*.WAV", &WaveType}, Case{"*.wav", &WaveType}, Case{"*.Mid", &MidiType},
+          Case{"*.cd", &CdType}, Case{"*.mp3", &MusicType}, Case{"*.RMI", nullptr},
+          Case{"*.OGG", nullptr}, Case{"*.fla", nullptr}, Case{"*.txt", nullptr},
+          Case{"*", nullptr}, Case{"", nullptr}}) {
         CopyText(FileFilter, c.filter);
         EXPECT_EQ(CurrentAudioType(), c.type) << c.filter;
         EXPECT_EQ(IsWaveType(), c.type == &WaveType) << c.filter;
@@ -158,8 +167,10 @@ TEST(AudioTypes, FileFilterNamesTheCurrentTypeWithoutRegardToCase)
 TEST(AudioTypes, TheDesktopEntryMetainfoAndMediaControlsOfferTheTablesMimeTypes)
 {
     const std::vector<std::string> mimeTypes = SupportedMimeTypes();
-    EXPECT_EQ(mimeTypes, (std::vector<std::string>{"audio/x-wav", "audio/wav", "audio/vnd.wave",
-                                                   "audio/midi", "audio/x-midi"}));
+    EXPECT_EQ(mimeTypes, (std::vector<std::string>{
+                             "audio/x-wav", "audio/wav", "audio/vnd.wave", "audio/midi",
+                             "audio/x-midi", "audio/flac", "audio/x-flac", "audio/ogg",
+                             "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/mpeg", "audio/mp3"}));
 
     std::string desktopLine = "MimeType=";
     for (const std::string &mimeType : mimeTypes)
@@ -201,10 +212,12 @@ using TypeListingTest = PlayListTest;
 TEST_F(TypeListingTest, EachTypeListsExactlyItsOwnFiles)
 {
     for (const char *name : {"a.wav", "B.WAV", "c.mid", "D.RMI", "e.cd", "f.lst", "g.txt", "h.midi",
-                             "wav", "i.wav.txt"})
+                             "wav", "i.wav.txt", "j.flac", "K.OGG", "l.oga", "m.Opus", "n.mp3",
+                             "o.fla", "p.mp3.txt", "q.mp2", "r.ogv"})
         testsupport::WriteFile(dir.file(name), "x");
     std::filesystem::create_directory(dir.file("folder.wav"));
     std::filesystem::create_directory(dir.file("folder.mid"));
+    std::filesystem::create_directory(dir.file("folder.flac"));
     Disc(2);
     struct Listing {
         std::vector<std::string> main;
@@ -221,6 +234,11 @@ TEST_F(TypeListingTest, EachTypeListsExactlyItsOwnFiles)
           "Audio Compact Disc Length = 00:03:00",
           {"e.cd"},
           cwd + "/*.CD"}},
+        {"*.MP3",
+         {{"j.flac", "K.OGG", "l.oga", "m.Opus", "n.mp3"},
+          cwd + "/*.MP3;*.FLAC;*.OGG;*.OGA;*.OPUS",
+          {"j.flac", "K.OGG", "l.oga", "m.Opus", "n.mp3"},
+          cwd + "/*.MP3"}},
     };
     for (const AudioType *type : AudioTypes) {
         SCOPED_TRACE(type->filterKey);
