@@ -1,4 +1,5 @@
-// KERNEL's test seams: the machine's figures and the reaping of children.
+// KERNEL's test seams: the machine's figures, the reaping of children and
+// the clock of the sockets' request deadlines.
 // Tests use them; program code never includes this header.
 #pragma once
 
@@ -29,4 +30,8 @@ void SetChildReapedHookForTest(std::function<void(pid_t pid, int status)> hook);
 // How many times the settings reader has gone to a file on disk, rather than
 // to the copy it keeps.
 unsigned ProfileFileReadsForTest();
+// The clock of IncomingLine's deadlines (local_socket.h): while on, it
+// stands still but for what AdvanceRequestTestClock adds.
+void UseRequestTestClock(bool on);
+void AdvanceRequestTestClock(int ms);
 } // namespace kernel
