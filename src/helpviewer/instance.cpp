@@ -16,7 +16,13 @@ namespace help
 namespace
 {
 
+// Connecting to the open viewer and sending it a line take no time unless
+// something is badly wrong.
 constexpr int TimeoutMs = 5000;
+// The open viewer answers at once unless the machine holds it still, and a
+// loaded one can for seconds: a later start that gave up then would open a
+// second viewer.  A viewer silent for this long is taken for hung.
+constexpr int kAnswerTimeoutMs = 20000;
 
 // A request is one short line: a file name of up to PATH_MAX and a few
 // words.  A longer line is refused and its connection closed, so a peer
@@ -119,7 +125,7 @@ bool SendToRunningViewer(const std::string &path, const Request &request)
         return false;
     std::string answer;
     const bool ok = kernel::WriteAllTo(fd, EncodeRequest(request) + "\n", TimeoutMs) &&
-                    kernel::ReadLineFrom(fd, answer, TimeoutMs) && answer == "ok";
+                    kernel::ReadLineFrom(fd, answer, kAnswerTimeoutMs) && answer == "ok";
     close(fd);
     return ok;
 }
