@@ -2,11 +2,8 @@
 # dbus-run-session, never the desktop's), the player answers MPRIS 2 calls as
 # its own Play and Stop buttons and its list would, and reports what plays.
 # Without a bus it runs as ever.
-if [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
-  SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+own_session_bus=1
 source "$(dirname "$0")/lib.sh"
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "dbus-run-session gave no session bus"
 service=org.mpris.MediaPlayer2.sonabar
 path=/org/mpris/MediaPlayer2
 
@@ -43,15 +40,16 @@ has_service() {
     org.freedesktop.DBus.NameHasOwner "string:$service" | grep -qw true
 }
 
-dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$path'" \
-  >"$work/signals.log" 2>&1 &
-pids+=("$!")
-# A monitor gives up its bus name once it watches.
-wait_until grep -q NameLost "$work/signals.log" || fail "dbus-monitor did not start"
-dbus-monitor --session "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',path='$path'" \
-  >"$work/seeked.log" 2>&1 &
-pids+=("$!")
-wait_until grep -q NameLost "$work/seeked.log" || fail "dbus-monitor of Seeked did not start"
+# monitor INTERFACE MEMBER LOG: logs the player's signals of that name in LOG,
+# once the monitor watches.
+monitor() {
+  dbus-monitor --session "type='signal',interface='$1',member='$2',path='$path'" >"$3" 2>&1 &
+  pids+=("$!")
+  # A monitor gives up its bus name once it watches.
+  wait_until grep -q NameLost "$3" || fail "dbus-monitor of $2 did not start"
+}
+monitor org.freedesktop.DBus.Properties PropertiesChanged "$work/signals.log"
+monitor org.mpris.MediaPlayer2.Player Seeked "$work/seeked.log"
 seeked_count() { grep -c 'member=Seeked' "$work/seeked.log" || true; }
 # The position the last jump in the log was told at; empty before any.
 last_jump() { awk '/member=Seeked/{getline; v=$NF} END{print v}' "$work/seeked.log"; }
