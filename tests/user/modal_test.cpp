@@ -154,14 +154,6 @@ LRESULT EndsWithTheButton(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefDlgProc(h, m, w, l);
 }
 
-void PumpThrough(HWND dialog)
-{
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-        if (!IsDialogMessage(dialog, &msg))
-            DispatchMessage(&msg);
-}
-
 // A key that presses a button, and how the window system gives it: held
 // long enough to repeat, then let go.
 struct Stroke {
@@ -210,25 +202,29 @@ bool Answered(HWND window)
 TEST(ModalRunTest, TheKeyThatOpensAModalWindowIsNotItsAnswer)
 {
     testsupport::StartWindows();
-    const std::function<int(HWND owner)> modals[] = {
-        [](HWND owner) { return MessageBox(owner, "Text", "Caption", MB_YESNO); },
-        [](HWND owner) {
-            const HWND dialog = CreateDialogIndirect(&AnswerTemplate, owner, EndsWithTheButton);
-            const int result = RunModalLoop(dialog, owner);
-            DestroyWindow(dialog);
-            return result;
-        },
+    const struct {
+        const char *name;
+        std::function<int(HWND owner)> run; // its answer
+    } modals[] = {
+        {"message box", [](HWND owner) { return MessageBox(owner, "Text", "Caption", MB_YESNO); }},
+        {"template dialog",
+         [](HWND owner) {
+             const HWND dialog = CreateDialogIndirect(&AnswerTemplate, owner, EndsWithTheButton);
+             const int result = RunModalLoop(dialog, owner);
+             DestroyWindow(dialog);
+             return result;
+         }},
     };
     for (const auto &modal : modals) {
         for (const Stroke &stroke : Strokes) {
-            SCOPED_TRACE(stroke.name);
+            SCOPED_TRACE(std::string(stroke.name) + ", " + modal.name);
             int opened = 0;
             int answer = 0;
             const HWND owner =
                 CreateDialogIndirect(&OpenerTemplate, 0, [&](HWND h, UINT m, WPARAM w, LPARAM l) {
                     if (m == WM_COMMAND && LOWORD(w) == 20) {
                         ++opened;
-                        answer = modal(h);
+                        answer = modal.run(h);
                         return LRESULT{0};
                     }
                     return DefDlgProc(h, m, w, l);
@@ -242,21 +238,21 @@ TEST(ModalRunTest, TheKeyThatOpensAModalWindowIsNotItsAnswer)
                 // The rest of the stroke reaches the window that is up now.
                 for (; next < HeldStroke.size(); ++next) {
                     Give(stroke, HeldStroke[next], e.hwnd);
-                    PumpThrough(e.hwnd);
+                    testsupport::PumpThrough(e.hwnd);
                 }
                 upThroughTheStroke = !Answered(e.hwnd);
                 Give(Strokes[0], KeyStep::Press, e.hwnd);
-                PumpThrough(e.hwnd);
+                testsupport::PumpThrough(e.hwnd);
                 Give(Strokes[0], KeyStep::Release, e.hwnd);
-                PumpThrough(e.hwnd);
+                testsupport::PumpThrough(e.hwnd);
                 if (IsWindowVisible(e.hwnd))
                     PressButton(e.hwnd, IDNO);
             });
             while (next < HeldStroke.size() && !opened) {
                 Give(stroke, HeldStroke[next++], owner);
-                PumpThrough(owner);
+                testsupport::PumpThrough(owner);
             }
-            PumpThrough(owner);
+            testsupport::PumpThrough(owner);
             EXPECT_EQ(opened, 1);
             EXPECT_TRUE(upThroughTheStroke);
             EXPECT_EQ(answer, IDYES);
