@@ -74,8 +74,8 @@ bool IsModifier(int key)
     return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
 }
 
-// Notes a key going down or up; true for an event of a key held since an
-// earlier window's modal run began, which nothing is to take.
+// Notes a key going down or up; true for a repeat or the release of a key
+// that was down when a modal run began, which nothing is to take.
 bool IsOfAnEarlierWindow(QKeyEvent *e)
 {
     const int key = e->key();
