@@ -128,6 +128,14 @@ void UnexpectedModal(const ModalEvent &event)
     EndDialog(event.hwnd, IDCANCEL);
 }
 
+void PumpThrough(HWND dialog)
+{
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(dialog, &msg))
+            DispatchMessage(&msg);
+}
+
 std::vector<pid_t> ChildProcesses()
 {
     std::vector<pid_t> out;

@@ -86,6 +86,10 @@ void StartWindows();
 // the box so that nothing hangs.
 void UnexpectedModal(const ::ModalEvent &event);
 
+// Takes every message waiting through the dialog manager of dialog, as a
+// dialog's loop does.
+void PumpThrough(HWND dialog);
+
 // The processes this one has started that have not been reaped yet (those
 // still running and those that ended unwaited for), in order.
 std::vector<pid_t> ChildProcesses();
