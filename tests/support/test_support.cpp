@@ -74,6 +74,15 @@ int InChild(const std::function<int()> &body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool MapsFile(const std::string &part)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::string ConfigHome()
 {
     const char *v = std::getenv("XDG_CONFIG_HOME");

@@ -68,6 +68,9 @@ std::set<std::string> FolderEntries(const std::string &dir);
 // (-1 when the child did not exit normally).
 int InChild(const std::function<int()> &body);
 
+// Whether this process maps a file whose path holds part.
+bool MapsFile(const std::string &part);
+
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();
 // The settings file of the program, as this test process sees it.
