@@ -54,6 +54,9 @@ TEST_F(ToolkitFrontTest, TheCallsOfAWindowlessRunLoadNothing)
     EXPECT_NE(LoadAccelerators(0, kFakeAcceleratorName), 0);
     EXPECT_FALSE(IsWindow(0x4001));
     EXPECT_FALSE(CheckBreakKey());
+    BeginBlockingWait();
+    EXPECT_FALSE(WaitForWindowEvents(0));
+    EndBlockingWait();
     EXPECT_FALSE(PostMessage(0x4001, WM_USER, 1, 2));
     EXPECT_EQ(FindWindow(nullptr, nullptr), 0);
     RemoveMainThreadPlayListener(3);

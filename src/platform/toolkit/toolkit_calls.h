@@ -20,6 +20,7 @@ namespace toolkit
 
 // X(scope, name) for each call; scope is empty for the global Windows names.
 #define SONABAR_TOOLKIT_CALLS(X)                                                                   \
+    X(, BeginBlockingWait)                                                                         \
     X(, BringWindowToTop)                                                                          \
     X(, CheckBreakKey)                                                                             \
     X(, CheckMenuItem)                                                                             \
@@ -31,6 +32,7 @@ namespace toolkit
     X(, DestroyWindow)                                                                             \
     X(, DispatchMessage)                                                                           \
     X(, EnableWindow)                                                                              \
+    X(, EndBlockingWait)                                                                           \
     X(, EndDialog)                                                                                 \
     X(, FindWindow)                                                                                \
     X(, FinishWindowSystem)                                                                        \
@@ -68,6 +70,7 @@ namespace toolkit
     X(, StartWindowSystem)                                                                         \
     X(, TranslateAccelerator)                                                                      \
     X(, TranslateMessage)                                                                          \
+    X(, WaitForWindowEvents)                                                                       \
     X(, AddMainThreadPlayListener)                                                                 \
     X(, MediaPlayerSeeked)                                                                         \
     X(, RegisterMediaPlayer)                                                                       \
@@ -78,7 +81,7 @@ namespace toolkit
     X(user, FreeDrop)
 
 // Raised whenever a call is added, removed or changes its type.
-constexpr unsigned kToolkitTableVersion = 1;
+constexpr unsigned kToolkitTableVersion = 2;
 
 struct ToolkitTable {
     unsigned version;

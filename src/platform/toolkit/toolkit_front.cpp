@@ -139,6 +139,21 @@ BOOL CheckBreakKey()
     return Forward<&ToolkitTable::CheckBreakKey>(ToolkitIfLoaded());
 }
 
+void BeginBlockingWait()
+{
+    Forward<&ToolkitTable::BeginBlockingWait>(ToolkitIfLoaded());
+}
+
+void EndBlockingWait()
+{
+    Forward<&ToolkitTable::EndBlockingWait>(ToolkitIfLoaded());
+}
+
+BOOL WaitForWindowEvents(int wakeFd)
+{
+    return Forward<&ToolkitTable::WaitForWindowEvents>(ToolkitIfLoaded(), wakeFd);
+}
+
 // Safe from any thread.  A message for the queue itself (no window) needs
 // the module; one for a window that cannot exist fails, as for any bad
 // handle.
