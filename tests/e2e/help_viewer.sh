@@ -18,6 +18,8 @@ screen="$(xdotool getdisplaygeometry)"
   fail "the viewer at ${WIDTH}x${HEIGHT}+${X}+${Y} is not wholly on the ${screen} screen"
 # The viewer's socket is the kernel's own: no toolkit networking behind it.
 grep -q "/libQt6Network" "/proc/$first/maps" && fail "the viewer maps Qt Network"
+# Its window's icon and the search box's clear button decode without them.
+grep -q "/imageformats/" "/proc/$first/maps" && fail "the viewer maps an image plugin"
 # A loaded machine can hold a process still for seconds: the later start
 # waits for the open viewer's answer instead of opening a second viewer.
 kill -STOP "$first"

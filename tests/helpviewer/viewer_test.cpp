@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <linux/sockios.h>
@@ -104,6 +106,28 @@ protected:
         viewer.Handle({file, context, number});
     }
     std::string Title() { return viewer.Window().windowTitle().toStdString(); }
+
+    // Shows the contents and types into the search box, so that its clear
+    // button is drawn; then counts the faults: an image plugin mapped (the
+    // toolkit's reader would load them all for the window's icon or the
+    // button's), or no 48-pixel window icon.
+    int IconFaults()
+    {
+        Show(false, 0);
+        help::HelpWindow &window = viewer.Window();
+        int faults = QTest::qWaitForWindowExposed(&window) ? 0 : 1;
+        QTest::keyClicks(window.findChild<QLineEdit *>(), "play");
+        QApplication::processEvents();
+        if (window.windowIcon().pixmap(48, 48).size() != QSize(48, 48)) {
+            std::fprintf(stderr, "no window icon\n");
+            ++faults;
+        }
+        if (testsupport::MapsFile("/imageformats/")) {
+            std::fprintf(stderr, "the window mapped an image plugin\n");
+            ++faults;
+        }
+        return faults;
+    }
 
     TempDir settings;
     help::Viewer viewer{BuiltDir, settings.path()};
@@ -279,6 +303,27 @@ TEST_F(ViewerTest, IdleViewerRunsNoTimer)
     for (QObject *object : objects)
         EXPECT_TRUE(dispatcher->registeredTimers(object).isEmpty())
             << object->metaObject()->className();
+}
+
+// A start lays out the topic asked for, once: not the contents first.
+TEST_F(ViewerTest, TheFirstRequestLaysOutItsTopicOnce)
+{
+    for (const help::Request &request :
+         {help::Request{"Sonabar.HLP", false, 0}, help::Request{"Sonabar.HLP", true, 912}}) {
+        help::Viewer fresh{BuiltDir, settings.path()};
+        int laidOut = 0;
+        QObject::connect(fresh.Window().findChild<QTextBrowser *>(), &QTextEdit::textChanged,
+                         [&] { ++laidOut; });
+        fresh.Handle(request);
+        EXPECT_EQ(laidOut, 1) << request.number;
+    }
+}
+
+// In a process of its own, where no image plugin is loaded yet.
+TEST_F(ViewerTest, ItsIconsLoadNoImagePlugin)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(IconFaults()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HelpWindowPlace, TheFrameFitsTheScreenItGoesTo)

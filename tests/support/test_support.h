@@ -73,6 +73,9 @@ int InChild(const std::function<int()> &body);
 // way leaves.  True when the child was killed so.
 bool KilledPartWay(std::size_t limitBytes, const std::function<void()> &write);
 
+// Whether this process maps a file whose path holds part.
+bool MapsFile(const std::string &part);
+
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();
 // The settings file of the program, as this test process sees it.
