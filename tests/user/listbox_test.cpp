@@ -226,6 +226,64 @@ TEST_F(ListBoxTest, DeleteAndResetTellWhatIsLeft)
     EXPECT_EQ(box->HandleMessage(LB_GETTEXTLEN, W(0), 0), LB_ERR);
 }
 
+// A text read out of one box and added to another, as a program copies its
+// hidden list to the shown one, is kept once for both; the boxes still hold
+// their entries as their own.
+TEST_F(ListBoxTest, ATextCopiedFromOneBoxToAnotherIsKeptOnce)
+{
+    Texts texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back("/home/user/Music/Track " + std::to_string(i * 7919 % 3000) + ".wav");
+    const auto read = [](ListBoxWidget &box, int row) {
+        std::string text(static_cast<std::size_t>(box.HandleMessage(LB_GETTEXTLEN, W(row), 0)),
+                         '\0');
+        box.HandleMessage(LB_GETTEXT, W(row), reinterpret_cast<LPARAM>(text.data()));
+        return text;
+    };
+    const auto shared = [](ListBoxWidget &a, ListBoxWidget &b) {
+        int count = 0;
+        for (int row = 0; row < b.Count(); ++row)
+            count += a.SharesTextForTest(row, b, row);
+        return count;
+    };
+
+    // One at a time, through each way of adding.
+    for (const UINT add : {LB_ADDSTRING, LB_INSERTSTRING}) {
+        auto hidden = MakeBox(LBS_SORT, {"b.wav", "a.wav", "c.wav"});
+        auto shown = MakeBox(0);
+        for (int row = 0; row < 3; ++row)
+            shown->HandleMessage(add, W(row), L(read(*hidden, row).c_str()));
+        EXPECT_EQ(shared(*hidden, *shown), 3) << add;
+        // A text added to both, never read out of either, is a copy each.
+        hidden->HandleMessage(LB_ADDSTRING, 0, L("z.wav"));
+        shown->HandleMessage(LB_ADDSTRING, 0, L("z.wav"));
+        EXPECT_FALSE(shown->SharesTextForTest(3, *hidden, 3));
+    }
+
+    // In batches of a thousand or so, as the main list copies its hidden one.
+    auto hidden = MakeBox(LBS_SORT);
+    hidden->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+    auto shown = MakeBox(0);
+    for (int first = 0; first < 3000; first += 1024) {
+        Texts batch;
+        for (int row = first; row < std::min(3000, first + 1024); ++row)
+            batch.push_back(read(*hidden, row));
+        shown->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&batch));
+    }
+    EXPECT_EQ(TextsOf(*shown), TextsOf(*hidden));
+    EXPECT_GE(shared(*hidden, *shown), 2900);
+
+    // Each box lets go of its own entries only.
+    const Texts kept = TextsOf(*shown);
+    hidden->HandleMessage(LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(TextsOf(*shown), kept);
+    // Read out and freed, a text is forgotten: the same bytes again are new.
+    const std::string last = read(*shown, 2999);
+    shown->HandleMessage(LB_RESETCONTENT, 0, 0);
+    hidden->HandleMessage(LB_ADDSTRING, 0, L(last.c_str()));
+    EXPECT_EQ(TextsOf(*hidden), Texts{last});
+}
+
 TEST_F(ListBoxTest, GetTextCopiesTheWholeText)
 {
     const std::string longText = std::string(5000, 'x') + "\xC3\xA9";

@@ -24,10 +24,19 @@
 namespace
 {
 
-bool LessText(const std::string &a, const std::string &b)
+bool LessText(std::string_view a, std::string_view b)
 {
     return CompareListBoxText(a, b) < 0;
 }
+
+// The place of text in a sorted box: after the entries equal to it.  An
+// object, not a function, so the search inlines it.
+struct SortsBefore {
+    bool operator()(std::string_view text, const user::ListEntry &entry) const
+    {
+        return LessText(text, entry.text.View());
+    }
+};
 
 int ToIndex(WPARAM wParam)
 {
@@ -66,7 +75,7 @@ public:
     {
         if (role != Qt::DisplayRole || !Valid(index.row()))
             return {};
-        const std::string &text = entries_[index.row()].text;
+        const std::string_view text = entries_[index.row()].text.View();
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
 
@@ -92,7 +101,7 @@ public:
         endResetModel();
     }
 
-    void Insert(int row, std::string text)
+    void Insert(int row, user::ListText text)
     {
         if (!quiet_)
             beginInsertRows(QModelIndex(), row, row);
@@ -251,7 +260,7 @@ private:
         int best = -1;
         qreal bestWidth = -1;
         model_->Entries().ForEach([&](std::size_t row, const ListBoxModel::Entry &entry) {
-            const std::string &text = entry.text;
+            const std::string_view text = entry.text.View();
             qreal width = 0;
             bool ascii = true;
             for (unsigned char c : text) {
@@ -492,6 +501,13 @@ int ListBoxWidget::WholeEntriesHeight(int height) const
     return entries >= 1 ? entries * entry + frame : height;
 }
 
+bool ListBoxWidget::SharesTextForTest(int row, const ListBoxWidget &other, int otherRow) const
+{
+    return model_->Valid(row) && other.model_->Valid(otherRow) &&
+           model_->Entries()[static_cast<std::size_t>(row)].text.SharesBytesWith(
+               other.model_->Entries()[static_cast<std::size_t>(otherRow)].text);
+}
+
 int ListBoxWidget::Count() const
 {
     return model_->rowCount();
@@ -641,34 +657,31 @@ int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
         start = -1;
     for (int i = 1; i <= count; ++i) {
         const int row = (start + i) % count;
-        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text, prefix))
+        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text.View(), prefix))
             return row;
     }
     return -1;
 }
 
-LRESULT ListBoxWidget::AddOne(std::string text)
+LRESULT ListBoxWidget::AddOne(const char *text)
 {
+    const std::string_view view(text);
     auto &entries = model_->Entries();
     int row = static_cast<int>(entries.size());
-    if (style_ & LBS_SORT) {
-        row = static_cast<int>(
-            entries.UpperBound(text, [](const std::string &t, const ListBoxModel::Entry &e) {
-                return LessText(t, e.text);
-            }));
-    }
-    model_->Insert(row, std::move(text));
+    if (style_ & LBS_SORT)
+        row = static_cast<int>(entries.UpperBound(view, SortsBefore()));
+    model_->Insert(row, user::ListText::Of(view));
     EntriesInserted(row, 1);
     return row;
 }
 
-LRESULT ListBoxWidget::InsertOne(int index, std::string text)
+LRESULT ListBoxWidget::InsertOne(int index, const char *text)
 {
     if (index == -1)
         index = Count();
     if (index < 0 || index > Count())
         return LB_ERR;
-    model_->Insert(index, std::move(text));
+    model_->Insert(index, user::ListText::Of(text));
     EntriesInserted(index, 1);
     return index;
 }
@@ -695,9 +708,11 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
     const auto shifted = [&](int row) {
         if (row < 0)
             return row;
-        const auto before = std::lower_bound(
-            batch.begin(), batch.end(), old[static_cast<std::size_t>(row)].text,
-            [](const ListBoxModel::Entry &e, const std::string &t) { return LessText(e.text, t); });
+        const auto before = std::lower_bound(batch.begin(), batch.end(),
+                                             old[static_cast<std::size_t>(row)].text.View(),
+                                             [](const ListBoxModel::Entry &e, std::string_view t) {
+                                                 return LessText(e.text.View(), t);
+                                             });
         return row + static_cast<int>(before - batch.begin());
     };
     const int selected = shifted(SelectedRow());
@@ -706,13 +721,14 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
     // would cost more than the merge.
     const int oldTop = std::min(detached_ ? top_ : verticalScrollBar()->value(), oldCount - 1);
     const int top = oldTop > 0 ? shifted(oldTop) : 0;
-    const std::string lastNew = batch.back().text;
+    const user::ListText lastNew = batch.back().text;
 
     std::vector<ListBoxModel::Entry> kept = model_->Entries().TakeAll();
     std::size_t k = 0;
     std::size_t b = 0;
     model_->ReplaceMade(kept.size() + batch.size(), [&](std::size_t) {
-        if (b == batch.size() || (k < kept.size() && !LessText(batch[b].text, kept[k].text)))
+        if (b == batch.size() ||
+            (k < kept.size() && !LessText(batch[b].text.View(), kept[k].text.View())))
             return std::move(kept[k++]);
         return std::move(batch[b++]);
     });
@@ -731,24 +747,25 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
             ScrollTop(top);
     }
 
-    const auto after = model_->Entries().UpperBound(
-        lastNew,
-        [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
+    const auto after = model_->Entries().UpperBound(lastNew.View(), SortsBefore());
     return static_cast<int>(after) - 1;
 }
 
-// The caller keeps its texts: each is copied once, into the box, and a
-// sorted box sorts their places rather than copies of them.
+// The caller keeps its texts: each is copied once, into the box, or shares
+// the bytes of the entry it was read from.
 LRESULT ListBoxWidget::AddCopies(const std::vector<std::string> &texts)
 {
     if (!(style_ & LBS_SORT))
-        return AddMany(texts.size(), [&texts](std::size_t i) { return texts[i]; });
-    std::vector<std::size_t> order(texts.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&texts](std::size_t a, std::size_t b) { return LessText(texts[a], texts[b]); });
-    return AddMany(order.size(), [&](std::size_t i) { return texts[order[i]]; });
+        return AddMany(texts.size(),
+                       [&texts](std::size_t i) { return user::ListText::Of(texts[i]); });
+    std::vector<user::ListText> sorted;
+    sorted.reserve(texts.size());
+    for (const std::string &text : texts)
+        sorted.push_back(user::ListText::Of(text));
+    std::sort(sorted.begin(), sorted.end(), [](const user::ListText &a, const user::ListText &b) {
+        return LessText(a.View(), b.View());
+    });
+    return AddMany(sorted.size(), [&sorted](std::size_t i) { return std::move(sorted[i]); });
 }
 
 LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
@@ -761,15 +778,17 @@ LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
     std::vector<kernel::FoundFile> found;
     if (!pattern || !kernel::FindFiles(pattern, options, found))
         return LB_ERR;
-    // Sorted where they are and moved into the box: no copy of the names.
-    for (kernel::FoundFile &f : found)
-        if (f.directory)
-            f.name = "[" + f.name + "]";
-    std::sort(found.begin(), found.end(),
-              [](const kernel::FoundFile &a, const kernel::FoundFile &b) {
-                  return LessText(a.name, b.name);
-              });
-    return AddMany(found.size(), [&found](std::size_t i) { return std::move(found[i].name); });
+    // Each name copied once, into the text its entry keeps; sorted as such
+    // and moved into the box.
+    std::vector<user::ListText> texts;
+    texts.reserve(found.size());
+    for (const kernel::FoundFile &f : found)
+        texts.emplace_back(f.directory ? "[" + f.name + "]" : f.name);
+    found = {};
+    std::sort(texts.begin(), texts.end(), [](const user::ListText &a, const user::ListText &b) {
+        return LessText(a.View(), b.View());
+    });
+    return AddMany(texts.size(), [&texts](std::size_t i) { return std::move(texts[i]); });
 }
 
 LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -824,12 +843,14 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         char *buffer = reinterpret_cast<char *>(lParam);
         if (!model_->Valid(index) || !buffer)
             return LB_ERR;
-        const std::string &text = entries[index].text;
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-        return static_cast<LRESULT>(text.size());
+        const user::ListText &text = entries[index].text;
+        std::memcpy(buffer, text.CStr(), text.Size() + 1);
+        // Should the program add it to a box again, the entries share it.
+        text.RememberCopiedOut();
+        return static_cast<LRESULT>(text.Size());
     }
     case LB_GETTEXTLEN:
-        return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.size()) : LB_ERR;
+        return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.Size()) : LB_ERR;
     case LB_GETITEMDATA:
         return model_->Valid(index) ? entries[index].data : LB_ERR;
     case LB_SETITEMDATA:
