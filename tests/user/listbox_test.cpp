@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
@@ -115,6 +117,42 @@ protected:
 const std::vector<WORD> kNone;
 const std::vector<WORD> kSelChange{LBN_SELCHANGE};
 
+// A sorted box's order, said plainly: ASCII letters folded to lower case,
+// then the plain bytes, each byte as unsigned.
+std::string Folded(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+bool SortsBefore(const std::string &a, const std::string &b)
+{
+    const std::string fa = Folded(a);
+    const std::string fb = Folded(b);
+    return fa != fb ? fa < fb : a < b;
+}
+Texts SortedPlainly(Texts texts)
+{
+    std::sort(texts.begin(), texts.end(), SortsBefore);
+    return texts;
+}
+
+// Names that sort by what follows a long beginning they share, by case
+// alone, or by a byte past the first eight after it; a name that begins
+// another; "_" between the capitals and the small letters it folds past;
+// bytes past ASCII; the same name twice.
+const std::vector<Texts> kOrderCases{
+    {"Collected works volume 1 - Track 10.wav", "Collected works volume 1 - track 10.wav",
+     "Collected works volume 1 - Track 1.wav", "Collected works volume 1 - Track 1",
+     "Collected works volume 1 - Track 100.wav", "Collected works volume 1 - Track_1.wav",
+     "Collected works volume 2 - Track 1.wav", "collected Works Volume 1 - Track 10.wav",
+     "Collected works volume 1 - Track 10.w\xC3\xA9v", "Collected works volume 1 - Track 10.wav"},
+    {"a", "A", "B", "ab", "aB", "_", "Z_", "z", "\xC3\xA9", "", "abcdefgh", "abcdefgH", "abcdefghi",
+     "ABCDEFGHI", "abcdefg"},
+    {"Chime 10.wav", "Chime 9.wav", "chime 10.WAV", "Chime 100.wav", "Chime 1.wav"},
+};
+
 // ---------------------------------------------------------------------------
 // Order and insertion
 
@@ -158,6 +196,48 @@ TEST_F(ListBoxTest, AddStringsMergesIntoTheSameOrderAsSingleAdds)
     all.insert(all.end(), more.begin(), more.end());
     EXPECT_EQ(fresh->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&all)), 10);
     EXPECT_EQ(TextsOf(*fresh), TextsOf(*single));
+}
+
+// However the entries come, one by one in any order or all at once, a
+// sorted box holds them in the one order.
+TEST_F(ListBoxTest, SortedOrderIsTheSameHoweverTheEntriesCome)
+{
+    for (const Texts &texts : kOrderCases) {
+        const Texts expected = SortedPlainly(texts);
+        auto single = MakeBox(LBS_SORT, texts);
+        EXPECT_EQ(TextsOf(*single), expected);
+        auto reversed = MakeBox(LBS_SORT, Texts(texts.rbegin(), texts.rend()));
+        EXPECT_EQ(TextsOf(*reversed), expected);
+        auto bulk = MakeBox(LBS_SORT);
+        bulk->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+        EXPECT_EQ(TextsOf(*bulk), expected);
+    }
+}
+
+TEST_F(ListBoxTest, TextComparisonFoldsLettersThenComparesBytes)
+{
+    const char alphabet[] = "aAbB_ z\xC3.";
+    std::uint32_t seed = 7;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const auto text = [&](std::size_t length) {
+        std::string t;
+        for (std::size_t i = 0; i < length; ++i)
+            t += alphabet[next(sizeof alphabet - 1)];
+        return t;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // A shared beginning of any length, so every way through the word
+        // comparison is taken.
+        const std::string shared = text(next(20));
+        const std::string a = shared + text(next(12));
+        const std::string b = next(8) == 0 ? a : shared + text(next(12));
+        const int sign = CompareListBoxText(a, b);
+        const int expected = SortsBefore(a, b) ? -1 : SortsBefore(b, a) ? 1 : 0;
+        ASSERT_EQ(sign < 0 ? -1 : sign > 0 ? 1 : 0, expected) << "\"" << a << "\" \"" << b << "\"";
+    }
 }
 
 TEST_F(ListBoxTest, UnsortedBoxKeepsOrderAndInsertNeverSorts)
@@ -794,6 +874,24 @@ TEST_F(ListBoxDirTest, ListsTheMatchingFilesOfTheCurrentFolder)
                 << c.pattern << " " << c.attributes;
             EXPECT_EQ(TextsOf(*box), c.listed) << c.pattern << " " << c.attributes;
         }
+    }
+}
+
+TEST_F(ListBoxDirTest, ListsInTheOrderOfAnySortedBox)
+{
+    for (std::size_t i = 0; i < kOrderCases.size(); ++i) {
+        const std::string sub = folder.file("order" + std::to_string(i));
+        ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+        Texts files;
+        for (const std::string &name : kOrderCases[i])
+            if (!name.empty() && name != "_" && std::count(files.begin(), files.end(), name) == 0)
+                files.push_back(name);
+        for (const std::string &name : files)
+            testsupport::WriteFile(sub + "/" + name, "");
+        ASSERT_EQ(chdir(sub.c_str()), 0);
+        auto box = MakeBox(LBS_SORT);
+        box->HandleMessage(LB_DIR, DDL_READWRITE, L("*"));
+        EXPECT_EQ(TextsOf(*box), SortedPlainly(files)) << i;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -38,6 +39,54 @@ struct SortsBefore {
     }
 };
 
+// Sorts texts into a sorted box's order.  Each is given a key, its first
+// eight folded bytes after the beginning that all of them share, so most
+// comparisons are of two numbers in one array rather than of two texts
+// elsewhere in memory; only equal keys compare the texts.
+void SortTexts(std::vector<user::ListText> &texts)
+{
+    if (texts.size() < 2)
+        return;
+    const std::string_view first = texts.front().View();
+    std::size_t shared = first.size();
+    for (const user::ListText &text : texts) {
+        const std::string_view view = text.View();
+        const std::size_t n = std::min(shared, view.size());
+        shared = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(n),
+                          view.begin())
+                .first -
+            first.begin());
+        if (shared == 0)
+            break;
+    }
+    struct Keyed {
+        // Big-endian, padded with zero bytes: a shorter text sorts first, as
+        // no text holds a zero byte.
+        std::uint64_t key;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view rest = texts[i].View().substr(shared);
+        std::uint64_t key = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            key = key << 8 |
+                  (j < rest.size() ? kernel::FoldAscii(static_cast<unsigned char>(rest[j])) : 0u);
+        keyed[i] = {key, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&texts](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return LessText(texts[a.index].View(), texts[b.index].View());
+    });
+    std::vector<user::ListText> sorted;
+    sorted.reserve(texts.size());
+    for (const Keyed &k : keyed)
+        sorted.push_back(std::move(texts[k.index]));
+    texts.swap(sorted);
+}
+
 int ToIndex(WPARAM wParam)
 {
     const auto value = static_cast<std::intptr_t>(wParam);
@@ -53,7 +102,20 @@ const char *TextArg(LPARAM lParam)
 
 int CompareListBoxText(std::string_view a, std::string_view b)
 {
-    const int folded = kernel::CompareNoCase(a, b);
+    // Equal bytes fold equally: a sorted box compares names that share a
+    // long beginning (a folder's path, a common word), so skip it eight bytes
+    // at a time before folding byte by byte.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    for (; same + 8 <= n; same += 8) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a.data() + same, 8);
+        std::memcpy(&wordB, b.data() + same, 8);
+        if (wordA != wordB)
+            break;
+    }
+    const int folded = kernel::CompareNoCase(a.substr(same), b.substr(same));
     return folded != 0 ? folded : a.compare(b);
 }
 
@@ -762,9 +824,7 @@ LRESULT ListBoxWidget::AddCopies(const std::vector<std::string> &texts)
     sorted.reserve(texts.size());
     for (const std::string &text : texts)
         sorted.push_back(user::ListText::Of(text));
-    std::sort(sorted.begin(), sorted.end(), [](const user::ListText &a, const user::ListText &b) {
-        return LessText(a.View(), b.View());
-    });
+    SortTexts(sorted);
     return AddMany(sorted.size(), [&sorted](std::size_t i) { return std::move(sorted[i]); });
 }
 
@@ -785,9 +845,7 @@ LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
     for (const kernel::FoundFile &f : found)
         texts.emplace_back(f.directory ? "[" + f.name + "]" : f.name);
     found = {};
-    std::sort(texts.begin(), texts.end(), [](const user::ListText &a, const user::ListText &b) {
-        return LessText(a.View(), b.View());
-    });
+    SortTexts(texts);
     return AddMany(texts.size(), [&texts](std::size_t i) { return std::move(texts[i]); });
 }
 
