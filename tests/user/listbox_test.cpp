@@ -620,6 +620,66 @@ TEST_F(ListBoxTest, HorizontalScrollReachesTheWidestEntryWhereverItIs)
     EXPECT_GE(box->horizontalScrollBar()->maximum() + box->viewport()->width(), textWidth);
 }
 
+// The widest entry is kept as entries come and go one at a time: the scroll
+// range is what a box filled afresh with the same entries has.
+TEST_F(ListBoxTest, TheWidestEntryIsKeptThroughEachChange)
+{
+    struct Step {
+        UINT msg;
+        int index;
+        std::string text;
+    };
+    const std::string wide(120, 'W');
+    const Step steps[] = {
+        {LB_ADDSTRING, 0, "narrow"},
+        {LB_ADDSTRING, 0, wide},
+        {LB_INSERTSTRING, 0, "wider than narrow"},
+        {LB_INSERTSTRING, 0, wide}, // as wide, before it: the first of the widest
+        {LB_DELETESTRING, 3, ""},   // the later of the two widest
+        {LB_DELETESTRING, 0, ""},   // the last widest
+        {LB_ADDSTRING, 0, wide + "W"},
+        {LB_DELETESTRING, 0, ""}, // not the widest
+        {LB_INSERTSTRING, 1, "\xC3\xA9" + wide},
+        {LB_DELETESTRING, 2, ""},
+        {LB_RESETCONTENT, 0, ""},
+        {LB_ADDSTRING, 0, "alone"},
+    };
+    auto box = MakeBox(WS_HSCROLL | WS_VSCROLL);
+    Show(*box);
+    for (const Step &step : steps) {
+        box->HandleMessage(step.msg, W(step.index), L(step.text.c_str()));
+        box->HandleMessage(LB_GETTOPINDEX, 0, 0); // lays the entries out
+        auto fresh = MakeBox(WS_HSCROLL | WS_VSCROLL, TextsOf(*box));
+        Show(*fresh);
+        fresh->HandleMessage(LB_GETTOPINDEX, 0, 0);
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), fresh->horizontalScrollBar()->maximum())
+            << step.msg << " " << step.index << " " << step.text.size();
+    }
+}
+
+// Adding entries one at a time to a long shown list measures the entries
+// added, not the whole list each time.
+TEST_F(ListBoxTest, EachAddMeasuresOnlyTheEntryAdded)
+{
+    Texts texts;
+    for (int i = 0; i < 2000; ++i)
+        texts.push_back("/home/user/Music/Track " + std::to_string(i) + ".wav");
+    auto box = MakeBox(WS_HSCROLL | WS_VSCROLL);
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+    Show(*box);
+    box->HandleMessage(LB_GETTOPINDEX, 0, 0);
+    const long before = box->EntriesMeasuredForTest();
+    for (int i = 0; i < 50; ++i) {
+        box->HandleMessage(LB_ADDSTRING, 0, L("/home/user/Music/Added.wav"));
+        box->HandleMessage(LB_SETCURSEL, W(box->Count() - 1), 0);
+        box->HandleMessage(LB_GETTOPINDEX, 0, 0); // lays the entries out
+        QCoreApplication::processEvents();        // and draws them
+    }
+    box->HandleMessage(LB_DELETESTRING, W(10), 0); // not the widest
+    box->HandleMessage(LB_GETTOPINDEX, 0, 0);
+    EXPECT_EQ(box->EntriesMeasuredForTest() - before, 50);
+}
+
 // ---------------------------------------------------------------------------
 // Notifications
 

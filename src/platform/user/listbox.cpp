@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -239,6 +240,13 @@ public:
     ListEntryDelegate(const ListBoxModel *model, bool measureWidest, QObject *parent)
         : QStyledItemDelegate(parent), model_(model), measureWidest_(measureWidest)
     {
+        if (!measureWidest_)
+            return;
+        // Entries added or removed one at a time are measured one at a time.
+        connect(model_, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { EntriesAdded(first, last); });
+        connect(model_, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) { EntriesRemoved(first, last); });
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -294,6 +302,9 @@ public:
         return Elided(opt) == opt.text ? QString() : opt.text;
     }
 
+    // How many entries were measured for the widest, for the tests.
+    long EntriesMeasured() const { return measured_; }
+
 private:
     // An option filled for its entry: its text as it fits.
     static QString Elided(const QStyleOptionViewItem &filled)
@@ -311,46 +322,86 @@ private:
 
     // Sums per-character advances for ASCII texts (a table lookup per byte, so
     // 100,000 names cost a few milliseconds); other texts are measured whole.
+    qreal Width(std::string_view text) const
+    {
+        ++measured_;
+        qreal width = 0;
+        for (unsigned char c : text) {
+            if (c >= 128)
+                return metrics_->horizontalAdvance(
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            width += advance_[c];
+        }
+        return width;
+    }
+
+    // The first of the widest entries, or -1 for none.  Kept from one change
+    // to the next while the changes are heard one by one (EntriesAdded,
+    // EntriesRemoved); else, or in another font, every entry is measured.
     int WidestRow(const QFont &font) const
     {
-        if (cachedRevision_ == model_->Revision() && cachedFont_ == font)
+        if (cachedRevision_ == model_->Revision() && metrics_ && cachedFont_ == font)
             return cachedRow_;
-        const QFontMetricsF metrics(font);
-        qreal advance[128];
+        metrics_.emplace(font);
         for (int c = 0; c < 128; ++c)
-            advance[c] = c < 32 ? 0 : metrics.horizontalAdvance(QChar(c));
-        int best = -1;
-        qreal bestWidth = -1;
+            advance_[c] = c < 32 ? 0 : metrics_->horizontalAdvance(QChar(c));
+        cachedFont_ = font;
+        cachedRow_ = -1;
+        cachedWidth_ = -1;
         model_->Entries().ForEach([&](std::size_t row, const ListBoxModel::Entry &entry) {
-            const std::string_view text = entry.text.View();
-            qreal width = 0;
-            bool ascii = true;
-            for (unsigned char c : text) {
-                if (c >= 128) {
-                    ascii = false;
-                    break;
-                }
-                width += advance[c];
-            }
-            if (!ascii)
-                width = metrics.horizontalAdvance(
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-            if (width > bestWidth) {
-                bestWidth = width;
-                best = static_cast<int>(row);
+            const qreal width = Width(entry.text.View());
+            if (width > cachedWidth_) {
+                cachedWidth_ = width;
+                cachedRow_ = static_cast<int>(row);
             }
         });
         cachedRevision_ = model_->Revision();
-        cachedFont_ = font;
-        cachedRow_ = best;
-        return best;
+        return cachedRow_;
+    }
+
+    // True when the kept widest entry was right before this one change.
+    bool KeptUpToThisChange() const
+    {
+        return metrics_ && cachedRevision_ + 1 == model_->Revision();
+    }
+
+    void EntriesAdded(int first, int last)
+    {
+        if (!KeptUpToThisChange())
+            return;
+        if (cachedRow_ >= first)
+            cachedRow_ += last - first + 1;
+        const auto &entries = model_->Entries();
+        for (int row = first; row <= last; ++row) {
+            const qreal width = Width(entries[static_cast<std::size_t>(row)].text.View());
+            if (width > cachedWidth_ || (width == cachedWidth_ && row < cachedRow_)) {
+                cachedWidth_ = width;
+                cachedRow_ = row;
+            }
+        }
+        cachedRevision_ = model_->Revision();
+    }
+
+    void EntriesRemoved(int first, int last)
+    {
+        if (!KeptUpToThisChange())
+            return;
+        if (cachedRow_ >= first && cachedRow_ <= last)
+            return; // the widest went: the next use measures them all
+        if (cachedRow_ > last)
+            cachedRow_ -= last - first + 1;
+        cachedRevision_ = model_->Revision();
     }
 
     const ListBoxModel *model_;
     bool measureWidest_;
     mutable unsigned cachedRevision_ = ~0u;
     mutable QFont cachedFont_;
+    mutable std::optional<QFontMetricsF> metrics_;
+    mutable qreal advance_[128] = {};
     mutable int cachedRow_ = -1;
+    mutable qreal cachedWidth_ = -1;
+    mutable long measured_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -568,6 +619,11 @@ bool ListBoxWidget::SharesTextForTest(int row, const ListBoxWidget &other, int o
     return model_->Valid(row) && other.model_->Valid(otherRow) &&
            model_->Entries()[static_cast<std::size_t>(row)].text.SharesBytesWith(
                other.model_->Entries()[static_cast<std::size_t>(otherRow)].text);
+}
+
+long ListBoxWidget::EntriesMeasuredForTest() const
+{
+    return delegate_->EntriesMeasured();
 }
 
 int ListBoxWidget::Count() const

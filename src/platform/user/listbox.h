@@ -60,6 +60,8 @@ public:
 
     // True when this box's entry and the other's keep one copy of their text.
     bool SharesTextForTest(int row, const ListBoxWidget &other, int otherRow) const;
+    // How many entries the box has measured for its widest so far.
+    long EntriesMeasuredForTest() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
