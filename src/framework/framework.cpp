@@ -412,6 +412,14 @@ int TListBox::GetString(char *buffer, int index, int maxChars) const
     return n;
 }
 
+int TListBox::GetStrings(std::vector<std::string> &texts) const
+{
+    texts.clear();
+    if (!HWindow)
+        return LB_ERR;
+    return static_cast<int>(SendMessage(HWindow, LB_GETTEXTS, 0, reinterpret_cast<LPARAM>(&texts)));
+}
+
 int TListBox::GetSelString(char *buffer, int maxChars) const
 {
     const int index = GetSelIndex();

@@ -125,7 +125,11 @@ bool PlayListCanHold(const char *entry)
 
 std::string PlayListBytes(const std::vector<std::string> &entries)
 {
+    std::size_t size = 0;
+    for (const std::string &entry : entries)
+        size += entry.size() + 2;
     std::string bytes;
+    bytes.reserve(size);
     for (const std::string &entry : entries) {
         bytes += entry;
         bytes += "\r\n";

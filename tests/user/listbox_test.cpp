@@ -281,6 +281,7 @@ TEST_F(ListBoxTest, BadIndexesAndMissingTextsAreErrorsThatChangeNothing)
         {"insert null", LB_INSERTSTRING, W(0), 0},
         {"add null", LB_ADDSTRING, 0, 0},
         {"add many null", LB_ADDSTRINGS, 0, 0},
+        {"get all into null", LB_GETTEXTS, 0, 0},
         {"find null", LB_FINDSTRING, W(-1), 0},
         {"select null", LB_SELECTSTRING, W(-1), 0},
         {"top index past end", LB_SETTOPINDEX, W(3), 0},
@@ -304,6 +305,20 @@ TEST_F(ListBoxTest, DeleteAndResetTellWhatIsLeft)
     EXPECT_EQ(box->HandleMessage(LB_RESETCONTENT, 0, 0), LB_OKAY);
     EXPECT_EQ(box->HandleMessage(LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(box->HandleMessage(LB_GETTEXTLEN, W(0), 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, GetTextsCopiesEveryEntryInOrder)
+{
+    const std::string longText(5000, 'x');
+    for (DWORD style : {DWORD(LBS_SORT), DWORD(0)}) {
+        auto box = MakeBox(style, {"b", "", longText, "a"});
+        Texts texts{"left over"};
+        EXPECT_EQ(box->HandleMessage(LB_GETTEXTS, 0, reinterpret_cast<LPARAM>(&texts)), 4);
+        EXPECT_EQ(texts, TextsOf(*box));
+        box->HandleMessage(LB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(box->HandleMessage(LB_GETTEXTS, 0, reinterpret_cast<LPARAM>(&texts)), 0);
+        EXPECT_TRUE(texts.empty());
+    }
 }
 
 // A text read out of one box and added to another, as a program copies its

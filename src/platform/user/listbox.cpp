@@ -963,6 +963,17 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         text.RememberCopiedOut();
         return static_cast<LRESULT>(text.Size());
     }
+    case LB_GETTEXTS: {
+        auto *texts = reinterpret_cast<std::vector<std::string> *>(lParam);
+        if (!texts)
+            return LB_ERR;
+        texts->clear();
+        texts->reserve(entries.size());
+        entries.ForEach([texts](std::size_t, const ListBoxModel::Entry &entry) {
+            texts->emplace_back(entry.text.View());
+        });
+        return Count();
+    }
     case LB_GETTEXTLEN:
         return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.Size()) : LB_ERR;
     case LB_GETITEMDATA:
