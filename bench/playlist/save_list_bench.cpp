@@ -16,8 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,47 +94,39 @@ void SaveFromEditor(benchmark::State &state)
 BENCHMARK(SaveFromEditor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The floor: the same lines written by hand, through a temporary file and a
-// rename as a save does.
-void WriteLinesDirectly(benchmark::State &state)
+// rename as a save does; synced, with the bytes on the disk before the
+// rename, as a save that may not lose the old list makes sure of.
+void WriteLines(benchmark::State &state, bool synced)
 {
     const int entries = static_cast<int>(state.range(0));
     std::vector<std::string> lines;
     for (int i = 0; i < entries; ++i)
         lines.push_back(Entry(i));
-    const std::filesystem::path path = Folder() / "direct.lst";
-    for (auto _ : state) {
-        {
-            std::ofstream out(path.string() + ".tmp", std::ios::binary);
-            for (const std::string &line : lines)
-                out << line << "\r\n";
-        }
-        std::filesystem::rename(path.string() + ".tmp", path);
-    }
-}
-BENCHMARK(WriteLinesDirectly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// The same, with the file's bytes on the disk before the rename, as a save
-// that may not lose the old list makes sure of.
-void WriteLinesDirectlySynced(benchmark::State &state)
-{
-    const int entries = static_cast<int>(state.range(0));
-    std::string bytes;
-    for (int i = 0; i < entries; ++i)
-        bytes += Entry(i) + "\r\n";
-    const std::filesystem::path path = Folder() / "synced.lst";
+    const std::filesystem::path path = Folder() / (synced ? "synced.lst" : "direct.lst");
     const std::string temporary = path.string() + ".tmp";
     for (auto _ : state) {
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            fsync(fd) != 0) {
+        std::FILE *file = std::fopen(temporary.c_str(), "wb");
+        if (!file) {
             state.SkipWithError("cannot write");
             break;
         }
-        close(fd);
+        for (const std::string &line : lines) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            std::fwrite("\r\n", 1, 2, file);
+        }
+        std::fflush(file);
+        if (synced)
+            fsync(fileno(file));
+        std::fclose(file);
         std::filesystem::rename(temporary, path);
     }
 }
-BENCHMARK(WriteLinesDirectlySynced)
+BENCHMARK_CAPTURE(WriteLines, Directly, false)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteLines, Synced, true)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
