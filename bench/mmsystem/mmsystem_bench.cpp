@@ -178,6 +178,48 @@ void BM_MidiFluidSynthAlone(benchmark::State &state)
 }
 BENCHMARK(BM_MidiFluidSynthAlone)->Unit(benchmark::kMillisecond);
 
+// The SoundFont's load, each on a fresh thread as a program's first song
+// loads it: through the layer (its samples loaded by this thread alone)
+// against FluidSynth left to its OpenMP team.  Wall time is the load; the
+// process's CPU time includes the team's spinning after it.
+void BM_SoundFontLoadThroughTheLayer(benchmark::State &state)
+{
+    const std::string open = "open sequencer!\"" + BenchSong() + "\" alias song";
+    UseTestClock(true);
+    for (auto _ : state) {
+        std::thread([&] {
+            mmsys::ForgetSoundFontForTest();
+            mciSendString(open.c_str(), nullptr, 0, 0);
+            mciSendString("close song", nullptr, 0, 0);
+        }).join();
+    }
+    UseTestClock(false);
+}
+BENCHMARK(BM_SoundFontLoadThroughTheLayer)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_SoundFontLoadFluidSynthAlone(benchmark::State &state)
+{
+    for (int level = 0; level < LAST_LOG_LEVEL; ++level)
+        fluid_set_log_function(level, nullptr, nullptr);
+    for (auto _ : state) {
+        std::thread([] {
+            fluid_settings_t *settings = new_fluid_settings();
+            fluid_settings_setint(settings, "synth.cpu-cores", 1);
+            fluid_synth_t *synth = new_fluid_synth(settings);
+            fluid_synth_sfload(synth, "/usr/share/sounds/sf2/default-GM.sf2", 1);
+            delete_fluid_synth(synth);
+            delete_fluid_settings(settings);
+        }).join();
+    }
+}
+BENCHMARK(BM_SoundFontLoadFluidSynthAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -16,7 +16,9 @@
 // file's first block), in a rotating order, so load hits all alike.
 //
 // --song plays a General MIDI song of one second's note instead of the Wave
-// file (the floor still plays the Wave file: its first sound is the floor's).
+// file (the floor still plays the Wave file: its first sound is the floor's),
+// and, where it is installed, `fluidsynth` itself plays the song through ALSA
+// as the song's floor, with the SoundFont the player finds.
 //
 // Usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH]
 //                          [--pipe BYTES] [--song] [--verbose]
@@ -279,6 +281,13 @@ int main(int argc, char **argv)
     if (!compare.empty())
         programs.push_back({"other", {compare, played}, {}, 0});
     programs.push_back({"floor", {DirOfSelf() + "/sdl_floor", f.wave}, {}, 0});
+    const char *const soundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (song && access("/usr/bin/fluidsynth", X_OK) == 0 && access(soundFont, R_OK) == 0)
+        programs.push_back({"fluidsyn",
+                            {"/usr/bin/fluidsynth", "-a", "alsa", "-i", "-q", "-n", "-r", "48000",
+                             "-o", "audio.sample-format=float", soundFont, played},
+                            {},
+                            0});
     for (int round = 0; round <= rounds; ++round)
         for (std::size_t k = 0; k < programs.size(); ++k) {
             Program &p = programs[(k + std::size_t(round)) % programs.size()];

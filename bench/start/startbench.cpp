@@ -13,10 +13,18 @@
 //   - MIDI: CPU (user + system) to play a 60 s song, hidden, through the disk
 //     driver as fast as it goes, against `fluidsynth -F` on the same song and
 //     SoundFont at the same rate;
-//   - MIDI in real time: the same for a 12 s and a 5 min song, the disk
-//     driver paced as a sound card paces it (its own delay per block), with
-//     the CPU per second of sound between the two;
-//   - the shared libraries of a hidden Wave play, counted at its first sound.
+//   - MIDI in real time: the same for a 12 s and a 5 min song (--long-song
+//     sets its seconds), the disk driver paced as a sound card paces it (its
+//     own delay per block), with the CPU per second of sound between the two;
+//   - the shared libraries of a hidden Wave play, counted at its first sound;
+//   - window: with the window shown and its 60 s start-up song playing, the
+//     process's wake-ups a second (voluntary context switches of all its
+//     threads, from +2 s to +7 s after the window maps), through the disk
+//     driver paced as a card; and Play (Alt+P, sent by xdotool; timed from
+//     the key press, which this tool's connection is sent beside the window)
+//     to the first sample above -80 dB of the selected Wave file, with
+//     nothing playing and beside a silent song.
+// --compare puts the other build into the MIDI and window rounds too.
 // Medians of every figure and their ratios, all from this one run.
 //
 // Every start also gets a private session bus (dbus-daemon, when installed),
@@ -26,7 +34,8 @@
 // so a change is measured against its base in the same run.
 //
 // Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH]
-//                   [--bare PATH] [--only start,hidden,midi,realtime]
+//                   [--bare PATH] [--only start,hidden,midi,realtime,window]
+//                   [--long-song SECONDS]
 #include "sample_writers.h"
 #include "support/run_figures.h"
 
@@ -36,6 +45,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +74,11 @@ namespace
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double MsSince(Clock::time_point t0)
 {
@@ -378,12 +393,13 @@ struct Fixtures {
     std::string wave;         // 1 s of steady sound
     std::string song;         // 60 s of chords
     std::string shortSong;    // 12 s of them
-    std::string longSong;     // 5 min of them
+    std::string longSong;     // 5 min of them (or --long-song)
+    std::string silentSong;   // 60 s without a note
     std::string warmConfig;   // settings of a normal run
     std::string hiddenConfig; // SHOW=0
     std::string fifo;
 
-    void Make()
+    void Make(std::uint32_t longSeconds)
     {
         root = MakeRunFolder("startbench");
         if (root.empty())
@@ -399,7 +415,11 @@ struct Fixtures {
                                samples::Chime(22050, 1, 0.2, 440 + 20 * i));
         song = ChordSong("minute.mid", 60);
         shortSong = ChordSong("short.mid", 12);
-        longSong = ChordSong("long.mid", 300);
+        longSong = ChordSong("long.mid", longSeconds);
+        silentSong = musicDir + "/silent.mid";
+        if (!samples::WriteBytes(silentSong,
+                                 samples::MakeMidi(480, {{0, 500000}}, {}, 0, 120 * 480)))
+            Die("cannot write " + silentSong);
 
         warmConfig = root + "/config-warm";
         hiddenConfig = root + "/config-hidden";
@@ -547,6 +567,127 @@ std::optional<HiddenFigures> MeasureHiddenPlay(XServer &x, const Fixtures &f,
     return out;
 }
 
+// Voluntary context switches of every thread so far: each is a sleep that
+// ended, a wake-up.
+double WakeUps(pid_t pid)
+{
+    double n = 0;
+    std::error_code ec;
+    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        n += KbField((task.path() / "status").string(), "voluntary_ctxt_switches:");
+    return n;
+}
+
+// The environment of a shown window whose sound the disk driver writes to
+// `sound`, paced as a card plays (its own delay per block).
+std::vector<std::string> WindowEnv(const XServer &x, const Fixtures &f, const std::string &runtime,
+                                   const std::string &sound)
+{
+    return ChildEnv({{"DISPLAY", x.display},
+                     {"XDG_CONFIG_HOME", f.warmConfig},
+                     {"XDG_RUNTIME_DIR", runtime},
+                     {"SDL_AUDIODRIVER", "disk"},
+                     {"SDL_DISKAUDIOFILE", sound},
+                     {"SONABAR_SOUNDFONT", f.soundFont}});
+}
+
+// Wake-ups a second while the window's start-up song plays.
+std::optional<double> MeasureWindowWakeUps(XServer &x, const Fixtures &f,
+                                           const std::string &program)
+{
+    const std::string runtime = f.FreshRuntime();
+    x.Drain();
+    const Spawned s =
+        Spawn({program, f.song}, WindowEnv(x, f, runtime, "/dev/null"), f.musicDir, true);
+    std::optional<double> out;
+    if (const auto mapped = x.WaitForMap(s.pid, s.start + std::chrono::seconds(10))) {
+        std::this_thread::sleep_until(*mapped + std::chrono::seconds(2));
+        const double before = WakeUps(s.pid);
+        std::this_thread::sleep_until(*mapped + std::chrono::seconds(7));
+        out = (WakeUps(s.pid) - before) / 5.0;
+    }
+    Stop(s.pid);
+    fs::remove_all(runtime);
+    return out;
+}
+
+struct PlayFigures {
+    double fromKeyMs = 0;     // from the key press the window is sent
+    double fromXdotoolMs = 0; // from xdotool's start: its own start is in it
+};
+
+// Play pressed in the shown window (the list's first Wave file is selected)
+// to the first non-silent sample the disk driver writes into the FIFO; with
+// `song`, a silent song started with the window plays meanwhile.
+std::optional<PlayFigures> MeasureWindowPlay(XServer &x, const Fixtures &f,
+                                             const std::string &program, bool song)
+{
+    const std::string runtime = f.FreshRuntime();
+    const int fd = open(f.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Die("cannot open the FIFO");
+    std::vector<std::string> argv = {program};
+    if (song)
+        argv.push_back(f.silentSong);
+    x.Drain();
+    const Spawned s = Spawn(argv, WindowEnv(x, f, runtime, f.fifo), f.musicDir, true);
+    std::optional<PlayFigures> out;
+    float buf[16384];
+    pid_t xdotool = -1;
+    std::optional<Clock::time_point> sent, pressed;
+    // Reads what is written until `until`, noting when xdotool ends; true
+    // once a sample is heard (a song's own silence is a hum far below it).
+    const auto readUntil = [&](Clock::time_point until, Clock::time_point &heard) {
+        while (Clock::now() < until) {
+            if (xdotool > 0 && !sent && waitpid(xdotool, nullptr, WNOHANG) == xdotool)
+                sent = Clock::now();
+            while (xcb_generic_event_t *ev = xcb_poll_for_event(x.conn)) {
+                if ((ev->response_type & 0x7f) == XCB_KEY_PRESS && !pressed)
+                    pressed = Clock::now();
+                free(ev);
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 1) <= 0)
+                continue;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0 && std::any_of(buf, buf + n / ssize_t(sizeof(float)),
+                                     [](float v) { return std::fabs(v) > 1e-4f; })) {
+                heard = Clock::now();
+                return true;
+            }
+        }
+        return false;
+    };
+    Clock::time_point heard;
+    if (const auto mapped = x.WaitForMap(s.pid, s.start + std::chrono::seconds(10))) {
+        // Settled: the song's output runs, the first start's work is done.
+        if (!readUntil(*mapped + std::chrono::milliseconds(1500), heard)) {
+            // The key reaches this connection as it reaches the window.
+            const auto focus =
+                xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr);
+            const uint32_t keys = XCB_EVENT_MASK_KEY_PRESS;
+            if (focus)
+                xcb_request_check(x.conn, xcb_change_window_attributes_checked(
+                                              x.conn, focus->focus, XCB_CW_EVENT_MASK, &keys));
+            free(focus);
+            Clock::time_point key;
+            xdotool = StartProgram({Which("xdotool"), "key", "alt+p"},
+                                   ChildEnv({{"DISPLAY", x.display}}), "", true, key);
+            const bool played = readUntil(key + std::chrono::seconds(3), heard);
+            if (!sent) {
+                waitpid(xdotool, nullptr, 0);
+                sent = Clock::now();
+            }
+            if (played && pressed)
+                out = PlayFigures{Ms(heard - *pressed), Ms(heard - key)};
+        }
+    }
+    Stop(s.pid);
+    close(fd);
+    fs::remove_all(runtime);
+    return out;
+}
+
 // User + system CPU seconds of a program run to its end.
 std::optional<double> MeasureCpu(const std::vector<std::string> &argv,
                                  const std::vector<std::string> &env, const std::string &dir)
@@ -622,6 +763,7 @@ int main(int argc, char **argv)
     std::string sonabar = SONABAR_BINARY;
     std::string bare = DirOfSelf() + "/bare_window";
     std::string only = "start,hidden,midi"; // realtime only when asked: 5 min a round
+    std::uint32_t longSeconds = 300;
     int display = -1;
     std::string compared;
     for (int i = 1; i < argc; ++i) {
@@ -638,18 +780,21 @@ int main(int argc, char **argv)
             bare = argv[++i];
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--long-song" && i + 1 < argc)
+            longSeconds = std::uint32_t(std::max(13, std::atoi(argv[++i])));
         else
             Die("usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH] "
-                "[--bare PATH] [--only start,hidden,midi,realtime]");
+                "[--bare PATH] [--only start,hidden,midi,realtime,window] [--long-song SECONDS]");
     }
     const bool doStart = only.find("start") != std::string::npos;
     const bool doHidden = only.find("hidden") != std::string::npos;
     const bool doMidi = only.find("midi") != std::string::npos;
     const bool doRealTime = only.find("realtime") != std::string::npos;
+    const bool doWindow = only.find("window") != std::string::npos;
     signal(SIGPIPE, SIG_IGN);
 
     Fixtures f;
-    f.Make();
+    f.Make(longSeconds);
     XServer x;
     x.Start(display);
     SessionBus bus;
@@ -678,27 +823,20 @@ int main(int argc, char **argv)
 
     Series series;
     int failures = 0;
-    for (int r = 0; r < rounds; ++r) {
-        // Every round starts with another program.
-        std::vector<int> order;
-        if (doStart)
-            for (std::size_t i = 0; i < programs.size(); ++i)
-                order.push_back(int(i));
-        if (doHidden)
-            order.push_back(-1);
-        if (doMidi && !fluidsynth.empty() && !f.soundFont.empty()) {
-            order.push_back(-2);
-            order.push_back(-3);
-        }
-        if (doRealTime && !fluidsynth.empty() && !f.soundFont.empty())
-            for (int k = -4; k >= -7; --k)
-                order.push_back(k);
-        if (order.empty())
-            break;
-        std::rotate(order.begin(), order.begin() + r % order.size(), order.end());
-        for (int which : order) {
-            if (which >= 0) {
-                const Program &p = programs[std::size_t(which)];
+    const auto failed = [&](const std::string &what) {
+        ++failures;
+        std::fprintf(stderr, "startbench: %s\n", what.c_str());
+    };
+    // The builds the MIDI and window rounds run: sonabar, and the other one.
+    std::vector<std::pair<std::string, std::string>> builds = {{"sonabar", sonabar}};
+    if (!compared.empty())
+        builds.push_back({"other", compared});
+    const bool withFluidSynth = !fluidsynth.empty() && !f.soundFont.empty();
+    // One measurement of a round each.
+    std::vector<std::function<void()>> tasks;
+    if (doStart)
+        for (const auto &p : programs)
+            tasks.push_back([&] {
                 if (auto fig = MeasureStart(x, bus, f, p)) {
                     series.Add(p.label + ".map", fig->mapMs);
                     series.Add(p.label + ".rss", fig->memory.rssMb);
@@ -707,44 +845,74 @@ int main(int argc, char **argv)
                     series.Add(p.label + ".libs", fig->memory.libraries);
                     series.Add(p.label + ".cpu", fig->memory.cpuMs);
                 } else {
-                    ++failures;
-                    std::fprintf(stderr, "startbench: %s mapped no window\n", p.label.c_str());
+                    failed(p.label + " mapped no window");
                 }
-            } else if (which == -1) {
-                if (auto fig = MeasureHiddenPlay(x, f, sonabar)) {
-                    series.Add("hidden.first", fig->firstSoundMs);
-                    series.Add("hidden.libs", fig->libraries);
-                } else {
-                    ++failures;
-                    std::fprintf(stderr, "startbench: hidden play gave no sound\n");
-                }
-            } else if (which <= -4) {
-                // -4, -5: sonabar, 12 s and 5 min; -6, -7: fluidsynth.
-                const bool isShort = which == -4 || which == -6;
-                const std::string &song = isShort ? f.shortSong : f.longSong;
-                const std::string key = std::string(which >= -5 ? "rt.sonabar" : "rt.fluidsynth") +
-                                        (isShort ? ".12" : ".300");
-                double rendered = 0;
-                auto cpu = which >= -5 ? MeasureSonabarMidi(x, f, sonabar, song, true, rendered)
-                                       : MeasureFluidSynthMidi(f, fluidsynth, song, rendered);
-                if (cpu)
-                    series.Add(key, *cpu), series.Add(key + ".s", rendered);
-                else
-                    ++failures, std::fprintf(stderr, "startbench: %s failed\n", key.c_str());
-            } else if (which == -2) {
-                double rendered = 0;
-                if (auto cpu = MeasureSonabarMidi(x, f, sonabar, f.song, false, rendered))
-                    series.Add("midi.sonabar", *cpu), series.Add("midi.sonabar.s", rendered);
-                else
-                    ++failures, std::fprintf(stderr, "startbench: sonabar MIDI play failed\n");
+            });
+    if (doHidden)
+        tasks.push_back([&] {
+            if (auto fig = MeasureHiddenPlay(x, f, sonabar)) {
+                series.Add("hidden.first", fig->firstSoundMs);
+                series.Add("hidden.libs", fig->libraries);
             } else {
-                double rendered = 0;
-                if (auto cpu = MeasureFluidSynthMidi(f, fluidsynth, f.song, rendered))
-                    series.Add("midi.fluidsynth", *cpu), series.Add("midi.fluidsynth.s", rendered);
-                else
-                    ++failures, std::fprintf(stderr, "startbench: fluidsynth failed\n");
+                failed("hidden play gave no sound");
             }
+        });
+    // key: what is measured, "midi" or "rt"; its seconds written are key.s.
+    const auto midiTask = [&](const std::string &key, const std::string &who,
+                              const std::string &song, bool paced) {
+        tasks.push_back([&, key, who, song, paced] {
+            double rendered = 0;
+            auto cpu = who == "fluidsynth"
+                           ? MeasureFluidSynthMidi(f, fluidsynth, song, rendered)
+                           : MeasureSonabarMidi(x, f, who == "sonabar" ? sonabar : compared, song,
+                                                paced, rendered);
+            if (cpu)
+                series.Add(key, *cpu), series.Add(key + ".s", rendered);
+            else
+                failed(key + " failed");
+        });
+    };
+    std::vector<std::string> midiPlayers;
+    for (const auto &b : builds)
+        midiPlayers.push_back(b.first);
+    midiPlayers.push_back("fluidsynth");
+    if (doMidi && withFluidSynth)
+        for (const auto &who : midiPlayers)
+            midiTask("midi." + who, who, f.song, false);
+    if (doRealTime && withFluidSynth)
+        for (const auto &who : midiPlayers) {
+            midiTask("rt." + who + ".12", who, f.shortSong, true);
+            midiTask("rt." + who + ".long", who, f.longSong, true);
         }
+    if (doWindow)
+        for (const auto &[label, path] : builds) {
+            tasks.push_back([&, label = label, path = path] {
+                if (auto n = MeasureWindowWakeUps(x, f, path))
+                    series.Add("window.wake." + label, *n);
+                else
+                    failed(label + ": the window's song gave no figure");
+            });
+            for (const bool song : {false, true})
+                tasks.push_back([&, label = label, path = path, song] {
+                    const std::string key =
+                        "window.play" + std::string(song ? ".song." : ".") + label;
+                    if (auto fig = MeasureWindowPlay(x, f, path, song)) {
+                        series.Add(key, fig->fromKeyMs);
+                        series.Add(key + ".xdotool", fig->fromXdotoolMs);
+                    } else {
+                        failed(key + ": Play gave no sound");
+                    }
+                });
+        }
+    for (int r = 0; r < rounds && !tasks.empty(); ++r) {
+        // Every round starts with another measurement.
+        std::vector<std::size_t> order(tasks.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(std::size_t(r) % order.size()),
+                    order.end());
+        for (std::size_t which : order)
+            tasks[which]();
     }
     const std::string loadAfter = LoadAverage();
     x.Stop();
@@ -794,37 +962,59 @@ int main(int argc, char **argv)
         std::printf("hidden play, shared libraries at the first sound: %.0f\n",
                     series.Med("hidden.libs"));
     }
-    if (series.Count("midi.sonabar") && series.Count("midi.fluidsynth")) {
-        const double s = series.Med("midi.sonabar"), fl = series.Med("midi.fluidsynth");
-        std::printf("MIDI, 60 s song, CPU s (medians): sonabar %.3f, fluidsynth -F %.3f, "
+    for (const auto &b : builds) {
+        const std::string who = b.first;
+        if (!series.Count("midi." + who) || !series.Count("midi.fluidsynth"))
+            continue;
+        const double s = series.Med("midi." + who), fl = series.Med("midi.fluidsynth");
+        std::printf("MIDI, 60 s song, CPU s (medians): %s %.3f, fluidsynth -F %.3f, "
                     "ratio %.2fx\n",
-                    s, fl, s / fl);
-        const double ss = series.Med("midi.sonabar.s"), fs_ = series.Med("midi.fluidsynth.s");
+                    who.c_str(), s, fl, s / fl);
+        const double ss = series.Med("midi." + who + ".s"), fs_ = series.Med("midi.fluidsynth.s");
         // fluidsynth -F goes on past the song's last event; per second written
         // is the fairer figure when the spans differ.
-        std::printf("  sound written, s: sonabar %.2f, fluidsynth %.2f; CPU per second written: "
+        std::printf("  sound written, s: %s %.2f, fluidsynth %.2f; CPU per second written: "
                     "ratio %.2fx\n",
-                    ss, fs_, ss > 0 && fs_ > 0 ? (s / ss) / (fl / fs_) : 0.0);
+                    who.c_str(), ss, fs_, ss > 0 && fs_ > 0 ? (s / ss) / (fl / fs_) : 0.0);
     }
-    if (series.Count("rt.sonabar.12") && series.Count("rt.fluidsynth.12")) {
-        std::printf("MIDI in real time (sonabar paced by the disk driver), CPU s (medians):\n");
-        for (const char *len : {"12", "300"}) {
-            const double s = series.Med(std::string("rt.sonabar.") + len);
-            const double fl = series.Med(std::string("rt.fluidsynth.") + len);
-            std::printf("  %3s s song: sonabar %.3f (%.1f s written), fluidsynth -F %.3f (%.1f s), "
-                        "ratio %.2fx\n",
-                        len, s, series.Med(std::string("rt.sonabar.") + len + ".s"), fl,
-                        series.Med(std::string("rt.fluidsynth.") + len + ".s"),
-                        fl > 0 ? s / fl : 0);
+    if (series.Count("rt.fluidsynth.12")) {
+        std::printf("MIDI in real time (paced by the disk driver), CPU s (medians):\n");
+        const std::string longLabel = std::to_string(longSeconds);
+        for (const auto &b : builds) {
+            const std::string who = b.first;
+            for (const char *len : {"12", "long"}) {
+                const double s = series.Med("rt." + who + "." + len);
+                const double fl = series.Med(std::string("rt.fluidsynth.") + len);
+                std::printf("  %3s s song: %s %.3f (%.1f s written), fluidsynth -F %.3f (%.1f s), "
+                            "ratio %.2fx\n",
+                            std::string(len) == "12" ? "12" : longLabel.c_str(), who.c_str(), s,
+                            series.Med("rt." + who + "." + len + ".s"), fl,
+                            series.Med(std::string("rt.fluidsynth.") + len + ".s"),
+                            fl > 0 ? s / fl : 0);
+            }
         }
-        const auto perSecond = [&](const char *who) {
-            return (series.Med(std::string("rt.") + who + ".300") -
-                    series.Med(std::string("rt.") + who + ".12")) /
-                   288.0 * 1000.0;
+        const auto perSecond = [&](const std::string &who) {
+            return (series.Med("rt." + who + ".long") - series.Med("rt." + who + ".12")) /
+                   double(longSeconds - 12) * 1000.0;
         };
-        std::printf("  CPU per second of sound (5 min less 12 s): sonabar %.1f ms, fluidsynth "
-                    "%.1f ms\n",
-                    perSecond("sonabar"), perSecond("fluidsynth"));
+        std::printf("  CPU per second of sound (%u s less 12 s):", longSeconds);
+        for (const auto &who : midiPlayers)
+            std::printf(" %s %.1f ms", who.c_str(), perSecond(who));
+        std::printf("\n");
+    }
+    if (doWindow) {
+        std::printf("window shown (medians):\n");
+        for (const auto &b : builds) {
+            const std::string who = b.first;
+            std::printf("  %s: wake-ups a second while its song plays %.0f (%zu); Play to first "
+                        "sound %.1f ms, beside a song %.1f ms (from xdotool's start %.1f ms, "
+                        "%.1f ms)\n",
+                        who.c_str(), series.Med("window.wake." + who),
+                        series.Count("window.wake." + who), series.Med("window.play." + who),
+                        series.Med("window.play.song." + who),
+                        series.Med("window.play." + who + ".xdotool"),
+                        series.Med("window.play.song." + who + ".xdotool"));
+        }
     }
     if (failures)
         std::printf("failures: %d\n", failures);

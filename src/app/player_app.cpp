@@ -12,17 +12,16 @@
 namespace
 {
 
-// Opens the song and plays it to its end; an MCI failure shows its text.
-void PlaySongAndWait(const char *argument, const char *playCommand)
+// The start-up argument, played by its kind with no window: a Wave sound
+// starts and plays on, a song plays to its end, an MCI failure in a box of
+// no owner.  (A process without a window has no song open: the "Close Song"
+// the song's steps begin with finds none.)
+FilePlay PlayArgumentWithoutWindow()
 {
-    if (OpenAndPlaySong(argument, playCommand, 0) != 0)
-        ShowMciError(0);
+    const std::string argument = ParamStr(1);
+    return PlayFile(AudioTypeOfFile(argument.c_str()), argument.c_str(), SND_ASYNC, PlayWaitCommand,
+                    0);
 }
-
-} // namespace
-
-namespace
-{
 
 // Show off (anything but 1) and a file named: the hidden start-up play.
 bool PlaysHidden()
@@ -44,14 +43,8 @@ void PlayInLaterInstance()
         BringWindowToTop(running);
     if (ParamCount() < 1)
         return;
-    const std::string argument = ParamStr(1);
-    if (IsWaveName(argument.c_str())) {
-        if (!sndPlaySound(argument.c_str(), SND_ASYNC))
-            BeepMessage(0, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-    } else if (IsMidiName(argument.c_str())) {
-        LastMciError = mciSendString(CloseSongCommand, nullptr, 0, 0);
-        PlaySongAndWait(argument.c_str(), PlayWaitCommand);
-    }
+    if (PlayArgumentWithoutWindow() == FilePlay::SoundFailed)
+        BeepMessage(0, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
 }
 
 TPlayerApp::TPlayerApp(const char *name) : TApplication(name) {}
@@ -105,12 +98,9 @@ void TPlayerApp::StartInstance()
 void TPlayerApp::CreateMainWindow()
 {
     if (PlaysHidden()) {
-        // Hidden start-up play: no window at all.
-        const std::string argument = ParamStr(1);
-        if (IsWaveName(argument.c_str()))
-            sndPlaySound(argument.c_str(), SND_ASYNC);
-        else if (IsMidiName(argument.c_str()))
-            PlaySongAndWait(argument.c_str(), PlayWaitCommand);
+        // Hidden start-up play: no window at all; a Wave sound that cannot
+        // play says nothing.
+        PlayArgumentWithoutWindow();
         PlayedHidden = true;
         return;
     }
@@ -131,7 +121,7 @@ BOOL TPlayerApp::PreFilterMessage(MSG *msg)
 int SonabarMain()
 {
     // Whatever plays, with a window or without, plays at the kept volume.
-    SetVolumePercent(GetPrivateProfileInt(IniSection, VolumeKey, 100, IniFile));
+    SetVolumePercent(KeptVolumePercent());
     if (GetPrevInstance()) {
         PlayInLaterInstance();
         WaitForSoundsToEnd();

@@ -91,37 +91,48 @@ void TPlayerWindow::AutoPlayWave()
 {
     const int count = FileList->GetCount();
     const int selection = FileList->GetSelIndex();
-    int i = selection < 0 ? 0 : selection;
+    const auto playEntry = [this, count](int i) {
+        // A list refilled or shortened meanwhile ends the loop at its new
+        // end; another type's entries are never played as Wave files.
+        if (i >= FileList->GetCount() || !IsWaveType())
+            return false;
+        FileList->SetSelIndex(i);
+        TakeSelectedFile();
+        // The line shows the entry as the list does.
+        if (!ShowProgress(EntryText(i).c_str(), i, count))
+            return false;
+        if (!sndPlaySound(CurrentFile, SND_SYNC)) {
+            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
+            if (IsWindowGone())
+                return false;
+            SetFocus(StatusDlg->HWindow);
+        }
+        StatusDlg->PumpMessages();
+        return !IsWindowGone();
+    };
+    RunStatusLoop(selection < 0 ? 0 : selection, count, Looping::AsLoopIsChecked, playEntry);
+}
+
+void TPlayerWindow::RunStatusLoop(int first, int count, Looping loop,
+                                  const std::function<bool(int index)> &playOne)
+{
+    int i = first;
     StatusDlg->StartStatus(AutoPlayingText);
-    // The window may close inside any pump: the loop then ends there.
+    // The window may close inside any pump or box: the loop then ends there.
     while (StatusDlg->IsRunning()) {
         if (i < count) {
             StatusDlg->PumpMessages();
             if (IsWindowGone())
                 return;
-            // A list refilled or shortened meanwhile ends the loop at its new
-            // end; another type's entries are never played as Wave files.
-            if (i >= FileList->GetCount() || !IsWaveType()) {
+            if (!playOne(i)) {
+                if (IsWindowGone())
+                    return;
                 StatusDlg->Running = false;
                 break;
             }
-            FileList->SetSelIndex(i);
-            TakeSelectedFile();
-            // The line shows the entry as the list does.
-            if (!ShowProgress(EntryText(i).c_str(), i, count))
-                return;
-            if (!sndPlaySound(CurrentFile, SND_SYNC)) {
-                BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-                if (IsWindowGone())
-                    return;
-                SetFocus(StatusDlg->HWindow);
-            }
             ++i;
-            StatusDlg->PumpMessages();
-            if (IsWindowGone())
-                return;
         }
-        if (IsMenuChecked(MenuHandle, CmLoop) && i == count)
+        if (loop == Looping::AsLoopIsChecked && IsMenuChecked(MenuHandle, CmLoop) && i == count)
             i = 0;
         if (i >= count)
             StatusDlg->Running = false;

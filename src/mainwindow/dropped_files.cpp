@@ -3,7 +3,6 @@
 #include "mainwindow/player_window.h"
 
 #include "dialogs/status_dialog.h"
-#include "mainwindow/player.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
 
@@ -13,42 +12,28 @@ void TPlayerWindow::DropFiles(TMessage &msg)
     const UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
     char name[PATHBUFSIZE];
     if (n <= 1) {
+        // A Wave sound plays to its end, unreported when it cannot; a song
+        // with notify.
         DragQueryFile(drop, 0, name, sizeof name);
-        if (IsWaveName(name))
-            sndPlaySound(name, SND_SYNC);
-        else if (IsMidiName(name))
-            PlayMidi(name);
+        PlayFile(AudioTypeOfFile(name), name, SND_SYNC, PlayNotifyCommand);
     } else if (MakeStatusDialog()) {
+        // Every name in the order dropped, each to its end; names of other
+        // types are counted and shown but not played.
         const int count = static_cast<int>(n);
-        int i = 0;
-        StatusDlg->StartStatus(AutoPlayingText);
-        while (StatusDlg->IsRunning()) {
-            if (i < count) {
-                StatusDlg->PumpMessages();
+        RunStatusLoop(0, count, Looping::Once, [&](int i) {
+            DragQueryFile(drop, static_cast<UINT>(i), name, sizeof name);
+            if (!ShowProgress(name, i, count))
+                return false;
+            const AudioType *type = AudioTypeOfFile(name);
+            if (HowItPlays(type) == PlayedAs::Song) {
+                StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
                 if (IsWindowGone())
-                    break;
-                DragQueryFile(drop, static_cast<UINT>(i), name, sizeof name);
-                if (!ShowProgress(name, i, count))
-                    break;
-                if (IsMidiName(name)) {
-                    StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
-                    if (IsWindowGone())
-                        break;
-                    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, HWindow);
-                    if (OpenAndPlaySong(name, PlayWaitCommand, HWindow) != 0)
-                        ShowMciError(HWindow);
-                    else
-                        StopButton->Enable(true);
-                }
-                if (IsWaveName(name) && !sndPlaySound(name, SND_SYNC))
-                    BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-                ++i;
+                    return false;
             }
-            if (i >= count)
-                StatusDlg->Running = false;
-        }
-        if (!IsWindowGone())
-            StatusDlg->HideStatus();
+            if (PlayFile(type, name, SND_SYNC, PlayWaitCommand) == FilePlay::SoundFailed)
+                BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
+            return true;
+        });
     }
     DragFinish(drop);
 }

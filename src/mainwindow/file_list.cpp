@@ -19,20 +19,6 @@ namespace
 constexpr std::size_t TrackLineSize = 32; // at most 31 characters
 constexpr int CopyBatchSize = 1024;
 
-// A whole decimal number, leading blanks allowed; anything else counts as 0.
-long WholeNumber(const char *text)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    if (!std::isdigit(static_cast<unsigned char>(*text)))
-        return 0;
-    char *end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0' ? n : 0;
-}
-
 } // namespace
 
 void TPlayerWindow::FillFileList()

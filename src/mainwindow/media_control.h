@@ -6,6 +6,8 @@
 #include "platform/mpris/mpris.h"
 #include "platform/wintypes.h"
 
+#include <deque>
+#include <functional>
 #include <string>
 
 class TPlayerWindow;
@@ -15,14 +17,20 @@ class TMediaControl
 public:
     // window may be null: the control then only follows what plays.
     explicit TMediaControl(TPlayerWindow *window);
+    ~TMediaControl();
+    TMediaControl(const TMediaControl &) = delete;
+    TMediaControl &operator=(const TMediaControl &) = delete;
 
     // Each does what the window's own control does, from the window's queue
-    // as a press would; nothing while the window is disabled (a modal dialog
-    // runs) or the control is, or once the window is gone.
-    // Play is the Play button on the selected entry; with none, Next.
+    // as a press would, judged when the window reaches it; nothing while the
+    // window is disabled (a modal dialog runs) or the control is, or once
+    // the window is gone.  None ever shows a box: one that cannot act does
+    // nothing.
+    // Play: nothing while something plays; paused, the Stop button's Resume;
+    // else the Play button on the selected entry, and with none, Next.
     void Play();
-    // The Stop button while it pauses a song or a track; a Wave sound cannot
-    // pause.
+    // The Stop button while it pauses a song or a track that plays; a Wave
+    // sound cannot pause.
     void Pause();
     // Ends the song or the track as if it had played out; stops a Wave
     // sound; ends a Wave Auto Play as its Cancel does.
@@ -34,14 +42,18 @@ public:
     void Previous(); // selects the previous entry and plays it
     void Raise();    // brings the window to the front
     void Quit();     // closes the window as its Close does
-    // The song or the track moved by offset, or to position (microseconds);
-    // past its end it ends.  The desktop is told of the jump.
+    // The song or the track moved by offset, or to position (microseconds):
+    // playing, it plays on from there; paused, it stays paused there.  Past
+    // its end it ends as Stop ends it; before its start is its start (for
+    // Seek; SetPosition takes only a position within it).  The desktop is
+    // told of the jump.
     void Seek(long long offset);
     void SetPosition(long long position);
     // What the Options menu's Loop and Random items do.
     void SetLoop(mpris::LoopStatus loop);
     void SetShuffle(bool shuffle);
-    // The mixer's master volume (0.0 to 1.0), kept in the settings.
+    // The mixer's master volume (0.0 to 1.0), kept in the settings; silence
+    // is not kept, and a volume that is no number changes nothing.
     void SetVolume(double volume);
     // Plays a Wave or MIDI file as a later copy's argument does; false when
     // it is neither or cannot be played.
@@ -66,8 +78,18 @@ private:
     // The window, while it exists.
     TPlayerWindow *Window() const;
     bool CanPress(int id) const;
+    // Presses the window's control now.
     void Press(int id);
-    void Step(int delta);
+    // Puts a call in the window's queue; the window runs it (RunNextCall)
+    // when it reaches it.
+    void Later(std::function<void()> call);
+    void RunNextCall();
+    // What the calls do once the window reaches them.
+    void PlayNow();
+    void StopNow();
+    void StepNow(int delta);
+    // What plays as the desktop is shown it.
+    mpris::PlaybackStatus Status() const;
     std::string SelectedEntry() const;
     bool WaveAutoPlayRunning() const;
     bool ChainMovesOn() const;
@@ -79,4 +101,9 @@ private:
     HWND main_;
     mpris::PlayerState now_;
     Kind kind_ = Kind::None;
+    // The device just opened for a sound: its play is a new sound.
+    Kind opened_ = Kind::None;
+    // The sound ended while its chain moved on to the next.
+    bool endedInChain_ = false;
+    std::deque<std::function<void()>> calls_;
 };

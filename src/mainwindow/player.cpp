@@ -1,5 +1,5 @@
-// The player engine: a MIDI song on the sequencer under the alias "song", a
-// track of the audio CD on the "cdaudio" device.
+// The player engine: a song on its device under the alias "song", a Wave
+// sound, a track of the audio CD on the "cdaudio" device.
 #include "mainwindow/player.h"
 
 #include "mainwindow/player_window.h"
@@ -8,7 +8,7 @@
 void ShowMciError(HWND owner)
 {
     mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
-    MessageBox(owner, MciReply, AppCaption, MB_OK);
+    ShowBox(owner, MciReply, AppCaption, MB_OK);
 }
 
 namespace
@@ -34,25 +34,61 @@ DWORD OpenAndPlaySong(const char *path, const char *playCommand, HWND callback)
     return LastMciError;
 }
 
-void CloseCdDevice()
+FilePlay PlaySong(const char *path, const char *playCommand, HWND window)
+{
+    // The song's own copy of the name, whatever its caller's text does
+    // meanwhile.
+    char name[PATHBUFSIZE];
+    CopyText(name, path);
+
+    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, window);
+    // A failed open plays nothing; a failed play leaves the song open, silent.
+    if (OpenAndPlaySong(name, playCommand, window) != 0) {
+        ShowMciError(window);
+        return FilePlay::SongFailed;
+    }
+    return FilePlay::SongPlays;
+}
+
+FilePlay PlayFile(const AudioType *type, const char *path, UINT soundFlags, const char *songCommand,
+                  HWND window)
+{
+    switch (HowItPlays(type)) {
+    case PlayedAs::Sound:
+        return sndPlaySound(path, soundFlags) ? FilePlay::SoundPlays : FilePlay::SoundFailed;
+    case PlayedAs::Song:
+        return PlaySong(path, songCommand, window);
+    case PlayedAs::Track:
+    case PlayedAs::Nothing:
+        break;
+    }
+    return FilePlay::Nothing;
+}
+
+void TPlayerWindow::CloseCdDevice()
 {
     mciSendCommand(CdDeviceId, MCI_CLOSE, 0, nullptr);
     // A closed device's id may come back for another device: forget it.
     CdDeviceId = 0;
 }
 
+FilePlay TPlayerWindow::StopEnabledFor(FilePlay played)
+{
+    // A song that plays can be stopped; a sound's Stop button is its caller's.
+    if (played == FilePlay::SongPlays)
+        StopButton->Enable(true);
+    return played;
+}
+
 void TPlayerWindow::PlayMidi(const char *fileName)
 {
-    char name[PATHBUFSIZE];
-    CopyText(name, fileName);
+    StopEnabledFor(PlaySong(fileName, PlayNotifyCommand, HWindow));
+}
 
-    LastMciError = mciSendString(CloseSongCommand, nullptr, 0, HWindow);
-    // A failed open plays nothing; a failed play leaves the song open, silent.
-    if (OpenAndPlaySong(name, "play song notify", HWindow) != 0) {
-        ShowMciError(HWindow);
-        return;
-    }
-    StopButton->Enable(true);
+FilePlay TPlayerWindow::PlayFile(const AudioType *type, const char *path, UINT soundFlags,
+                                 const char *songCommand)
+{
+    return StopEnabledFor(::PlayFile(type, path, soundFlags, songCommand, HWindow));
 }
 
 DWORD TPlayerWindow::PlayCdTrack(HWND callbackWindow, int position)

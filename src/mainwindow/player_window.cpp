@@ -43,6 +43,7 @@ TPlayerWindow::TPlayerWindow(TWindowsObject *parent, const char *templateName)
 void TPlayerWindow::SetUp()
 {
     TDialog::SetupWindow();
+    MediaCallMsgId = RegisterWindowMessage("SonabarMediaCall");
 
     PlayingList = false;
     PlayListFile[0] = '\0';
@@ -81,15 +82,13 @@ void TPlayerWindow::SetUp()
 
     DragAcceptFiles(HWindow, TRUE);
 
-    // The start-up file named on the command line.
+    // The start-up file named on the command line; a Wave sound leaves Stop
+    // disabled.
     if (ParamCount() >= 1) {
         const std::string argument = ParamStr(1);
-        if (IsWaveName(argument.c_str())) {
-            if (!sndPlaySound(argument.c_str(), SND_ASYNC))
-                BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
-        } else if (IsMidiName(argument.c_str())) {
-            PlayMidi(argument.c_str());
-        }
+        if (PlayFile(AudioTypeOfFile(argument.c_str()), argument.c_str(), SND_ASYNC,
+                     PlayNotifyCommand) == FilePlay::SoundFailed)
+            BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
     }
 
     FillFileList();
@@ -134,6 +133,11 @@ void TPlayerWindow::DefWndProc(TMessage &msg)
     // The Help button of the Change Directory dialog.
     if (HelpMsgId != 0 && msg.Message == HelpMsgId)
         WinHelp(HWindow, HelpFile, HELP_CONTEXT, HelpChangeDir);
+    if (MediaCallMsgId != 0 && msg.Message == MediaCallMsgId) {
+        if (MediaCall)
+            MediaCall();
+        return;
+    }
     if (msg.Message == WM_KEYDOWN)
         MessageBeep(MB_ICONQUESTION);
     TDialog::DefWndProc(msg);

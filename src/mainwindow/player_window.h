@@ -26,6 +26,14 @@ public:
     TPlayerWindow(TWindowsObject *parent, const char *templateName);
 
     WORD CdToTrack = 0;
+    // The chains Auto Play starts, moved on by the ends of play: running, and
+    // the FileList index of the entry playing.
+    bool MidiChainActive = false;
+    LONG MidiChainIndex = 0;
+    bool CdChainActive = false;
+    LONG CdChainIndex = 0;
+    // The CD device while it is open (0 once closed).
+    DWORD CdDeviceId = 0;
     TListBox *FileList;
     TListBox *HiddenList;
     HMENU MenuHandle = 0;
@@ -44,6 +52,11 @@ public:
     // without a sound starting or ending: the selection, the list, the Loop
     // and Random checks.
     std::function<void()> MediaStateChanged;
+    // The desktop's media controls act from the window's queue, as a press
+    // would: PostMediaCall puts a call there, and the window runs MediaCall
+    // when it reaches it.
+    std::function<void()> MediaCall;
+    void PostMediaCall();
 
     const char *GetClassName() const override { return MainWindowClass; }
     const char *GetClassIcon() const override { return "Sonabar"; }
@@ -55,8 +68,16 @@ public:
     void DefWndProc(TMessage &msg) override;
 
     // Player engine
-    void PlayMidi(const char *fileName) override;
+    // Plays a file as its audio type plays (PlayFile in player.h), this
+    // window getting a song's notification and owning its error box; a song
+    // that plays enables Stop.
+    FilePlay PlayFile(const AudioType *type, const char *path, UINT soundFlags,
+                      const char *songCommand) override;
+    // Plays a file as a song, with notify, whatever its name says.
+    void PlayMidi(const char *fileName);
     DWORD PlayCdTrack(HWND callbackWindow, int position);
+    // Closes the CD device and forgets its id.
+    void CloseCdDevice();
 
     // File list and audio types
     void FillFileList();
@@ -77,13 +98,17 @@ public:
 
     // Transport
     void Play();
+    // What Play and the double-click do: cut the chains, arm Stop, and play
+    // the selected entry by the list's type.  False with nothing selected.
+    bool PlaySelectedEntry();
     void Stop();
     // Ends the song or the track as if it had played out (its chain with it)
     // and puts "&Stop" back on the button.
     void EndPlay();
-    // Plays the song, or the track, on from milliseconds into it; false when
-    // the device refuses.
-    bool PlayFrom(DWORD milliseconds);
+    // Moves the song (song) or the track to milliseconds into it: with play
+    // it plays on from there, else it stays paused there.  False when the
+    // device refuses.
+    bool MoveSound(bool song, DWORD milliseconds, bool play);
     void FileListNotify(TMessage &msg);
     void MciNotify(TMessage &msg);
 
@@ -116,12 +141,24 @@ public:
     void ShowAbout();
 
 private:
+    UINT MediaCallMsgId = 0;
+
     void TellMediaState();
     void FillEntries();
     void ToggleOption(UINT command, const char *key);
     void AdvanceChain(bool &active, LONG &index, bool cd);
+    // Enables Stop when a song plays; gives back what played.
+    FilePlay StopEnabledFor(FilePlay played);
     // Makes the status dialog on first use; false (reported) when it fails.
     bool MakeStatusDialog();
+    // The blocking play loop under the status dialog: from index first to
+    // count, each pass pumps, then plays one by playOne, which says whether
+    // the loop goes on; with loop, the Loop option starts it again after the
+    // last.  It ends once Cancel clears Running; the window closing inside
+    // ends it at once, touching nothing of the window.
+    enum class Looping { Once, AsLoopIsChecked };
+    void RunStatusLoop(int first, int count, Looping loop,
+                       const std::function<bool(int index)> &playOne);
     // Shows a step of a play loop on the status dialog (each line pumps
     // first); false when the window closed meanwhile.
     bool ShowProgress(const char *fileLine, int index, int count);

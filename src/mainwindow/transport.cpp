@@ -10,28 +10,33 @@
 
 void TPlayerWindow::Play()
 {
+    if (!PlaySelectedEntry())
+        BeepMessage(HWindow, NoFileSelectedText, AppCaption, MB_ICONEXCLAMATION);
+}
+
+bool TPlayerWindow::PlaySelectedEntry()
+{
     MidiChainActive = false;
     CdChainActive = false;
     StopButton->SetText(StopCaption);
     StopArmed = true;
     const int selection = FileList->GetSelIndex();
-    if (selection < 0) {
-        BeepMessage(HWindow, NoFileSelectedText, AppCaption, MB_ICONEXCLAMATION);
-        return;
-    }
+    if (selection < 0)
+        return false;
     TakeSelectedFile();
-    if (IsMidiType())
-        PlayMidi(CurrentFile);
-    if (IsCdType()) {
+    const AudioType *type = CurrentAudioType();
+    if (HowItPlays(type) == PlayedAs::Track) {
         // A track that plays is closed first, so Play starts the selected one.
         CloseCdDevice();
         PlayCdTrack(HWindow, selection + 1);
+        return true;
     }
-    if (IsWaveType()) {
+    // A Wave sound can be stopped from its start; a song once it plays.
+    if (HowItPlays(type) == PlayedAs::Sound)
         StopButton->Enable(true);
-        if (!sndPlaySound(CurrentFile, SND_ASYNC))
-            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-    }
+    if (PlayFile(type, CurrentFile, SND_ASYNC, PlayNotifyCommand) == FilePlay::SoundFailed)
+        BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
+    return true;
 }
 
 void TPlayerWindow::FileListNotify(TMessage &msg)
@@ -39,28 +44,9 @@ void TPlayerWindow::FileListNotify(TMessage &msg)
     if (msg.LParamHi() == LBN_SELCHANGE)
         TellMediaState();
     switch (msg.LParamHi()) {
-    case LBN_DBLCLK: {
-        MidiChainActive = false;
-        CdChainActive = false;
-        StopButton->SetText(StopCaption);
-        StopArmed = true;
-        const int selection = FileList->GetSelIndex();
-        if (selection < 0)
-            return;
-        TakeSelectedFile();
-        if (IsWaveType()) {
-            StopButton->Enable(true);
-            if (!sndPlaySound(CurrentFile, SND_ASYNC))
-                BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-        }
-        if (IsCdType()) {
-            CloseCdDevice();
-            PlayCdTrack(HWindow, selection + 1);
-        }
-        if (IsMidiType())
-            PlayMidi(CurrentFile);
+    case LBN_DBLCLK:
+        PlaySelectedEntry();
         break;
-    }
     case LBN_SELCHANGE: {
         if (FileList->GetSelIndex() < 0 || IsCdType())
             return;
@@ -122,35 +108,48 @@ void TPlayerWindow::EndPlay()
     MciNotify(end);
 }
 
-bool TPlayerWindow::PlayFrom(DWORD milliseconds)
+bool TPlayerWindow::MoveSound(bool song, DWORD milliseconds, bool play)
 {
-    if (IsMidiType()) {
-        wsprintf(MciReply, sizeof MciReply, "play song from %lu notify",
-                 static_cast<unsigned long>(milliseconds));
+    if (song) {
+        const unsigned long at = milliseconds;
+        if (play)
+            wsprintf(MciReply, sizeof MciReply, "play song from %lu notify", at);
+        else
+            wsprintf(MciReply, sizeof MciReply, "seek song to %lu", at);
         LastMciError = mciSendString(MciReply, nullptr, 0, HWindow);
-    } else if (IsCdType() && CdDeviceId != 0) {
+    } else if (CdDeviceId != 0) {
         char track[16] = "";
         LastMciError = mciSendString("status cdaudio current track", track, sizeof track, 0);
         if (LastMciError != 0)
             return false;
         const DWORD seconds = milliseconds / 1000;
-        MCI_PLAY_PARMS play;
-        play.dwFrom = MCI_MAKE_TMSF(static_cast<BYTE>(atoi(track)), static_cast<BYTE>(seconds / 60),
-                                    static_cast<BYTE>(seconds % 60),
-                                    static_cast<BYTE>(milliseconds % 1000 * 75 / 1000));
-        play.dwTo = CdToTrack;
-        play.dwCallback = HWindow;
-        LastMciError = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &play);
-        // The last track has no track after it: play on to the end of the disc.
-        if (LastMciError != 0)
-            LastMciError = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play);
+        const DWORD at = MCI_MAKE_TMSF(
+            static_cast<BYTE>(atoi(track)), static_cast<BYTE>(seconds / 60),
+            static_cast<BYTE>(seconds % 60), static_cast<BYTE>(milliseconds % 1000 * 75 / 1000));
+        if (play) {
+            MCI_PLAY_PARMS parms;
+            parms.dwFrom = at;
+            parms.dwTo = CdToTrack;
+            parms.dwCallback = HWindow;
+            LastMciError =
+                mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &parms);
+            // The last track has no track after it: play on to the end of the disc.
+            if (LastMciError != 0)
+                LastMciError = mciSendCommand(CdDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &parms);
+        } else {
+            MCI_SEEK_PARMS parms;
+            parms.dwTo = at;
+            LastMciError = mciSendCommand(CdDeviceId, MCI_SEEK, MCI_TO, &parms);
+        }
     } else {
         return false;
     }
     if (LastMciError != 0)
         return false;
-    StopButton->SetText(StopCaption);
-    StopArmed = true;
+    if (play) {
+        StopButton->SetText(StopCaption);
+        StopArmed = true;
+    }
     return true;
 }
 

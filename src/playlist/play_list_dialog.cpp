@@ -234,15 +234,12 @@ void TPlayListDialog::PlayFile()
     char name[PATHBUFSIZE] = "";
     FilesBox->GetSelString(name, MAXPATHLEN);
     const std::string path = PathInDir(name);
-    if (IsWaveType()) {
-        if (!sndPlaySound(path.c_str(), SND_ASYNC))
-            BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-    }
-    if (IsMidiType()) {
-        // The main window gets the notification, the messages and its Stop button.
-        if (auto *main = dynamic_cast<TSongPlayer *>(Parent))
-            main->PlayMidi(path.c_str());
-    }
+    // The main window plays it by the list's type; a Wave sound's failure is
+    // told here, a song's by the main window.
+    auto *main = dynamic_cast<TSongPlayer *>(Parent);
+    if (main && main->PlayFile(CurrentAudioType(), path.c_str(), SND_ASYNC, PlayNotifyCommand) ==
+                    FilePlay::SoundFailed)
+        BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
 }
 
 void TPlayListDialog::StopFile()

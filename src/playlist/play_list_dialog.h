@@ -4,16 +4,21 @@
 
 #include "framework/framework.h"
 #include "resources/ids.h"
+#include "shared/globals.h"
 
 #include <string>
 #include <vector>
 
-// The window that plays the editor's songs: their notifications and the Stop
-// button that ends them are its own.  The editor asks it through its parent.
+// The window that plays the editor's files: a song's notification, its error
+// box and the Stop button that ends it are that window's own.  The editor
+// asks it through its parent.
 class TSongPlayer
 {
 public:
-    virtual void PlayMidi(const char *fileName) = 0;
+    // Plays a file as the audio type plays it (a song with songCommand); a
+    // Wave sound's failure is the caller's to show.
+    virtual FilePlay PlayFile(const AudioType *type, const char *path, UINT soundFlags,
+                              const char *songCommand) = 0;
 
 protected:
     ~TSongPlayer() = default;

@@ -21,6 +21,15 @@ std::vector<std::string> ListItems(const char *list)
     }
 }
 
+PlayedAs HowItPlays(const AudioType *type)
+{
+    if (!type)
+        return PlayedAs::Nothing;
+    if (!type->mciDevice)
+        return PlayedAs::Sound;
+    return ListItems(type->extensions).empty() ? PlayedAs::Track : PlayedAs::Song;
+}
+
 const AudioType *CurrentAudioType()
 {
     for (const AudioType *type : AudioTypes)

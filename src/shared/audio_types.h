@@ -51,6 +51,12 @@ inline constexpr AudioType CdType{
 // Every type; their MIME types are offered in this order.
 inline constexpr const AudioType *AudioTypes[] = {&WaveType, &MidiType, &CdType};
 
+// How a type's entries play, as its device says: with none, as Wave sounds
+// (sndPlaySound); on a device of files, as songs; on one that plays no files
+// (the disc), as its tracks.  No type (a plain pattern, another file) plays.
+enum class PlayedAs { Nothing, Sound, Song, Track };
+PlayedAs HowItPlays(const AudioType *type);
+
 // The items of a list, in order; none for an empty text.
 std::vector<std::string> ListItems(const char *list);
 // The type FileFilter names, without regard to case; null for a plain pattern.

@@ -1,9 +1,12 @@
 #include "shared/globals.h"
 
+#include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 char FileFilter[FileFilterSize] = "*.WAV"; // the Wave type's, until SetUp reads the settings
@@ -12,12 +15,7 @@ char PlayListFile[PATHBUFSIZE] = "";
 bool PlayingList = false;
 
 DWORD LastMciError = 0;
-DWORD CdDeviceId = 0;
 char MciReply[MciReplySize] = "";
-bool MidiChainActive = false;
-LONG MidiChainIndex = 0;
-bool CdChainActive = false;
-LONG CdChainIndex = 0;
 
 void CopyText(char *dst, std::size_t size, const char *src)
 {
@@ -75,6 +73,14 @@ void SetVolumePercent(int percent)
     waveOutSetVolume(0, MAKELONG(level, level));
 }
 
+int KeptVolumePercent()
+{
+    char text[16] = "";
+    GetPrivateProfileString(IniSection, VolumeKey, "", text, sizeof text, IniFile);
+    const long percent = WholeNumber(text);
+    return percent >= 1 && percent <= 100 ? static_cast<int>(percent) : 100;
+}
+
 int VolumePercent()
 {
     DWORD volume = 0xFFFFFFFF;
@@ -110,6 +116,19 @@ bool SameText(const char *a, const char *b)
     return lstrcmpi(a ? a : "", b ? b : "") == 0;
 }
 
+long WholeNumber(const char *text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (!std::isdigit(static_cast<unsigned char>(*text)))
+        return 0;
+    char *end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0' ? n : 0;
+}
+
 void ShowHourglass()
 {
     SetCursor(LoadCursor(0, IDC_WAIT));
@@ -137,8 +156,39 @@ bool IsMenuChecked(WORD menu, UINT command)
     return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
 }
 
+namespace
+{
+
+int boxesHeld = 0;
+
+} // namespace
+
+TNoBoxes::TNoBoxes()
+{
+    ++boxesHeld;
+}
+
+TNoBoxes::~TNoBoxes()
+{
+    --boxesHeld;
+}
+
+bool TNoBoxes::Active()
+{
+    return boxesHeld > 0;
+}
+
+int ShowBox(HWND owner, const char *text, const char *caption, UINT style)
+{
+    if (TNoBoxes::Active())
+        return IDCANCEL;
+    return MessageBox(owner, text, caption, style);
+}
+
 int BeepMessage(HWND owner, const char *text, const char *caption, UINT style)
 {
+    if (TNoBoxes::Active())
+        return IDCANCEL;
     MessageBeep(style);
-    return MessageBox(owner, text, caption, style);
+    return ShowBox(owner, text, caption, style);
 }

@@ -28,6 +28,14 @@ constexpr const char *HelpFile = "Sonabar.HLP";
 // The song on the sequencer, as the MCI commands of every room name it.
 constexpr const char *CloseSongCommand = "Close Song";
 constexpr const char *StopSongCommand = "Stop Song";
+// The song plays from its start, its end notified later, or before the
+// command returns.
+constexpr const char *PlayNotifyCommand = "play song notify";
+constexpr const char *PlayWaitCommand = "play song wait";
+
+// What playing a file by its kind came to: Nothing when its type plays no
+// files, or it has none.
+enum class FilePlay { Nothing, SoundPlays, SoundFailed, SongPlays, SongFailed };
 
 // Texts of the boxes the rooms share.
 constexpr const char *CannotPlayText = "Cannot play this file.";
@@ -45,12 +53,7 @@ extern bool PlayingList;
 
 // Shared player state
 extern DWORD LastMciError;
-extern DWORD CdDeviceId;
 extern char MciReply[MciReplySize];
-extern bool MidiChainActive;
-extern LONG MidiChainIndex;
-extern bool CdChainActive;
-extern LONG CdChainIndex;
 
 // The current audio type, from FileFilter (the table is audio_types.h).
 bool IsWaveType();
@@ -75,12 +78,17 @@ void PathExtension(const char *path, char (&ext)[PATHBUFSIZE]);
 // The sound output's master volume, 0 to 100.
 void SetVolumePercent(int percent);
 int VolumePercent();
+// The volume the settings keep: a whole number from 1 to 100; anything else,
+// or none, is 100, so no start is ever silent by a setting.
+int KeptVolumePercent();
 
 // The sound type of a file, told by its extension alone.
 bool IsWaveName(const char *path);
 bool IsMidiName(const char *path);
 // True when two texts are equal without regard to case.
 bool SameText(const char *a, const char *b);
+// A whole decimal number, blanks around it allowed; anything else counts as 0.
+long WholeNumber(const char *text);
 
 // User-interface helpers
 void ShowHourglass();
@@ -90,3 +98,17 @@ void ListFilesOfType(HWND listBox);
 void ToggleMenuCheck(WORD menu, UINT command);
 bool IsMenuChecked(WORD menu, UINT command);
 int BeepMessage(HWND owner, const char *text, const char *caption, UINT style);
+// A box as MessageBox shows it.
+int ShowBox(HWND owner, const char *text, const char *caption, UINT style);
+// While one lives the program shows no box and sounds no beep: BeepMessage
+// and ShowBox answer IDCANCEL at once.  What the desktop's media controls
+// ask is done under one: a call that cannot act does nothing.
+class TNoBoxes
+{
+public:
+    TNoBoxes();
+    ~TNoBoxes();
+    TNoBoxes(const TNoBoxes &) = delete;
+    TNoBoxes &operator=(const TNoBoxes &) = delete;
+    static bool Active();
+};

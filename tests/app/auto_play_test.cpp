@@ -3,6 +3,12 @@
 
 #include "dialogs/status_dialog.h"
 #include "platform/shell/shell.h"
+#include "platform/user/internal.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -160,16 +166,16 @@ TEST_F(AutoPlayTest, MidiAutoPlayWhileAChainRunsRestartsAtTheSelection)
     Start();
     TakeLog();
     Press(IdAutoPlay); // starts at the first entry
-    EXPECT_TRUE(MidiChainActive);
+    EXPECT_TRUE(window->MidiChainActive);
     Advance(2100);
     EXPECT_EQ(Started("midi-open "), (std::vector<std::string>{"song0.mid", "song1.mid"}));
     window->FileList->SetSelIndex(3);
     Press(IdAutoPlay);
-    EXPECT_TRUE(MidiChainActive);
-    EXPECT_EQ(MidiChainIndex, 3);
+    EXPECT_TRUE(window->MidiChainActive);
+    EXPECT_EQ(window->MidiChainIndex, 3);
     EXPECT_EQ(Started("midi-open ").back(), "song3.mid");
     Advance(2100); // the last entry ends the chain
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
     EXPECT_TRUE(Started("midi-open ").empty());
 }
 
@@ -181,13 +187,13 @@ TEST_F(AutoPlayTest, CdAutoPlayChainsTracks)
     TakeLog();
     window->FileList->SetSelIndex(1);
     Press(IdAutoPlay);
-    EXPECT_TRUE(CdChainActive);
-    EXPECT_EQ(CdChainIndex, 1);
+    EXPECT_TRUE(window->CdChainActive);
+    EXPECT_EQ(window->CdChainIndex, 1);
     Advance(2100); // track 2 ends; track 3 starts
-    EXPECT_EQ(CdChainIndex, 2);
+    EXPECT_EQ(window->CdChainIndex, 2);
     EXPECT_EQ(window->FileList->GetSelIndex(), 2);
     Advance(3100);
-    EXPECT_FALSE(CdChainActive);
+    EXPECT_FALSE(window->CdChainActive);
 }
 
 TEST_F(AutoPlayTest, AutoStartPlaysInsideSetUpBeforeTheWindowShows)
@@ -270,14 +276,41 @@ TEST_F(AutoPlayTest, ThreeDroppedFilesCountThreeAndPlayTwo)
 TEST_F(AutoPlayTest, CancelDuringTheSecondOfFiveDropsPlaysTheThirdToo)
 {
     const auto waves = Waves(5);
-    Start();
-    TakeLog();
-    onEvent = [&](const std::string &e) {
-        if (e == "wave-start chime1.wav")
-            CancelStatus();
+    const struct {
+        const char *what;
+        std::function<void()> cancel;
+    } cases[] = {
+        {"pressed", [this] { CancelStatus(); }},
+        // From the toolkit's loop inside the sound's wait, as a mouse click
+        // comes from the window system.
+        {"clicked in the wait",
+         [this] {
+             QTimer::singleShot(0, [this] {
+                 QWidget *cancel = user::WidgetOf(GetDlgItem(window->StatusDlg->HWindow, IDCANCEL));
+                 QWidget *frame = cancel->window();
+                 QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
+                                   cancel->mapTo(frame, cancel->rect().center()));
+             });
+         }},
     };
-    Drop(waves);
-    EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        TakeLog();
+        bool runningAtItsEnd = false;
+        onEvent = [&](const std::string &e) {
+            if (e == "wave-start chime1.wav")
+                c.cancel();
+            if (e == "wave-end chime1.wav")
+                runningAtItsEnd = window->StatusDlg->IsRunning();
+        };
+        Drop(waves);
+        onEvent = nullptr;
+        // No handler runs inside the sound: the Cancel acts at the next pump.
+        EXPECT_TRUE(runningAtItsEnd);
+        EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav", "chime2.wav"}));
+        app.reset();
+    }
 }
 
 TEST_F(AutoPlayTest, ClosingTheWindowInsideTheLoopEndsItOnce)
@@ -316,7 +349,11 @@ TEST_F(AutoPlayTest, ShortenedListEndsTheWaveLoop)
     EXPECT_EQ(Started(), (std::vector<std::string>{"chime0.wav", "chime1.wav"}));
 }
 
-TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
+class AutoPlayEndSignalTest : public AutoPlayTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AutoPlayEndSignalTest, BreaksOffABlockingSongAndCloses)
 {
     const std::string wave = WaveFile("first.wav", 500);
     const std::string song = MidiFile("long.mid", 40); // 20 s
@@ -325,7 +362,7 @@ TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
     TakeLog();
     onEvent = [](const std::string &e) {
         if (e.rfind("midi-play", 0) == 0)
-            raise(SIGTERM);
+            raise(GetParam());
     };
     const std::uint64_t start = TestClockNow();
     Drop({wave, song, after});
@@ -335,6 +372,9 @@ TEST_F(AutoPlayTest, EndSignalBreaksOffABlockingSongAndCloses)
     EXPECT_EQ(app->MainWindow, nullptr);
     EXPECT_EQ(Setting("Playing List"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, AutoPlayEndSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
 
 // Lists far longer than a 16-bit count: every count and index stays whole.
 class LongListTest : public AutoPlayTest
@@ -402,13 +442,13 @@ TEST_F(LongListTest, MidiChainMovesToTheLastEntry)
     FillWith("song.mid", Long);
     window->FileList->SetSelIndex(Long - 2);
     Press(IdAutoPlay);
-    EXPECT_EQ(MidiChainIndex, Long - 2);
+    EXPECT_EQ(window->MidiChainIndex, Long - 2);
     Advance(2100);
-    EXPECT_TRUE(MidiChainActive);
-    EXPECT_EQ(MidiChainIndex, Long - 1);
+    EXPECT_TRUE(window->MidiChainActive);
+    EXPECT_EQ(window->MidiChainIndex, Long - 1);
     EXPECT_EQ(window->FileList->GetSelIndex(), Long - 1);
     Advance(2100); // the last entry ends the chain
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
 }
 
 // Choosing another audio type inside the Wave loop's pumps ends the loop and
@@ -442,8 +482,8 @@ TEST_P(TypeSwitchDuringWaveLoop, StartsNoChain)
     };
     Press(IdAutoPlay);
     EXPECT_EQ(Started(GetParam().mustNotStart), std::vector<std::string>{});
-    EXPECT_FALSE(MidiChainActive);
-    EXPECT_FALSE(CdChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
+    EXPECT_FALSE(window->CdChainActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TypeSwitchDuringWaveLoop,

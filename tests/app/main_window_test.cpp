@@ -283,8 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Enhanced Mode", "25165824 KB Free", "50% Free"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A request to end the program from outside (a logout, a service stop) closes
-// the main window the way the user does: the settings are written.
+// A request to end the program from outside (a logout, a service stop, Ctrl+C
+// in the terminal) closes the main window the way the user does: the
+// settings are written.
 struct EndSignal {
     const char *name;
     int number;
@@ -326,7 +327,8 @@ TEST_P(EndSignalTest, ClosesTheWindowFromInsideAModalDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
-                         ::testing::Values(EndSignal{"Term", SIGTERM}, EndSignal{"Hangup", SIGHUP}),
+                         ::testing::Values(EndSignal{"Term", SIGTERM}, EndSignal{"Hangup", SIGHUP},
+                                           EndSignal{"Interrupt", SIGINT}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,12 +2,15 @@
 // follow what plays.
 #include "app_fixture.h"
 
+#include "dialogs/status_dialog.h"
 #include "mainwindow/media_control.h"
 
 #include "platform/mmsystem/testing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -63,6 +66,18 @@ TEST(MediaControlFollow, PlayEventsMakeTheStatusAndTheEntry)
           {"beep", "tone", P, "s.mid", "/m/s.mid", 1, false}}},
         {"pausing what does not play changes nothing",
          {{"midi-stop", "/m/s.mid", S, "", "", 0, false}}},
+        {"a song or a track moved while it plays stays the same sound",
+         {{"midi-open", "/m/s.mid", S, "", "", 0, false},
+          {"midi-play", "/m/s.mid", P, "s.mid", "/m/s.mid", 1, true},
+          {"midi-play", "/m/s.mid", P, "s.mid", "/m/s.mid", 1, false},
+          {"midi-close", "/m/s.mid", S, "s.mid", "/m/s.mid", 1, true},
+          {"cd-open", "disc.cue", S, "s.mid", "/m/s.mid", 1, false},
+          {"cd-play", "track 2", P, "Track 2", "", 2, true},
+          {"cd-play", "track 2", P, "Track 2", "", 2, false}}},
+        {"a song opened again is a new sound, without a close between",
+         {{"midi-play", "/m/s.mid", P, "s.mid", "/m/s.mid", 1, true},
+          {"midi-open", "/m/s.mid", P, "s.mid", "/m/s.mid", 1, false},
+          {"midi-play", "/m/s.mid", P, "s.mid", "/m/s.mid", 2, true}}},
     };
     for (const Case &c : cases) {
         TMediaControl control(nullptr);
@@ -406,7 +421,7 @@ TEST_F(MediaControlTest, AnEntryKeepsItsTrackIdWhileTheListStays)
     StartIn("*.WAV");
     auto trackOf = [&](int entry) {
         window->FileList->SetSelIndex(entry);
-        control->Play();
+        Press(IdPlay);
         Run();
         return control->Now().track;
     };
@@ -487,13 +502,20 @@ TEST_F(MediaControlTest, ASongReportsItsPositionAndSeeks)
     control->SetPosition(500000);
     Run();
     EXPECT_EQ(control->Position(), 500000);
-    // Paused, a seek plays on from there.
+    // Paused, a seek moves the song, which stays paused there; Resume plays
+    // on from there.
     control->Pause();
     Run();
     control->Seek(-1000000);
     Run();
     EXPECT_EQ(control->Position(), 0);
-    EXPECT_EQ(StopCaption(), "&Stop");
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Paused);
+    EXPECT_EQ(StopCaption(), "Re&sume");
+    Advance(1000);
+    EXPECT_EQ(control->Position(), 0);
+    control->PlayPause();
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Playing);
     Advance(1000);
     EXPECT_EQ(control->Position(), 1000000);
     // Past its end the song ends.
@@ -549,9 +571,36 @@ TEST_F(MediaControlTest, VolumeIsTheOutputsAndKept)
     EXPECT_NEAR(peak(), full / 4, full / 100);
     control->SetVolume(0.0);
     EXPECT_EQ(peak(), 0.0f);
-    control->SetVolume(7.0); // beyond full: full
+    EXPECT_EQ(Setting("Volume"), "25"); // silence lasts until the player ends
+    control->SetVolume(7.0);            // beyond full: full
     EXPECT_EQ(Setting("Volume"), "100");
+    control->SetVolume(std::nan("")); // no number: no change
+    EXPECT_EQ(Setting("Volume"), "100");
+    EXPECT_DOUBLE_EQ(control->Now().volume, 1.0);
     SetMixerCaptureForTest({});
+}
+
+// No start is silent by a setting: only a whole number from 1 to 100 is a
+// volume.
+TEST_F(MediaControlTest, AKeptVolumeIsAWholeNumberFromOneToAHundred)
+{
+    struct Case {
+        const char *line; // in the settings; null: none
+        int percent;
+    };
+    const Case cases[] = {
+        {nullptr, 100},      {"Volume=", 100},    {"Volume=abc", 100},
+        {"Volume=+30", 100}, {"Volume=-5", 100},  {"Volume=1e9", 100},
+        {"Volume=0", 100},   {"Volume=101", 100}, {"Volume=99999999999999999999", 100},
+        {"Volume=30%", 100}, {"Volume=2.5", 100}, {"Volume=0x20", 100},
+        {"Volume=1", 1},     {"Volume=30", 30},   {"Volume=100", 100},
+        {"Volume= 42 ", 42}, {"Volume=007", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "none");
+        WriteSettings(std::string("[Sonabar]\n") + (c.line ? c.line : "") + "\n");
+        EXPECT_EQ(KeptVolumePercent(), c.percent);
+    }
 }
 
 TEST_F(MediaControlTest, OpenFilePlaysWaveAndMidiFilesOnly)
@@ -607,6 +656,241 @@ TEST_F(MediaControlTest, QuitClosesTheWindowAsItsCloseDoes)
     control->Raise();
     Run();
     EXPECT_TRUE(Starts().empty());
+}
+
+// Seeks at the edges of what a position holds are defined: before the start
+// is the start, at or past the end ends the song or the track as Stop does,
+// and a position outside it is no position.
+TEST_F(MediaControlTest, SeeksAtTheEdgesOfAPositionAreDefined)
+{
+    const PlaybackStatus S = PlaybackStatus::Stopped, P = PlaybackStatus::Playing;
+    struct Case {
+        const char *what;
+        const char *filter;
+        bool seek; // else SetPosition
+        long long value;
+        PlaybackStatus status; // afterwards
+        long long position;    // afterwards; -1: not looked at
+    };
+    const Case cases[] = {
+        {"the farthest seek ends the song", "*.MID", true, LLONG_MAX, S, 0},
+        {"the farthest seek ends the track", "*.CD", true, LLONG_MAX, S, 0},
+        {"a seek to the end ends the song", "*.MID", true, 3500000, S, 0},
+        {"the farthest seek back is the start", "*.MID", true, LLONG_MIN, P, 0},
+        {"the farthest seek back on a track is its start", "*.CD", true, LLONG_MIN, P, 0},
+        {"a seek back", "*.MID", true, -250000, P, 250000},
+        {"no position before the start", "*.MID", false, LLONG_MIN, P, 500000},
+        {"no position just before the start", "*.MID", false, -1, P, 500000},
+        {"no position past the end", "*.MID", false, LLONG_MAX, P, 500000},
+        {"no position past a track's end", "*.CD", false, LLONG_MAX, P, -1},
+        {"the end ends the song", "*.MID", false, 4000000, S, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Disc(3);
+        MidiFile("s.mid", 8); // 4 seconds
+        StartIn(c.filter);
+        window->FileList->SetSelIndex(c.filter == std::string("*.CD") ? 2 : 0);
+        control->Play();
+        Run();
+        Advance(500);
+        ASSERT_EQ(control->Now().status, P);
+        c.seek ? control->Seek(c.value) : control->SetPosition(c.value);
+        Run();
+        EXPECT_EQ(control->Now().status, c.status);
+        if (c.position >= 0) {
+            EXPECT_EQ(control->Position(), c.position);
+        }
+        EXPECT_EQ(StopCaption(), "&Stop");
+        app.reset();
+        mciSendString("close all", nullptr, 0, 0);
+    }
+}
+
+// Play on what plays changes nothing; on what is paused it resumes, where
+// the sound was.
+TEST_F(MediaControlTest, PlayOnWhatPlaysChangesNothing)
+{
+    struct Case {
+        const char *filter;
+        int entry;
+        bool pauses;
+    };
+    for (const Case &c : {Case{"*.WAV", 0, false}, Case{"*.MID", 0, true}, Case{"*.CD", 2, true}}) {
+        SCOPED_TRACE(c.filter);
+        Disc(3);
+        WaveFile("a.wav", 3000);
+        MidiFile("s.mid", 8);
+        StartIn(c.filter);
+        window->FileList->SetSelIndex(c.entry);
+        control->Play();
+        Run();
+        Advance(1000);
+        TakeLog();
+        control->Play();
+        Run();
+        EXPECT_TRUE(TakeLog().empty());
+        EXPECT_EQ(control->Position(), 1000000);
+        EXPECT_EQ(control->Now().status, PlaybackStatus::Playing);
+        if (c.pauses) {
+            control->Pause();
+            Run();
+            Advance(500);
+            control->Play();
+            Run();
+            EXPECT_EQ(control->Now().status, PlaybackStatus::Playing);
+            EXPECT_EQ(StopCaption(), "&Stop");
+            EXPECT_EQ(control->Now().serial, 1u);
+            Advance(1000);
+            EXPECT_EQ(control->Position(), 2000000);
+        }
+        app.reset();
+        mciSendString("close all", nullptr, 0, 0);
+    }
+}
+
+// Paused, a track moves where it is asked to and stays paused; Resume plays
+// it on from there to its end.
+TEST_F(MediaControlTest, APausedTrackSeeksAndStaysPaused)
+{
+    Disc(3); // track t lasts t seconds
+    StartIn("*.CD");
+    window->FileList->SetSelIndex(2);
+    control->Play();
+    Run();
+    Advance(1000);
+    control->Pause();
+    Run();
+    ASSERT_EQ(control->Now().status, PlaybackStatus::Paused);
+    EXPECT_TRUE(control->Now().canSeek);
+    control->SetPosition(2000000);
+    Run();
+    EXPECT_EQ(control->Position(), 2000000);
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Paused);
+    EXPECT_EQ(StopCaption(), "Re&sume");
+    Advance(500);
+    EXPECT_EQ(control->Position(), 2000000);
+    control->PlayPause();
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Playing);
+    Advance(400);
+    EXPECT_EQ(control->Position(), 2400000);
+    Advance(700);
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+}
+
+// A song opened over the bus while the window lists Wave files seeks, as
+// CanSeek says, and stays the same sound while it moves.
+TEST_F(MediaControlTest, ASongOpenedInAWaveListSeeks)
+{
+    WaveFile("a.wav");
+    const std::string song = MidiFile("s.mid", 8); // 4 seconds
+    StartIn("*.WAV");
+    ASSERT_TRUE(control->OpenFile(song));
+    Run();
+    EXPECT_TRUE(control->Now().canSeek);
+    const std::string track = control->Now().track;
+    Advance(500);
+    control->Seek(1000000);
+    Run();
+    EXPECT_EQ(control->Position(), 1500000);
+    control->SetPosition(250000);
+    Run();
+    EXPECT_EQ(control->Position(), 250000);
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Playing);
+    EXPECT_EQ(control->Now().track, track);
+    control->Seek(LLONG_MAX);
+    Run();
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+    EXPECT_FALSE(control->Now().canSeek);
+}
+
+// After a Wave Auto Play has played its last sound and its dialog has gone,
+// nothing plays: the desktop is told Stopped.
+TEST_F(MediaControlTest, AWaveAutoPlayEndsStopped)
+{
+    WaveFile("a.wav", 500);
+    WaveFile("b.wav", 500);
+    StartIn("*.WAV");
+    std::vector<PlaybackStatus> told;
+    // As the application object follows what plays: on the main thread, from
+    // its event loop, and whenever the window says its state changed.
+    const int relay =
+        AddMainThreadPlayListener([&](const std::string &event, const std::string &name) {
+            if (control->Follow(event, name))
+                told.push_back(control->Now().status);
+        });
+    window->MediaStateChanged = [&] { told.push_back(control->Now().status); };
+    Press(IdAutoPlay);
+    DispatchPendingMessages();
+    RemoveMainThreadPlayListener(relay);
+    EXPECT_EQ(Starts(), (Strings{"wave-start a.wav", "wave-start b.wav"}));
+    ASSERT_FALSE(IsWindowVisible(window->StatusDlg->HWindow));
+    EXPECT_EQ(control->Now().status, PlaybackStatus::Stopped);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), PlaybackStatus::Stopped);
+    std::lock_guard lock(eventsMutex);
+    events.clear(); // followed above
+}
+
+// No call of the media controls ever opens a box (any box fails the test):
+// one that cannot act does nothing.
+TEST_F(MediaControlTest, NoCallOpensABox)
+{
+    struct Case {
+        const char *what;
+        const char *filter;
+        int selection;
+        std::function<void(TMediaControl &)> call;
+    };
+    const Case cases[] = {
+        {"Play right after Shuffle has refilled the list", "*.WAV", 0,
+         [](TMediaControl &c) {
+             c.SetShuffle(true);
+             c.Play();
+         }},
+        {"Next right after Shuffle has refilled the list", "*.WAV", 0,
+         [](TMediaControl &c) {
+             c.SetShuffle(true);
+             c.Next();
+         }},
+        {"Play on a file that is no sound", "*.WAV", 1, [](TMediaControl &c) { c.Play(); }},
+        {"Next onto a file that is no sound", "*.WAV", 0, [](TMediaControl &c) { c.Next(); }},
+        {"PlayPause on a file that is no sound", "*.WAV", 1,
+         [](TMediaControl &c) { c.PlayPause(); }},
+        {"Play on a song that is no song", "*.MID", 1, [](TMediaControl &c) { c.Play(); }},
+        {"Previous onto a song that is no song", "*.MID", 2,
+         [](TMediaControl &c) { c.Previous(); }},
+        {"OpenFile on a file that is no sound", "*.WAV", 0,
+         [](TMediaControl &c) { EXPECT_FALSE(c.OpenFile("b.wav")); }},
+        {"OpenFile on a song that is no song", "*.WAV", 0,
+         [](TMediaControl &c) { EXPECT_FALSE(c.OpenFile("b.mid")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WaveFile("a.wav", 3000);
+        ASSERT_TRUE(samples::WriteBytes(dir.file("b.wav"), "RIFF, but no sound"));
+        MidiFile("a.mid");
+        ASSERT_TRUE(samples::WriteBytes(dir.file("b.mid"), "MThd, but no song"));
+        MidiFile("c.mid");
+        StartIn(c.filter);
+        window->FileList->SetSelIndex(c.selection);
+        c.call(*control);
+        Run();
+        app.reset();
+        mciSendString("close all", nullptr, 0, 0);
+    }
+
+    // A play list gone from its folder: Shuffle would reread it.
+    const std::string list = dir.file("gone.lst");
+    testsupport::WriteFile(list, "a.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    control = std::make_unique<TMediaControl>(window);
+    ASSERT_TRUE(std::filesystem::remove(list));
+    control->SetShuffle(true);
+    Run();
 }
 
 } // namespace

@@ -25,8 +25,8 @@ protected:
     {
         window->FileList->SetSelIndex(index);
         window->FileList->GetSelString(window->CurrentFile, PATHBUFSIZE - 1);
-        MidiChainIndex = index;
-        MidiChainActive = true;
+        window->MidiChainIndex = index;
+        window->MidiChainActive = true;
         window->PlayMidi(window->CurrentFile);
     }
     std::vector<std::string> Opened()
@@ -178,8 +178,8 @@ TEST_F(TransportTest, CdResumeOnTheLastTrackPlaysOnToTheEndOfTheDisc)
     EXPECT_EQ(StopCaption(), "&Stop");
     EXPECT_EQ(LastMciError, 0u);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"cd-play track 3"}));
-    Advance(2100);             // the two seconds left of track 3
-    EXPECT_EQ(CdDeviceId, 0u); // its end of play closed the device
+    Advance(2100);                     // the two seconds left of track 3
+    EXPECT_EQ(window->CdDeviceId, 0u); // its end of play closed the device
     EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
 }
 
@@ -208,13 +208,13 @@ TEST_F(TransportTest, PlayOnADataTrackSaysSo)
         else
             Press(IdPlay);
         EXPECT_EQ(texts, (std::vector<std::string>{expected}));
-        EXPECT_EQ(CdDeviceId, 0u);
+        EXPECT_EQ(window->CdDeviceId, 0u);
         // An audio track still plays without a word.
         texts.clear();
         DoubleClick(2);
         EXPECT_TRUE(texts.empty());
-        EXPECT_NE(CdDeviceId, 0u);
-        CloseCdDevice();
+        EXPECT_NE(window->CdDeviceId, 0u);
+        window->CloseCdDevice();
     }
 }
 
@@ -224,12 +224,12 @@ TEST_F(TransportTest, CdTrackPlaysToItsEndAndClosesTheDevice)
     WriteSettings("[Sonabar]\nFile Filter=*.CD\n");
     Start();
     DoubleClick(1); // track 2 lasts 2 s
-    EXPECT_NE(CdDeviceId, 0u);
+    EXPECT_NE(window->CdDeviceId, 0u);
     Advance(1500);
     Press(IdStop);
     Press(IdStop); // resume to the start of track 3
     Advance(600);
-    EXPECT_EQ(CdDeviceId, 0u); // closed, and forgotten
+    EXPECT_EQ(window->CdDeviceId, 0u); // closed, and forgotten
     EXPECT_FALSE(IsWindowEnabled(window->StopButton->HWindow));
 }
 
@@ -257,8 +257,8 @@ TEST_F(TransportTest, NotificationThatIsNotSuccessfulMovesNothing)
     TakeLog();
     PostMessage(window->HWindow, MM_MCINOTIFY, MCI_NOTIFY_ABORTED, MAKELPARAM(77, 0));
     DispatchPendingMessages();
-    EXPECT_EQ(MidiChainIndex, 0);
-    EXPECT_TRUE(MidiChainActive);
+    EXPECT_EQ(window->MidiChainIndex, 0);
+    EXPECT_TRUE(window->MidiChainActive);
     EXPECT_TRUE(Opened().empty());
     EXPECT_TRUE(IsWindowEnabled(window->StopButton->HWindow));
 }
@@ -270,7 +270,7 @@ TEST_F(TransportTest, ChainWithoutLoopEndsOnTheLastEntry)
     Advance(2100);
     Advance(2100);
     EXPECT_EQ(Opened(), (std::vector<std::string>{"song1.mid", "song2.mid"}));
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
     EXPECT_EQ(window->FileList->GetSelIndex(), 2);
 }
 
@@ -282,7 +282,7 @@ TEST_F(TransportTest, ChainWithLoopWraps)
         Advance(2100);
     EXPECT_EQ(Opened(), (std::vector<std::string>{"song1.mid", "song2.mid", "song0.mid",
                                                   "song1.mid", "song2.mid"}));
-    EXPECT_TRUE(MidiChainActive);
+    EXPECT_TRUE(window->MidiChainActive);
 }
 
 TEST_F(TransportTest, OneEntryChainWithLoopRepeats)
@@ -303,7 +303,7 @@ TEST_F(TransportTest, ChainOverAShortenedListEndsInsteadOfReplaying)
     Advance(2100);
     Advance(2100);
     EXPECT_EQ(Opened(), (std::vector<std::string>{"song2.mid"}));
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
 }
 
 TEST_F(TransportTest, DoubleClickCutsARunningChain)
@@ -311,7 +311,7 @@ TEST_F(TransportTest, DoubleClickCutsARunningChain)
     StartWithSongs();
     StartMidiChain(0);
     DoubleClick(2);
-    EXPECT_FALSE(MidiChainActive);
+    EXPECT_FALSE(window->MidiChainActive);
     Advance(2100);
     EXPECT_EQ(Opened(), (std::vector<std::string>{"song0.mid", "song2.mid"}));
 }

@@ -6,7 +6,7 @@
 # none of it.  Without its device modules the program still runs: a song
 # gives the MCI error in a box, a Wave file plays nothing, and both end with
 # exit code 0; without the toolkit's module a start with a window says so and
-# fails.
+# fails.  A module cut short, or a FIFO in its place, is a missing one.
 source "$(dirname "$0")/lib.sh"
 cd "$work/music"
 samples="$(dirname "$sonabar")/samples"
@@ -108,4 +108,33 @@ grep -q "cannot load the sequencer module" "$work/stderr" || fail "no word of th
 press_key "$box" Return
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || fail "hidden MIDI play without modules: exit code $exit_code"
+
+# put_module NAME KIND: the copy's module NAME, whole, cut in its first page
+# or a FIFO.  Mapped, the cut one would end the start with SIGBUS; opened,
+# the FIFO would wait for a writer for ever.
+put_module() {
+  local file="$work/alone/bin/lib/sonabar/$1"
+  rm -f "$file"
+  case "$2" in
+    whole) cp "$lib/$1" "$file" ;;
+    cut) head -c 4096 "$lib/$1" >"$file" ;;
+    fifo) mkfifo "$file" ;;
+  esac
+}
+for kind in cut fifo; do
+  case "$kind" in
+    cut) reason="cut short" ;;
+    fifo) reason="not a regular file" ;;
+  esac
+  put_module sonabar_toolkit.so "$kind"
+  printf '[Sonabar]\nSHOW=1\n' > "$ini"
+  run_alone 1 "cannot load the window system: .*/sonabar_toolkit.so: $reason" \
+    "a start with the toolkit's module $kind"
+  put_module sonabar_toolkit.so whole
+  put_module sonabar_wave.so "$kind"
+  printf '[Sonabar]\nSHOW=0\n' > "$ini"
+  run_alone 0 "cannot load the wave module: .*/sonabar_wave.so: $reason" \
+    "hidden Wave play with the Wave module $kind" "$work/music/CHIME16.WAV"
+  rm "$work/alone/bin/lib/sonabar/sonabar_wave.so"
+done
 echo "ok"

@@ -16,6 +16,7 @@ expected=(
   lib/sonabar/sonabar_output.so
   lib/sonabar/sonabar_wave.so
   lib/sonabar/sonabar_sequencer.so
+  lib/sonabar/sonabar_waveaudio.so
   lib/sonabar/sonabar_cdaudio.so
   share/applications/sonabar.desktop
   share/metainfo/org.sonabar.sonabar.metainfo.xml
@@ -30,6 +31,20 @@ for f in "${expected[@]}"; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/sonabar" ] || fail "bin/sonabar is not executable"
+
+# No test driver is installed: no symbol that a piece's testing.cpp defines
+# is in any installed program or library.
+find "$build/src" -name 'testing.cpp.o' -exec nm --defined-only --format=posix {} + |
+  awk 'NF >= 2 && $2 ~ /^[TDBR]$/ {print $1}' | sort -u >"$work/drivers.txt"
+[ -s "$work/drivers.txt" ] || fail "no test driver found in $build/src"
+while IFS= read -r -d '' file; do
+  { nm --defined-only --format=posix "$file" 2>/dev/null || true
+    nm -D --defined-only --format=posix "$file" 2>/dev/null || true; } |
+    awk 'NF >= 2 {print $1}' | sort -u >"$work/defined.txt"
+  if comm -12 "$work/drivers.txt" "$work/defined.txt" | grep .; then
+    fail "${file#"$prefix"/} holds test drivers"
+  fi
+done < <(find "$prefix" -type f -print0)
 # A PNG's width and height are big-endian at bytes 16 to 23.
 png_size() {
   od -An -tu1 -j16 -N8 "$1" |

@@ -21,7 +21,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log"
 xvfb_pid=$!
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A process a test holds still (SIGSTOP) takes the signal once let go.
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && kill -CONT "$p" 2>/dev/null || true; done
   kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -34,6 +35,20 @@ export DISPLAY=":$(head -n1 "$work/display")"
 echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# silent_wave FILE BYTES: a Wave file of silence, 8 kHz 8-bit mono, so BYTES
+# is its length in eighths of a millisecond.
+silent_wave() {
+  local bytes="$2"
+  {
+    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
+    le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
+    printf 'data'; le32 "$bytes"
+    head -c "$bytes" /dev/zero | tr '\0' '\200'
+  } >"$1"
+}
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
 
 # press_key WINDOW KEY: sends the key's press to the window.  Only the press:
 # a key that closes the window leaves nothing for a release to go to, and
@@ -116,9 +131,10 @@ close() {
 
 # open_play_list_editor PID: the menu "Audio Type" (the second in the bar)
 # with the mouse, then its item "Play List..." by its letter once the menu is
-# open; returns once the editor has the keyboard focus.
+# open; returns once the editor (its title matching TITLE, by default that of
+# an editor with no list) has the keyboard focus.
 open_play_list_editor() {
-  local pid="$1" main
+  local pid="$1" title="${2:-^Play List\$}" main
   main="$(wait_for_titled "$pid" '^Sonabar$')" || return 1
   xdotool mousemove --window "$main" 90 10 click 1 || true
   for _ in $(seq 1 100); do
@@ -126,5 +142,5 @@ open_play_list_editor() {
     sleep 0.1
   done
   keys p
-  wait_for_titled "$pid" '^Play List$' >/dev/null
+  wait_for_titled "$pid" "$title" >/dev/null
 }

@@ -10,27 +10,21 @@ source "$(dirname "$0")/lib.sh"
 service=org.mpris.MediaPlayer2.sonabar
 path=/org/mpris/MediaPlayer2
 
-# Wave files of silence (8 kHz, 8-bit mono): a and b of 30 seconds, long
-# enough to be caught playing and stopped well before their end; c of a
-# quarter of a second, to play to its end.
-wave() {
-  local bytes="$2"
-  {
-    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '
-    le32 16; le16 1; le16 1; le32 8000; le32 8000; le16 1; le16 8
-    printf 'data'; le32 "$bytes"
-    head -c "$bytes" /dev/zero | tr '\0' '\200'
-  } >"$1"
-}
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+# Wave files of silence: a and b of 30 seconds, long enough to be caught
+# playing and stopped well before their end; c of a quarter of a second, to
+# play to its end.
 cd "$work/music"
-wave "$work/music/a.wav" 240000
-wave "$work/music/b.wav" 240000
-wave "$work/music/c.wav" 2000
+silent_wave "$work/music/a.wav" 240000
+silent_wave "$work/music/b.wav" 240000
+silent_wave "$work/music/c.wav" 2000
 
 call() { dbus-send --session --print-reply=literal --dest="$service" "$path" "$@"; }
-player() { call "org.mpris.MediaPlayer2.Player.$1"; }
+# player METHOD [ARGUMENT...]
+player() {
+  local method="$1"
+  shift
+  call "org.mpris.MediaPlayer2.Player.$method" "$@"
+}
 property() {
   call org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player "string:$1"
 }
@@ -54,6 +48,11 @@ dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties
 pids+=("$!")
 # A monitor gives up its bus name once it watches.
 wait_until grep -q NameLost "$work/signals.log" || fail "dbus-monitor did not start"
+dbus-monitor --session "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',path='$path'" \
+  >"$work/seeked.log" 2>&1 &
+pids+=("$!")
+wait_until grep -q NameLost "$work/seeked.log" || fail "dbus-monitor of Seeked did not start"
+seeked_count() { grep -c 'member=Seeked' "$work/seeked.log" || true; }
 
 "$sonabar" >"$work/sonabar.log" 2>&1 &
 pid=$!
@@ -91,13 +90,32 @@ property Metadata | grep -qF "file://$work/music/a.wav" || fail "Play: no url in
 player Stop || fail "Stop call failed"
 wait_until status_is Stopped || fail "Stop: status $(property PlaybackStatus)"
 
-# Next selects the next entry and plays it; Previous goes back.
+# The PropertiesChanged signals in the log, one block each.
+signal_count() { grep -c 'member=PropertiesChanged' "$work/signals.log" || true; }
+# signal_block N: the Nth signal of the log.
+signal_block() {
+  awk -v n="$1" '/member=PropertiesChanged/{k++} k==n' "$work/signals.log"
+}
+
+# Next selects the next entry and plays it; Previous goes back.  Each is one
+# change, told once, with the new entry only.
+told_before="$(signal_count)"
 player Next || fail "Next call failed"
 wait_until title_is b.wav || fail "Next: metadata $(property Metadata)"
 wait_until status_is Playing || fail "Next: status $(property PlaybackStatus)"
 player Previous || fail "Previous call failed"
 wait_until title_is a.wav || fail "Previous: metadata $(property Metadata)"
 wait_until status_is Playing || fail "Previous: status $(property PlaybackStatus)"
+previous_told() {
+  [ "$(signal_count)" -ge $((told_before + 2)) ] && signal_block "$(signal_count)" | grep -q '"a.wav"'
+}
+wait_until previous_told || fail "Previous was not told: $(cat "$work/signals.log")"
+[ "$(signal_count)" = $((told_before + 2)) ] ||
+  fail "Next and Previous were told in $(($(signal_count) - told_before)) signals: $(cat "$work/signals.log")"
+next_signal="$(signal_block $((told_before + 1)))"
+echo "$next_signal" | grep -q '"b.wav"' || fail "Next told without its entry: $next_signal"
+echo "$next_signal" | grep -q '"a.wav"' && fail "Next told the old entry: $next_signal"
+echo "$next_signal" | grep -q '"Playing"' || fail "Next told without Playing: $next_signal"
 
 # PlayPause stops a playing Wave sound and plays the selected entry again.
 player PlayPause || fail "PlayPause call failed"
@@ -123,6 +141,21 @@ last_signal() {
 last_is_end_of_c() { last_signal | grep -q '"Stopped"' && last_signal | grep -q '"c.wav"'; }
 wait_until last_is_end_of_c || fail "the last change signalled is not the end of c.wav: $(last_signal)"
 
+# OpenUri opens a file:// URI of an absolute path, and nothing else: not a
+# name relative to the player's folder, nor one cut at an encoded NUL.
+open_uri() { player OpenUri "string:$1" 2>&1; }
+for uri in "file:c.wav" "file://$work/music/c.wav%00.mid" "file://$work/music/c%zz.wav"; do
+  reply="$(open_uri "$uri" || true)"
+  echo "$reply" | grep -q 'org.freedesktop.DBus.Error.NotSupported' ||
+    fail "OpenUri $uri: $reply"
+done
+status_is Stopped || fail "a refused OpenUri played: $(property PlaybackStatus)"
+open_uri "file://$work/music/%61.wav" || fail "OpenUri of a.wav failed"
+wait_until title_is a.wav || fail "OpenUri: metadata $(property Metadata)"
+status_is Playing || fail "OpenUri: status $(property PlaybackStatus)"
+player Stop || fail "Stop call failed"
+wait_until status_is Stopped || fail "Stop after OpenUri: status $(property PlaybackStatus)"
+
 # Raise brings the window to the front and gives it the keyboard focus (here
 # no window manager does that).
 xdotool windowfocus "$(xwininfo -root | awk '/Window id/{print $4}')"
@@ -143,7 +176,8 @@ has_service && fail "$service is still on the bus"
 # to a file by SDL's disk driver.
 samples="$(dirname "$sonabar")/samples"
 cp "$samples/disc.cue" "$samples/disc.bin" "$work/"
-printf '[Sonabar]\nFile Filter=*.CD\n' >"$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
+# A Volume that is no volume is full volume: the track must be heard.
+printf '[Sonabar]\nFile Filter=*.CD\nVolume=abc\n' >"$XDG_CONFIG_HOME/sonabar/SONABAR.INI"
 heard="$work/heard.raw"
 SONABAR_CDROM="$work/disc.cue" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard" \
   "$sonabar" >"$work/heard.log" 2>&1 &
@@ -182,10 +216,12 @@ after="$(position)"
 [ "$after" -lt $((before + 2000000 + $(now_us) - asked + 100000)) ] ||
   fail "Seek: position $after from $before"
 
-# Volume 0.0 silences what follows, and is kept in the settings.
+# Volume 0.0 silences what follows until the player ends; it is not kept.
 set_property Volume variant:double:0.0 || fail "Volume call failed"
-wait_until grep -q '^Volume=0$' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" ||
-  fail "Volume not kept: $(cat "$XDG_CONFIG_HOME/sonabar/SONABAR.INI")"
+volume_is() { [ "$(property Volume | awk '{print $NF}')" = "$1" ]; }
+wait_until volume_is 0 || fail "Volume reads $(property Volume)"
+grep -q '^Volume=abc$' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" ||
+  fail "silence was kept: $(cat "$XDG_CONFIG_HOME/sonabar/SONABAR.INI")"
 # A block mixed before the change may still be on its way to the file:
 # what counts is what comes after it.
 quiet="$(($(size) + settle))"
@@ -193,13 +229,42 @@ wait_until grown_past $((quiet + 100000)) || fail "Volume 0: nothing written"
 [ "$(sound_after "$quiet")" = 0 ] || fail "Volume 0: sound was heard"
 [ "$(property Volume | awk '{print $NF}')" = 0 ] || fail "Volume reads $(property Volume)"
 
-# Stop ends the track: with the volume full again, only silence follows.
+# A Volume that is not a finite number from 0 to 1 is refused, and changes
+# nothing.
+for value in double:nan double:inf double:-0.5 double:1.5 string:loud boolean:true; do
+  reply="$(set_property Volume "variant:$value" 2>&1 || true)"
+  echo "$reply" | grep -q 'org.freedesktop.DBus.Error.InvalidArgs' || fail "Volume $value: $reply"
+done
+volume_is 0 || fail "a refused Volume changed it: $(property Volume)"
+grep -q '^Volume=abc$' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" ||
+  fail "a refused Volume was written: $(cat "$XDG_CONFIG_HOME/sonabar/SONABAR.INI")"
+
+# Stop ends the track: with the volume full again (and kept), only silence
+# follows.
 set_property Volume variant:double:1.0 || fail "Volume call failed"
+wait_until grep -q '^Volume=100$' "$XDG_CONFIG_HOME/sonabar/SONABAR.INI" ||
+  fail "Volume not kept: $(cat "$XDG_CONFIG_HOME/sonabar/SONABAR.INI")"
 player Stop || fail "Stop call failed on the CD"
 wait_until status_is Stopped || fail "CD Stop: status $(property PlaybackStatus)"
 stopped="$(($(size) + settle))"
 wait_until grown_past $((stopped + 100000)) || fail "CD Stop: nothing written after Stop"
 [ "$(sound_after "$stopped")" = 0 ] || fail "CD Stop: sound was heard after Stop"
+
+# The farthest seeks: back, the track's start; on, its end, as Stop.
+player Play || fail "Play call failed on the CD"
+wait_until status_is Playing || fail "CD Play again: status $(property PlaybackStatus)"
+wait_until position_over 500000 || fail "CD Play again: position $(position)"
+player Seek int64:-9223372036854775808 || fail "the farthest Seek back failed"
+position_under() { [ "$(position)" -lt "$1" ]; }
+wait_until position_under 500000 || fail "the farthest Seek back: position $(position)"
+status_is Playing || fail "the farthest Seek back: status $(property PlaybackStatus)"
+# It ends the track at once: no jump is told, as one back to the start would
+# be, before the end (the track could end by itself meanwhile).
+seeked_before="$(seeked_count)"
+player Seek int64:9223372036854775807 || fail "the farthest Seek failed"
+wait_until status_is Stopped || fail "the farthest Seek: status $(property PlaybackStatus)"
+[ "$(seeked_count)" = "$seeked_before" ] ||
+  fail "the farthest Seek moved the track instead of ending it: $(cat "$work/seeked.log")"
 call org.mpris.MediaPlayer2.Quit || fail "Quit call failed"
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || { cat "$work/heard.log" >&2; fail "exit code $exit_code after the CD"; }

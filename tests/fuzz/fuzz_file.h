@@ -37,4 +37,17 @@ inline void PutFile(const void *bytes, std::size_t size)
     std::fclose(file);
 }
 
+inline std::string GetFile()
+{
+    std::string bytes;
+    std::FILE *file = std::fopen(FilePath().c_str(), "rb");
+    if (!file)
+        std::abort();
+    char chunk[4096];
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, file))
+        bytes.append(chunk, n);
+    std::fclose(file);
+    return bytes;
+}
+
 } // namespace fuzz

@@ -1,6 +1,7 @@
 // Any bytes as a settings file: every key reads, and writing or deleting
-// one key changes that key alone.  The input's first three bytes choose the
-// section, key and value written; the rest is the file.
+// one key changes that key alone, byte for byte (NUL bytes too, which no
+// listing can show).  The input's first three bytes choose the section, key
+// and value written; the rest is the file.
 #include "platform/kernel/kernel.h"
 
 #include "fuzz_file.h"
@@ -69,6 +70,45 @@ void CheckOthersKept(const Keys &before, const Keys &after, const std::string &s
     }
 }
 
+// Traps unless after is before with one run of bytes within a line put in
+// another's place: a value replaced, or lines inserted.
+void CheckOneLineChanged(const std::string &before, const std::string &after)
+{
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    if (before.substr(prefix, before.size() - prefix - suffix).find('\n') != std::string::npos)
+        __builtin_trap();
+}
+
+std::vector<std::string> Lines(const std::string &bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t newline = bytes.find('\n', at);
+        const std::size_t next = newline == std::string::npos ? bytes.size() : newline + 1;
+        lines.push_back(bytes.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+// Traps unless after is before with whole lines taken out.
+void CheckOnlyLinesRemoved(const std::string &before, const std::string &after)
+{
+    const std::vector<std::string> kept = Lines(after);
+    std::size_t matched = 0;
+    for (const std::string &line : Lines(before))
+        if (matched < kept.size() && kept[matched] == line)
+            ++matched;
+    if (matched != kept.size())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -89,15 +129,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const std::size_t room = 2 * size + 64;
     const Keys before = AllKeys(room);
+    const std::string bytesBefore(reinterpret_cast<const char *>(data + 3), size - 3);
     if (WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
                                   fuzz::FilePath().c_str())) {
         if (Value(section, key, room) != value)
             __builtin_trap();
         const Keys written = AllKeys(room + value.size() + 16);
         CheckOthersKept(before, written, section, key);
+        const std::string bytesWritten = fuzz::GetFile();
+        CheckOneLineChanged(bytesBefore, bytesWritten);
         if (WritePrivateProfileString(section.c_str(), key.c_str(), nullptr,
                                       fuzz::FilePath().c_str())) {
             CheckOthersKept(written, AllKeys(room + 16), section, key);
+            CheckOnlyLinesRemoved(bytesWritten, fuzz::GetFile());
         }
     }
     return 0;

@@ -4,7 +4,11 @@
 # - a platform piece or the help viewer includes a program header;
 # - program code includes a piece's private headers (internal.h, testing.h,
 #   seam.h, signals.h);
-# - another piece includes USER's internal headers.
+# - another piece includes USER's internal headers;
+# - anything outside the sound layer includes one of its headers but
+#   mmsystem.h;
+# - program code or the help viewer includes KERNEL's module loader;
+# - the sound layer's core includes a header of its device modules.
 # Run as
 #   cmake -DROOT=<folder holding app, mainwindow, platform, ...> -P check_includes.cmake
 if(NOT ROOT)
@@ -53,6 +57,43 @@ file(GLOB pieces RELATIVE "${ROOT}" "${ROOT}/platform/*")
 list(REMOVE_ITEM pieces platform/user)
 find_includes(seam_found "${include}platform/user/(internal|listbox)\\.h[>\"]" ${pieces} helpviewer)
 
+# The sound layer's insides (the device modules' contract, MCI's devices)
+# are its own: everyone else reaches it through mmsystem.h.
+file(GLOB not_sound RELATIVE "${ROOT}" "${ROOT}/platform/*")
+list(REMOVE_ITEM not_sound platform/mmsystem)
+find_includes(reach_found "${include}platform/mmsystem/" ${program_folders} helpviewer ${not_sound})
+list(FILTER reach_found EXCLUDE REGEX ": #include \"platform/mmsystem/mmsystem\\.h\"")
+
+# Only the layer loads modules.
+find_includes(loader_found "${include}platform/kernel/module_loader\\.h[>\"]" ${program_folders}
+  helpviewer)
+
+# The core knows the device modules only through their contract
+# (backends.h): a header of modules/ is for the files a module is built of,
+# as sonabar_add_module names them in the sound layer's CMakeLists.txt.
+set(module_sources "")
+if(EXISTS "${ROOT}/platform/mmsystem/CMakeLists.txt")
+  file(READ "${ROOT}/platform/mmsystem/CMakeLists.txt" sound_lists)
+  string(REGEX MATCHALL "sonabar_add_module\\([^)]*\\)" module_calls "${sound_lists}")
+  foreach(call IN LISTS module_calls)
+    string(REGEX REPLACE ".*SOURCES([^)]*)\\)" "\\1" sources "${call}")
+    string(REGEX REPLACE "LIBS.*" "" sources "${sources}")
+    string(REGEX MATCHALL "[^ \t\r\n]+" sources "${sources}")
+    foreach(source IN LISTS sources)
+      list(APPEND module_sources "platform/mmsystem/${source}")
+    endforeach()
+  endforeach()
+endif()
+find_includes(core_hits "${include}platform/mmsystem/modules/" platform/mmsystem)
+set(core_found "")
+foreach(hit IN LISTS core_hits)
+  string(REGEX REPLACE ":.*" "" shown "${hit}")
+  list(FIND module_sources "${shown}" at)
+  if(at EQUAL -1)
+    list(APPEND core_found "${hit}")
+  endif()
+endforeach()
+
 set(report "")
 macro(report_hits hits heading)
   if(${hits})
@@ -65,6 +106,10 @@ report_hits(program_found "The layer and the help viewer never include a program
 report_hits(private_found
   "Program code includes only a piece's public headers (no internal.h, testing.h, seam.h, signals.h)")
 report_hits(seam_found "Only USER includes its own internal headers (others use seam.h)")
+report_hits(reach_found "Outside the sound layer only mmsystem.h of it is included")
+report_hits(loader_found "Only the layer loads modules (platform/kernel/module_loader.h)")
+report_hits(core_found
+  "The sound layer's core includes no header of its modules (only their sources do)")
 if(report)
   message(FATAL_ERROR "${report}")
 endif()

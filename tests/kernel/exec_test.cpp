@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,6 +97,39 @@ TEST_F(ProgramFolder, WinExecStartsAndReapsTheChild)
     // Reaped already: no zombie is left for anyone to wait for.
     EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+// Whatever the player ignores or blocks, a program it starts begins with the
+// signals a shell gives it: Ctrl+C, a closed pipe and the file-size limit
+// end it.
+TEST_F(ProgramFolder, AProgramStartsWithTheSignalsOfAShell)
+{
+    const std::string report = temp.file("with blank/signals");
+    // Read by the shell itself: a command it forks would see the mask the
+    // shell holds while it forks.
+    WriteFile(report, "#!/bin/sh\nwhile read -r line; do case $line in Sig*) echo \"$line\";; "
+                      "esac; done < /proc/$$/status > \"$1\"\n");
+    ASSERT_EQ(chmod(report.c_str(), 0700), 0);
+    EXPECT_EQ(testsupport::InChild([&] {
+                  for (const int number : {SIGINT, SIGPIPE, SIGXFSZ})
+                      signal(number, SIG_IGN);
+                  sigset_t blocked;
+                  sigemptyset(&blocked);
+                  sigaddset(&blocked, SIGTERM);
+                  sigprocmask(SIG_BLOCK, &blocked, nullptr);
+                  return RunToEnd("\"" + report + "\" " + out);
+              }),
+              0);
+    const std::string lines = ReadFile(out);
+    const auto mask = [&lines](const std::string &name) {
+        const std::size_t at = lines.find(name + ":");
+        return at == std::string::npos
+                   ? ~0ull
+                   : std::stoull(lines.substr(at + name.size() + 1), nullptr, 16);
+    };
+    for (const int number : {SIGINT, SIGPIPE, SIGXFSZ})
+        EXPECT_EQ(mask("SigIgn") & (1ull << (number - 1)), 0u) << strsignal(number);
+    EXPECT_EQ(mask("SigBlk"), 0u);
 }
 
 class ReapedProgram : public ProgramFolder

@@ -146,6 +146,22 @@ TEST(ProfileReadList, NullKeyListsKeysAndNullSectionListsSections)
     EXPECT_EQ(std::string(buffer, 2), "\0\0"s);
 }
 
+// A caller reads a list up to each NUL: a name holding one would read as two
+// names that are not there ("" and " V" for "\0 V", the second the same
+// section as "v" once trimmed).  No read can name it, so it is not listed.
+TEST(ProfileReadList, ANameHoldingANulIsLeftOut)
+{
+    TempDir dir;
+    const std::string file = dir.file("t.ini");
+    WriteFile(file, "[\0 V]\nx=1\n[v]\nk\0j=1\nk=2\n"s);
+    char buffer[64];
+    int n = GetPrivateProfileString(nullptr, nullptr, "d", buffer, sizeof buffer, file.c_str());
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n) + 1), "v\0\0"s);
+    n = GetPrivateProfileString("v", nullptr, "d", buffer, sizeof buffer, file.c_str());
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n) + 1), "k\0\0"s);
+    EXPECT_EQ(ReadString(file, "v", "k", "d"), "2");
+}
+
 struct IntCase {
     const char *name;
     std::optional<std::string> value; // nothing: the key is absent
@@ -250,6 +266,7 @@ const WriteCase kWriteCases[] = {
     {"ReplaceLastLineWithoutNewline", "[S]\nk=1", "S", "k", "2", "[S]\nk=2"},
     {"ReplaceAmongBinaryLines", "\xff\0\n[S]\n\x01\nk=1\n\0"s, "S", "k", "2",
      "\xff\0\n[S]\n\x01\nk=2\n\0"s},
+    {"NewSectionKeepsNulBytes", "[\0 V]"s, "v", "III", "vv", "[\0 V]\n\n[v]\nIII=vv\n"s},
     {"NewKeyAfterLastKeyOfSection", "[S]\na=1\n\n; about T\n[T]\nb=2\n", "S", "k", "v",
      "[S]\na=1\nk=v\n\n; about T\n[T]\nb=2\n"},
     {"NewKeyInEmptySection", "[S]\n[T]\n", "S", "k", "v", "[S]\nk=v\n[T]\n"},
@@ -257,6 +274,11 @@ const WriteCase kWriteCases[] = {
      "[S]\na=1\nk=3\n[T]\n[S]\nk=2\n"},
     {"NewKeyCrLf", "[S]\r\na=1\r\n", "S", "k", "v", "[S]\r\na=1\r\nk=v\r\n"},
     {"NewKeyAfterLastLineWithoutNewline", "[S]\na=1", "S", "k", "v", "[S]\na=1\nk=v\n"},
+    {"NewKeyAfterLastLineEndingInCr", "[S]\na=1\r", "S", "k", "v", "[S]\na=1\r\nk=v\n"},
+    {"NewKeyAfterLastLineEndingInTwoCrs", "[S]\r\na=1\r\r", "S", "k", "v",
+     "[S]\r\na=1\r\r\nk=v\r\n"},
+    {"NewSectionAfterLastLineEndingInTwoCrs", "[A]\nx=1\r\r", "S", "k", "v",
+     "[A]\nx=1\r\r\n\n[S]\nk=v\n"},
     {"NewSectionSetApart", "[A]\nx=1\n", "S", "k", "v", "[A]\nx=1\n\n[S]\nk=v\n"},
     {"NewSectionAfterBlankLine", "[A]\nx=1\n\n", "S", "k", "v", "[A]\nx=1\n\n[S]\nk=v\n"},
     {"NewSectionCrLf", "[A]\r\nx=1\r\n", "S", "k", "v", "[A]\r\nx=1\r\n\r\n[S]\r\nk=v\r\n"},
@@ -365,14 +387,24 @@ TEST(ProfileReplace, RemovesAStaleTemporaryOfItsOwnFileOnly)
 {
     TempDir dir;
     const std::string file = dir.file("SONABAR.INI");
-    WriteFile(file, "[S]\nk=1\n");
-    // What a write killed part way leaves, and one of another file.
-    WriteFile(dir.file(".SONABAR.INI.sonabar-a1B2c3"), "[S]\nk=half");
-    WriteFile(dir.file(".OTHER.INI.sonabar-a1B2c3"), "other");
+    const std::string other = dir.file("OTHER.INI");
+    const std::string fill = "fill=" + std::string(8192, 'f') + "\n";
+    WriteFile(file, "[S]\nk=1\n" + fill);
+    WriteFile(other, "[S]\nk=1\n" + fill);
+    // What a write killed part way leaves, of this file and of another.
+    for (const std::string &path : {file, other})
+        EXPECT_TRUE(testsupport::KilledPartWay(
+            4096, [&] { WritePrivateProfileString("S", "k", "2", path.c_str()); }));
+    std::set<std::string> left = FolderEntries(dir.path());
+    ASSERT_EQ(left.size(), 4u);
+    left.erase("SONABAR.INI");
+    left.erase("OTHER.INI");
+    const std::string otherTemporary = *left.begin();
+    ASSERT_EQ(otherTemporary.rfind(".OTHER.INI.sonabar-", 0), 0u) << otherTemporary;
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", file.c_str()));
-    EXPECT_EQ(ReadFile(file), "[S]\nk=2\n");
+    EXPECT_EQ(ReadFile(file), "[S]\nk=2\n" + fill);
     EXPECT_EQ(FolderEntries(dir.path()),
-              (std::set<std::string>{"SONABAR.INI", ".OTHER.INI.sonabar-a1B2c3"}));
+              (std::set<std::string>{"SONABAR.INI", "OTHER.INI", otherTemporary}));
 }
 
 TEST(ProfileReplace, MakesMissingFolders)

@@ -1,7 +1,7 @@
 // The "cdaudio" device over a disc image the tests make: three audio tracks
 // of 4 s, 188 frames (2.51 s) and 6 s.
-#include "posted_messages.h"
 #include "mm_test_support.h"
+#include "posted_messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,9 +48,7 @@ protected:
         if (MCIERROR e = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, &open))
             return e;
         id = open.wDeviceID;
-        MCI_SET_PARMS set;
-        set.dwTimeFormat = MCI_FORMAT_TMSF;
-        return mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, &set);
+        return mmtest::CommandSetTimeFormat(id, MCI_FORMAT_TMSF);
     }
     MCIERROR PlayTrack(MCIDEVICEID id, BYTE track, bool withEnd)
     {
@@ -160,6 +158,44 @@ TEST_F(CdAudioTest, PauseThenPlayOnToTheStoredEndTrack)
     EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_SUCCESSFUL, WORD(id)}}));
 }
 
+TEST_F(CdAudioTest, SeekMovesAPausedTrackThatStaysPausedAndPlaysOnFromThere)
+{
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(OpenCd(id), 0u);
+    ASSERT_EQ(PlayTrack(id, 1, true), 0u);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(Send("Pause cdAudio"), 0u);
+    Posted();
+    MCI_SEEK_PARMS seek;
+    seek.dwTo = MCI_MAKE_TMSF(1, 0, 3, 0);
+    ASSERT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO, &seek), 0u);
+    ASSERT_EQ(Send("status cdaudio mode"), 0u);
+    EXPECT_EQ(reply, "paused");
+    ASSERT_EQ(Send("status cdaudio position"), 0u);
+    EXPECT_EQ(reply, "01:00:03:00");
+    // Refused, and nothing moves: a track the disc has not, a flag too many.
+    seek.dwTo = MCI_MAKE_TMSF(9, 0, 0, 0);
+    EXPECT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO, &seek), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO | MCI_SEEK_TO_END, &seek),
+              MCIERR_FLAGS_NOT_COMPATIBLE);
+    EXPECT_EQ(mciSendCommand(id, MCI_SEEK, 0, &seek), MCIERR_MISSING_PARAMETER);
+    ASSERT_EQ(Send("status cdaudio position"), 0u);
+    EXPECT_EQ(reply, "01:00:03:00");
+    ASSERT_EQ(Send("play cdAudio to 2 notify", kWindow), 0u);
+    AdvanceTestClock(999);
+    EXPECT_TRUE(Posted().empty());
+    AdvanceTestClock(1);
+    EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_SUCCESSFUL, WORD(id)}}));
+    // One that plays stops there.
+    ASSERT_EQ(PlayTrack(id, 2, true), 0u);
+    log.Take();
+    ASSERT_EQ(Send("seek cdaudio to 2:0:1:0"), 0u);
+    EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_ABORTED, WORD(id)}}));
+    ASSERT_EQ(Send("status cdaudio mode"), 0u);
+    EXPECT_EQ(reply, "stopped");
+    EXPECT_EQ(log.Take(), (Events{"cd-stop " + cue}));
+}
+
 TEST_F(CdAudioTest, ResumeOnTheLastTrackIsRefusedAndStaysPaused)
 {
     MCIDEVICEID id = 0;
@@ -189,6 +225,61 @@ TEST_F(CdAudioTest, CloseCutsThePlayAndANewOpenGetsANewId)
     ASSERT_EQ(PlayTrack(again, 2, true), 0u);
     AdvanceTestClock(3000);
     EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_SUCCESSFUL, WORD(again)}}));
+}
+
+// Status in the command form answers in numbers, in the device's time format
+// (a length in MSF while it counts in TMSF), as the string form answers in
+// text; a position with a track is where that track starts.
+TEST_F(CdAudioTest, StatusAnswersInTheTimeFormat)
+{
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(OpenCd(id), 0u); // TMSF
+    ASSERT_EQ(PlayTrack(id, 2, true), 0u);
+    AdvanceTestClock(1000);
+    auto status = [&](DWORD item, DWORD track, DWORD &value) {
+        return mmtest::CommandStatus(id, item, track, value);
+    };
+    const DWORD msf238 = MCI_MAKE_TMSF(0, 2, 38, 0); // an MSF value packs as TMSF's first three
+    mmtest::ExpectStatusInBothForms(
+        id, "cdaudio",
+        {
+            {MCI_FORMAT_TMSF, MCI_STATUS_POSITION, 0, MCI_MAKE_TMSF(2, 0, 1, 0), "position",
+             "02:00:01:00"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_POSITION, 3, MCI_MAKE_TMSF(3, 0, 0, 0), "position track 3",
+             "03:00:00:00"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_LENGTH, 2, msf238, "length track 2", "00:02:38"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_CURRENT_TRACK, 0, 2, "current track", "2"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_NUMBER_OF_TRACKS, 0, 3, "number of tracks", "3"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_MODE, 0, MCI_MODE_PLAY, "mode", "playing"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_READY, 0, TRUE, "ready", "true"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_TIME_FORMAT, 0, MCI_FORMAT_TMSF, "time format", "tmsf"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_POSITION, 0, 5000, "position", "5000"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_POSITION, 2, 4000, "position track 2", "4000"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_LENGTH, 2, 2506, "length track 2", "2506"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_LENGTH, 0, 12506, "length", "12506"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_TIME_FORMAT, 0, MCI_FORMAT_MILLISECONDS,
+             "time format", "milliseconds"},
+            {MCI_FORMAT_MSF, MCI_STATUS_POSITION, 2, MCI_MAKE_TMSF(0, 6, 0, 0), "position track 2",
+             "00:06:00"},
+            {MCI_FORMAT_MSF, MCI_STATUS_LENGTH, 2, msf238, "length track 2", "00:02:38"},
+        });
+    DWORD value = 0;
+    EXPECT_EQ(status(MCI_STATUS_POSITION, 4, value), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(status(99, 0, value), MCIERR_BAD_CONSTANT);
+    MCI_STATUS_PARMS p;
+    p.dwItem = MCI_STATUS_POSITION;
+    EXPECT_EQ(mciSendCommand(id, MCI_STATUS, 0, &p), MCIERR_MISSING_PARAMETER);
+    EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, nullptr),
+              MCIERR_NULL_PARAMETER_BLOCK);
+    // Paused and stopped, as the mode says them.
+    ASSERT_EQ(Send("pause cdaudio"), 0u);
+    ASSERT_EQ(status(MCI_STATUS_MODE, 0, value), 0u);
+    EXPECT_EQ(value, MCI_MODE_PAUSE);
+    ASSERT_EQ(Send("stop cdaudio"), 0u);
+    ASSERT_EQ(status(MCI_STATUS_MODE, 0, value), 0u);
+    EXPECT_EQ(value, MCI_MODE_STOP);
+    // Opened by its type, the drive is found by it.
+    EXPECT_EQ(mciGetDeviceID("CDAudio"), id);
 }
 
 // The samples of the image reach the mixer: each track has its own pitch

@@ -24,6 +24,7 @@ struct Case {
     const char *to = nullptr;
     StatusItem item = StatusItem::None;
     const char *track = nullptr;
+    mmsys::SeekEnd seekEnd = mmsys::SeekEnd::None;
 };
 
 const Case kCases[] = {
@@ -63,6 +64,13 @@ const Case kCases[] = {
     {"status song mode", 0, MciVerb::Status, "song", "", nullptr, "", false, false, nullptr,
      nullptr, StatusItem::Mode},
     {"set cdaudio time format tmsf", 0, MciVerb::Set, "cdaudio"},
+    {"seek song to 1500", 0, MciVerb::Seek, "song", "", nullptr, "", false, false, nullptr, "1500"},
+    {"Seek Song To 0:1:30 notify", 0, MciVerb::Seek, "Song", "", nullptr, "", true, false, nullptr,
+     "0:1:30"},
+    {"Seek CDAudio To Start Wait", 0, MciVerb::Seek, "CDAudio", "", nullptr, "", false, true,
+     nullptr, nullptr, StatusItem::None, nullptr, mmsys::SeekEnd::Start},
+    {"seek song to END notify", 0, MciVerb::Seek, "song", "", nullptr, "", true, false, nullptr,
+     nullptr, StatusItem::None, nullptr, mmsys::SeekEnd::End},
 
     // Errors.
     {"", MCIERR_MISSING_COMMAND_STRING},
@@ -80,6 +88,13 @@ const Case kCases[] = {
     {"status cdaudio length track", MCIERR_MISSING_PARAMETER},
     {"set cdaudio time format hours", MCIERR_BAD_TIME_FORMAT},
     {"set cdaudio", MCIERR_MISSING_PARAMETER},
+    {"seek song", MCIERR_MISSING_PARAMETER},
+    {"seek song notify", MCIERR_MISSING_PARAMETER},
+    {"seek song to", MCIERR_MISSING_PARAMETER},
+    {"seek song to 1 to 2", MCIERR_DUPLICATE_FLAGS},
+    {"seek song to start to end", MCIERR_DUPLICATE_FLAGS},
+    {"seek song to end to 2", MCIERR_DUPLICATE_FLAGS},
+    {"seek song from 1", MCIERR_UNRECOGNIZED_KEYWORD},
     {"open sequencer!\"/tmp/x.mid alias song", MCIERR_NO_CLOSING_QUOTE},
     // A name holding a double quote, inserted in quotes by the program: the
     // quote can never open or close a part of the command.
@@ -122,6 +137,7 @@ TEST(MciParseTest, CommandsAndTheirMeaning)
             EXPECT_EQ(*r.to, c.to);
         }
         EXPECT_EQ(r.item, c.item);
+        EXPECT_EQ(r.seekEnd, c.seekEnd);
         EXPECT_EQ(r.track.has_value(), c.track != nullptr);
         if (c.track) {
             EXPECT_EQ(*r.track, c.track);

@@ -7,6 +7,7 @@
 #include "platform/user/user.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -80,6 +81,30 @@ TEST_F(RealOutputTest, WithoutAWindowASongOpensTheOutputForLargeBlocks)
     EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{8192}));
 }
 
+// A song of sampled sound is decoded best a block at a time too; it plays on
+// the output's own thread to its end, all of it heard.
+TEST_F(RealOutputTest, WithoutAWindowASongOfSampledSoundOpensTheOutputForLargeBlocks)
+{
+    const std::string song = dir.file("short.flac");
+    ASSERT_TRUE(samples::WriteWave(song, 0x170002 /* FLAC | PCM_16 */, 44100, 1,
+                                   samples::Chime(44100, 1, 0.3, 440.0)));
+    std::mutex mutex;
+    std::set<std::size_t> sizes;
+    std::size_t sounding = 0;
+    SetMixerCaptureForTest([&](const float *s, std::size_t frames, int channels) {
+        std::lock_guard lock(mutex);
+        sizes.insert(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            sounding += s[i * std::size_t(channels)] != 0.0f;
+    });
+    ASSERT_EQ(mciSendString(("open waveaudio!" + song + " alias song").c_str(), nullptr, 0, 0), 0u);
+    EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
+    mciSendString("close song", nullptr, 0, 0);
+    SetMixerCaptureForTest({});
+    EXPECT_EQ(sizes, (std::set<std::size_t>{8192}));
+    EXPECT_GT(sounding, std::size_t(48000 * 0.29));
+}
+
 // A large block would hold back a Wave sound's start, and the device's close
 // at the end of a windowless copy waits out two blocks.
 TEST_F(RealOutputTest, WithoutAWindowAWaveSoundOpensTheOutputForSmallBlocks)
@@ -87,13 +112,57 @@ TEST_F(RealOutputTest, WithoutAWindowAWaveSoundOpensTheOutputForSmallBlocks)
     EXPECT_EQ(BlocksOf([&] { PlayShortWave(); }), (std::set<std::size_t>{256}));
 }
 
-// With a window a stop or a new sound is heard within a small block.
-TEST_F(RealOutputTest, WithAWindowTheOutputAsksForSmallBlocks)
+// With a window a song plays in blocks long enough to wake the process
+// seldom and short enough for a stop to be heard soon.
+TEST_F(RealOutputTest, WithAWindowASongPlaysInBlocksOfAbout43Ms)
 {
     const HWND window = CreateDialogIndirect(&PlainWindow, 0, DefDlgProc);
     ASSERT_NE(window, 0);
-    EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{256}));
+    EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{2048}));
     DestroyWindow(window);
+}
+
+// A driver that opens one device at a time (SDL's dummy): a Wave sound
+// started while a song plays joins the song's output and plays to its end.
+TEST_F(RealOutputTest, OnADriverOfOneDeviceAWaveSoundBesideASongJoinsItsOutput)
+{
+    const std::string song = dir.file("long.mid");
+    ASSERT_TRUE(samples::WriteBytes(
+        song, samples::MakeMidi(96, {{0, 500000}}, {{0, 96 * 10, 60, 100}}, 0, 96 * 10)));
+    ASSERT_EQ(mciSendString(("open sequencer!" + song + " alias long").c_str(), nullptr, 0, 0), 0u);
+    ASSERT_EQ(mciSendString("play long", nullptr, 0, 0), 0u);
+    log.Take();
+    const std::string wave = Wave("short.wav", 8000, 200);
+    EXPECT_EQ(BlocksOf([&] { EXPECT_TRUE(sndPlaySound(wave.c_str(), SND_SYNC)); }),
+              (std::set<std::size_t>{8192}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"wave-start " + wave, "wave-end " + wave}));
+    EXPECT_EQ(mmsys::OpenOutputsForTest(), 1);
+    mciSendString("close long", nullptr, 0, 0);
+}
+
+// An output that has long been silent closes, and wakes the process no
+// more; the next sound opens it again and is heard.
+TEST_F(RealOutputTest, ASilentOutputClosesAndTheNextSoundOpensItAgain)
+{
+    mmsys::SetOutputIdleCloseForTest(50);
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(play);
+        std::mutex mutex;
+        bool heard = false;
+        SetMixerCaptureForTest([&](const float *samples, std::size_t n, int channels) {
+            std::lock_guard lock(mutex);
+            heard = heard || std::any_of(samples, samples + n * std::size_t(channels),
+                                         [](float v) { return v != 0.0f; });
+        });
+        PlayShortWave();
+        SetMixerCaptureForTest({});
+        EXPECT_TRUE(heard);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (mmsys::OpenOutputsForTest() != 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(mmsys::OpenOutputsForTest(), 0);
+    }
+    mmsys::SetOutputIdleCloseForTest(0);
 }
 
 // A windowless copy ends after its song's notes have faded, not at the

@@ -2,20 +2,23 @@
 // sequence the program runs, positions kept across stop, damaged songs.
 #include "mm_test_support.h"
 #include "platform/mmsystem/mm_internal.h"
-#include "posted_messages.h"
+#include "song_sequences.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 using Events = std::vector<std::string>;
 
 namespace
 {
 
-constexpr HWND kWindow = 7;
+using mmtest::kWindow;
 
 // 120 bpm for two beats, then 240 bpm for two beats: 1.5 s in all.
 std::string SongBytes()
@@ -25,27 +28,14 @@ std::string SongBytes()
         {{0, 90, 60, 100}, {96, 90, 64, 100}, {192, 90, 67, 100}, {288, 90, 72, 100}}, 0, 384);
 }
 
-class SequencerTest : public mmtest::MmTest
+class SequencerTest : public mmtest::SongTest
 {
 protected:
     void SetUp() override
     {
-        MmTest::SetUp();
+        SongTest::SetUp();
         song = dir.file("song.mid");
         ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
-        TakePostedMessages();
-    }
-
-    // Moves the clock on in steps of 10 ms until a notification comes, for
-    // three seconds at the most; gives its flags.
-    std::vector<WPARAM> AdvanceUntilNotified()
-    {
-        std::vector<WPARAM> flags;
-        for (int i = 0; i < 300 && flags.empty(); ++i) {
-            AdvanceTestClock(10);
-            flags = Flags();
-        }
-        return flags;
     }
 
     // Renders what plays, adding up its energy.
@@ -57,105 +47,17 @@ protected:
         });
     }
 
-    MCIERROR Send(const std::string &command, HWND callback = 0)
-    {
-        char reply[513];
-        const MCIERROR e = mciSendString(command.c_str(), reply, sizeof reply, callback);
-        lastReply = reply;
-        return e;
-    }
-
-    MCIERROR OpenSong(const std::string &path)
-    {
-        const MCIERROR e = Send("open sequencer!\"" + path + "\" alias song");
-        songId = e ? 0 : MCIDEVICEID(std::atoi(lastReply.c_str()));
-        return e;
-    }
-
-    // The flags of the notifications posted since the last call, checking
-    // that each went to the window for the song.
-    std::vector<WPARAM> Flags()
-    {
-        std::vector<WPARAM> flags;
-        for (const auto &m : TakePostedMessages()) {
-            EXPECT_EQ(m.hwnd, kWindow);
-            EXPECT_EQ(m.message, MM_MCINOTIFY);
-            EXPECT_EQ(m.lParam, MAKELPARAM(WORD(songId), 0));
-            flags.push_back(m.wParam);
-        }
-        return flags;
-    }
+    MCIERROR OpenSong(const std::string &path) { return SongTest::OpenSong("sequencer!", path); }
 
     std::string song;
-    std::string lastReply;
-    MCIDEVICEID songId = 0;
-};
-
-// One step of a sequence: a command (sent with the window as callback) or,
-// with command null, a move of the clock.
-struct Step {
-    const char *command;
-    unsigned advanceMs = 0;
-    std::vector<WPARAM> flags = {}; // notifications expected right after the step
 };
 
 TEST_F(SequencerTest, NotificationOfEverySequence)
 {
-    constexpr WPARAM OK = MCI_NOTIFY_SUCCESSFUL, SUPERSEDED = MCI_NOTIFY_SUPERSEDED,
-                     ABORTED = MCI_NOTIFY_ABORTED;
-    const struct {
-        const char *what;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"plays to its end",
-         {{"play song notify"}, {nullptr, 1499}, {nullptr, 1, {OK}}, {nullptr, 3000}}},
-        {"stop",
-         {{"play song notify"}, {nullptr, 500}, {"Stop Song", 0, {ABORTED}}, {nullptr, 3000}}},
-        {"close",
-         {{"play song notify"}, {nullptr, 500}, {"Close Song", 0, {ABORTED}}, {nullptr, 3000}}},
-        {"newer play with notify",
-         {{"play song notify"},
-          {nullptr, 500},
-          {"play song notify", 0, {SUPERSEDED}},
-          {nullptr, 999},
-          {nullptr, 1, {OK}}}},
-        {"newer play without notify",
-         {{"play song notify"}, {nullptr, 200}, {"play song", 0, {ABORTED}}, {nullptr, 3000}}},
-        {"stop, then play on from the same place",
-         {{"play song notify"},
-          {nullptr, 500},
-          {"Stop Song", 0, {ABORTED}},
-          {nullptr, 5000},
-          {"Play Song Notify"},
-          {nullptr, 999},
-          {nullptr, 1, {OK}}}},
-        {"stop with notify of its own",
-         {{"play song notify"}, {nullptr, 100}, {"stop song notify", 0, {ABORTED, OK}}}},
-        {"a play without notify says nothing", {{"play song"}, {nullptr, 3000}}},
-        {"status with notify supersedes the play's",
-         {{"play song notify"},
-          {nullptr, 100},
-          {"status song mode notify", 0, {SUPERSEDED, OK}},
-          {nullptr, 3000}}},
-        {"a refused command changes nothing",
-         {{"play song notify"},
-          {nullptr, 100},
-          {"play song from 99999 notify"},
-          {nullptr, 1400, {OK}}}},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : mmtest::SongSequences()) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(OpenSong(song), 0u);
-        for (const auto &step : c.steps) {
-            SCOPED_TRACE(step.command ? step.command : std::to_string(step.advanceMs) + " ms");
-            if (step.command)
-                Send(step.command, kWindow);
-            else
-                AdvanceTestClock(step.advanceMs);
-            EXPECT_EQ(Flags(), step.flags);
-        }
-        Send("close song");
-        TakePostedMessages();
+        RunSequence(c);
     }
 }
 
@@ -185,6 +87,41 @@ TEST_F(SequencerTest, StatusPositionIsKeptAcrossStop)
     EXPECT_EQ(lastReply, "1250");
     ASSERT_EQ(Send("status song mode"), 0u);
     EXPECT_EQ(lastReply, "stopped");
+}
+
+// A seek moves a stopped song without a sound; one that plays stops first.
+TEST_F(SequencerTest, SeekMovesThePositionAndLeavesTheSongStopped)
+{
+    ASSERT_EQ(OpenSong(song), 0u);
+    Send("play song");
+    AdvanceTestClock(500);
+    Send("stop song");
+    log.Take();
+    const struct {
+        const char *command;
+        MCIERROR error;
+        const char *position;
+    } steps[] = {
+        {"seek song to 1000", 0, "1000"},      {"Seek Song To End", 0, "1500"},
+        {"seek song to start", 0, "0"},        {"seek song to 1501", MCIERR_OUTOFRANGE, "0"},
+        {"seek song to 1500 wait", 0, "1500"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.command);
+        EXPECT_EQ(Send(step.command), step.error);
+        ASSERT_EQ(Send("status song position"), 0u);
+        EXPECT_EQ(lastReply, step.position);
+        ASSERT_EQ(Send("status song mode"), 0u);
+        EXPECT_EQ(lastReply, "stopped");
+    }
+    EXPECT_TRUE(log.Take().empty());
+    Send("play song from 200");
+    AdvanceTestClock(300);
+    ASSERT_EQ(Send("seek song to 500"), 0u);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(Send("status song position"), 0u);
+    EXPECT_EQ(lastReply, "500");
+    EXPECT_EQ(log.Take(), (Events{"midi-play " + song, "midi-stop " + song}));
 }
 
 TEST_F(SequencerTest, WaitReturnsAtTheEndAndLeavesTheSongOpen)
@@ -271,7 +208,8 @@ TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
         {"empty quoted name", "open sequencer!\"\" alias song", MCIERR_FILENAME_REQUIRED},
         {"name with a quote", "open sequencer!\"" + dir.file("a\"b.mid") + "\" alias song",
          MCIERR_NAME_HAS_QUOTE},
-        {"a Wave device", "open waveaudio!\"" + wave + "\" alias song", MCIERR_CANNOT_LOAD_DRIVER},
+        {"a device of no module", "open videodisc!\"" + wave + "\" alias song",
+         MCIERR_CANNOT_LOAD_DRIVER},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,6 +232,32 @@ TEST_F(SequencerTest, NoSoundFontSaysSo)
     EXPECT_NE(std::string(text).find("SONABAR_SOUNDFONT"), std::string::npos);
     unsetenv("SONABAR_SOUNDFONT");
     EXPECT_EQ(OpenSong(song), 0u);
+}
+
+// Loading the SoundFont leaves no threads behind (a team of them would spin
+// on every core after the load), and what it loaded plays.
+TEST_F(SequencerTest, LoadingTheSoundFontLeavesNoThreads)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one CPU: a team would be this thread alone";
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    mmsys::ForgetSoundFontForTest();
+    double energy = 0;
+    CaptureEnergy(energy);
+    // On a thread of its own, which no earlier load has given a team.
+    std::ptrdiff_t before = 0, after = 0;
+    std::thread([&] {
+        before = threads();
+        EXPECT_EQ(OpenSong(song), 0u);
+        after = threads();
+    }).join();
+    EXPECT_EQ(after, before);
+    Send("play song");
+    AdvanceTestClock(300);
+    EXPECT_GT(energy, 1.0);
 }
 
 // With a listener at the mixer the song is rendered by FluidSynth; its

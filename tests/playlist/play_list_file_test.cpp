@@ -266,16 +266,8 @@ TEST(PlayListFile, ASaveKilledPartWayLeavesATemporaryOfItsListThatTheNextSaveRem
     WriteFile(path, "old.wav\r\n");
     const std::vector<std::string> entries(64, std::string(100, 'n'));
     // The save dies half way through its temporary file.
-    EXPECT_EQ(InChild([&] {
-                  const rlimit noCore{0, 0};
-                  const rlimit limit{1024, 1024};
-                  signal(SIGXFSZ, SIG_DFL);
-                  if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                      return 2;
-                  WritePlayListFile(path.c_str(), entries);
-                  return 3;
-              }),
-              -1);
+    EXPECT_TRUE(
+        testsupport::KilledPartWay(1024, [&] { WritePlayListFile(path.c_str(), entries); }));
     EXPECT_EQ(ReadFile(path), "old.wav\r\n");
     std::set<std::string> left = FolderEntries(dir.path());
     left.erase("My List.LST");
@@ -304,8 +296,8 @@ TEST(PlayListFile, ASaveKilledPartWayLeavesATemporaryOfItsListThatTheNextSaveRem
     const int heldFd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(heldFd, 0);
     ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
-    // And a stale one planted by hand, as an older kill leaves it.
-    WriteFile(dir.file(".My List.LST.sonabar-Zz09aB"), "stale");
+    // And one planted by hand: it has a temporary's name, but no save made it.
+    WriteFile(dir.file(".My List.LST.sonabar-Zz09aB"), "the user's");
 
     ASSERT_TRUE(WritePlayListFile(path.c_str(), {"new.wav"}));
     close(heldFd);
@@ -313,7 +305,7 @@ TEST(PlayListFile, ASaveKilledPartWayLeavesATemporaryOfItsListThatTheNextSaveRem
     std::set<std::string> expected(others.begin(), others.end());
     expected.insert({"My List.LST", "outside.txt", ".My List.LST.sonabar-LINK00",
                      ".My List.LST.sonabar-DIR000", ".My List.LST.sonabar-FIFO00",
-                     ".My List.LST.sonabar-HELD00"});
+                     ".My List.LST.sonabar-HELD00", ".My List.LST.sonabar-Zz09aB"});
     EXPECT_EQ(FolderEntries(dir.path()), expected);
     EXPECT_EQ(ReadFile(outside), "keep");
 }
@@ -327,17 +319,8 @@ TEST(PlayListFile, ATemporaryOfAVeryLongNameStillNamesItsList)
     const std::string second = dir.file(shared + "-two.lst");
     const std::vector<std::string> entries(64, std::string(100, 'n'));
     for (const std::string &path : {first, second}) {
-        EXPECT_EQ(InChild([&] {
-                      const rlimit noCore{0, 0};
-                      const rlimit limit{1024, 1024};
-                      signal(SIGXFSZ, SIG_DFL);
-                      if (setrlimit(RLIMIT_CORE, &noCore) != 0 ||
-                          setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                          return 2;
-                      WritePlayListFile(path.c_str(), entries);
-                      return 3;
-                  }),
-                  -1);
+        EXPECT_TRUE(
+            testsupport::KilledPartWay(1024, [&] { WritePlayListFile(path.c_str(), entries); }));
     }
     ASSERT_EQ(FolderEntries(dir.path()).size(), 2u);
     // The first list's next save takes its own temporary only.

@@ -94,6 +94,18 @@ TEST(AudioTypes, TheTextsAreTheOnesTheUserKnows)
     EXPECT_EQ(PlayedExtensionsText(), ".WAV, .MID or .RMI");
 }
 
+// Its device says how a type plays: none, Wave sounds; one that opens files,
+// songs; one that plays no files, the disc's tracks.
+TEST(AudioTypes, EachTypePlaysAsItsDeviceSays)
+{
+    EXPECT_EQ(HowItPlays(&WaveType), PlayedAs::Sound);
+    EXPECT_EQ(HowItPlays(&MidiType), PlayedAs::Song);
+    EXPECT_EQ(HowItPlays(&CdType), PlayedAs::Track);
+    EXPECT_EQ(HowItPlays(nullptr), PlayedAs::Nothing);
+    const AudioType songs{"*.SNG", "", ".SNG", "audio/x-song", "Songs (*.SNG)", "someaudio"};
+    EXPECT_EQ(HowItPlays(&songs), PlayedAs::Song);
+}
+
 TEST(AudioTypes, ListItemsSplitAtEachSemicolon)
 {
     using Items = std::vector<std::string>;

@@ -1,6 +1,7 @@
 // Shared helpers of the tests: temporary folders, files, the window system.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -67,6 +68,10 @@ std::set<std::string> FolderEntries(const std::string &dir);
 // Runs body in a child process; its return value is the child's exit code
 // (-1 when the child did not exit normally).
 int InChild(const std::function<int()> &body);
+// Runs write in a child process that the file-size limit kills once it has
+// written limitBytes to a file (SIGXFSZ, no core): what a save killed part
+// way leaves.  True when the child was killed so.
+bool KilledPartWay(std::size_t limitBytes, const std::function<void()> &write);
 
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();

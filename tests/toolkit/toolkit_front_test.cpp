@@ -2,7 +2,7 @@
 // windowless run calls loads nothing; the first call that needs a window
 // loads the module and hands it what was kept.  Each test is its own process
 // (the module loads once per process).
-#include "platform/toolkit/testing.h"
+#include "platform/kernel/testing.h"
 #include "toolkit/fake_toolkit.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace
 class ToolkitFrontTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { toolkit::SetToolkitModuleFileForTest(FAKE_TOOLKIT); }
+    void SetUp() override { kernel::SetModuleDirectoryForTest(FAKE_TOOLKIT_DIR); }
 
     static bool ModuleLoaded()
     {
@@ -54,6 +54,9 @@ TEST_F(ToolkitFrontTest, TheCallsOfAWindowlessRunLoadNothing)
     EXPECT_NE(LoadAccelerators(0, kFakeAcceleratorName), 0);
     EXPECT_FALSE(IsWindow(0x4001));
     EXPECT_FALSE(CheckBreakKey());
+    BeginBlockingWait();
+    EXPECT_FALSE(WaitForWindowEvents(0));
+    EndBlockingWait();
     EXPECT_FALSE(PostMessage(0x4001, WM_USER, 1, 2));
     EXPECT_EQ(FindWindow(nullptr, nullptr), 0);
     RemoveMainThreadPlayListener(3);
@@ -127,7 +130,7 @@ TEST_F(ToolkitFrontTest, AnAcceleratorTableKeptBeforeTheModuleLoadsWithTheFirstK
 
 TEST_F(ToolkitFrontTest, WithoutTheModuleTheStartFailsAndSaysWhy)
 {
-    toolkit::SetToolkitModuleFileForTest("/nonexistent/sonabar_toolkit.so");
+    kernel::SetModuleDirectoryForTest("/nonexistent");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(StartWindowSystem(argc, argv));
     EXPECT_EQ(MessageBox(0, "text", "caption", MB_OK), 0);

@@ -2,16 +2,14 @@
 // file dialog.  The dialog's own buttons only post commands to its handle;
 // the hook, the checks of the name and the questions run from our message
 // loop, which also dispatches every other window's messages meanwhile.
-#include "platform/commdlg/commdlg.h"
+#include "platform/commdlg/internal.h"
 
-#include "platform/commdlg/testing.h"
 #include "platform/user/seam.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -30,7 +28,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
-#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStyle>
@@ -46,15 +43,13 @@
 #include <optional>
 #include <unistd.h>
 
+namespace commdlg
+{
+
 namespace
 {
 
 DWORD lastError = 0;
-
-struct FilterPair {
-    std::string description;
-    std::string patterns; // ";" between them
-};
 
 std::vector<FilterPair> ParseFilters(LPCSTR table)
 {
@@ -93,7 +88,6 @@ QString ToolkitFilter(const FilterPair &pair)
     return QString::fromLocal8Bit(pair.description.c_str()) + " (" + patterns.join(' ') + ")";
 }
 
-class FileDialog;
 std::map<HWND, FileDialog *> openDialogs;
 
 // The model hands a big folder over in batches, a second apart, sorts all it
@@ -138,6 +132,25 @@ void KeepNoToolkitSettings()
     (void)kept;
 }
 
+// A cell's width for this text, as the view's delegate measures it.
+int CellWidth(const QTreeView *tree, const QString &text, bool withIcon)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    if (withIcon) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        const int side = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(side, side);
+    }
+    return tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width();
+}
+
+} // namespace
+
 // One icon for folders and one for files, and the type named from the
 // extension: the toolkit's own provider looks up each file's type and theme
 // icon, which costs seconds and megabytes in a folder of 100,000 files.
@@ -165,340 +178,298 @@ private:
     QIcon file_;
 };
 
-// Leaves out the files the user may not run while `active` says so; folders
-// always stay, to browse through.
-class ProgramsOnly : public QSortFilterProxyModel
+ProgramsOnly::ProgramsOnly(std::function<bool()> active, QObject *parent)
+    : QSortFilterProxyModel(parent), active_(std::move(active))
 {
-public:
-    explicit ProgramsOnly(std::function<bool()> active, QObject *parent)
-        : QSortFilterProxyModel(parent), active_(std::move(active))
-    {
-    }
+}
 
-    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
-    {
-        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
-        if (!files || !active_())
+bool ProgramsOnly::filterAcceptsRow(int row, const QModelIndex &parent) const
+{
+    auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+    if (!files || !active_())
+        return true;
+    const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+    return info.isDir() || info.isExecutable();
+}
+
+void ProgramsOnly::Refilter()
+{
+    invalidateFilter();
+}
+
+FileDialog::FileDialog(OPENFILENAME *ofn, bool save, const QString &folder, KindIcons *icons)
+    : QFileDialog(nullptr, QString(), folder), Ofn(ofn), Save(save)
+{
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setIconProvider(icons);
+    setOption(QFileDialog::HideNameFilterDetails, true);
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+    setFileMode(QFileDialog::AnyFile);
+    setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Pairs = ParseFilters(ofn->lpstrFilter);
+    for (const FilterPair &pair : Pairs)
+        Filters << ToolkitFilter(pair);
+    if (!Filters.isEmpty())
+        setNameFilters(Filters);
+    if (auto *model = findChild<QFileSystemModel *>()) {
+        ListFilesOnceRead(model);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                         [this](const QString &path) { Loaded.insert(path); });
+    }
+    if (std::any_of(Pairs.begin(), Pairs.end(),
+                    [](const FilterPair &p) { return p.patterns == PROGRAMS_PATTERN; })) {
+        Programs = new ProgramsOnly(
+            [this] {
+                return !Pairs.empty() &&
+                       Pairs[static_cast<std::size_t>(ChosenIndex())].patterns == PROGRAMS_PATTERN;
+            },
+            this);
+        setProxyModel(Programs);
+        QObject::connect(this, &QFileDialog::filterSelected, Programs,
+                         [this] { Programs->Refilter(); });
+    }
+}
+
+// Opens wide enough that the name, size, type and date of ordinary
+// entries show whole: the toolkit's own widths cut a size such as
+// "162 bytes" and a date with its time.
+void FileDialog::FitDetailColumns()
+{
+    auto *tree = findChild<QTreeView *>("treeView");
+    if (!tree)
+        return;
+    QHeaderView *header = tree->header();
+    const QLocale locale = QLocale::system();
+    QStringList types{QStringLiteral("Folder")};
+    for (const FilterPair &pair : Pairs)
+        for (const QString &pattern : QString::fromLocal8Bit(pair.patterns.c_str()).split(';'))
+            if (pattern.trimmed().startsWith("*.") && !pattern.contains('?'))
+                types << mimeTypes_
+                             .mimeTypeForFile("a" + pattern.trimmed().mid(1),
+                                              QMimeDatabase::MatchExtension)
+                             .comment();
+    const QStringList samples[] = {
+        {QStringLiteral("A tune with quite a long name.wav")},
+        {locale.formattedDataSize(1023), locale.formattedDataSize(1000 * 1024 - 1),
+         locale.formattedDataSize(qint64(1000) * 1024 * 1024 - 1)},
+        types,
+        // Two-digit days, months and hours make the widest dates.
+        {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat),
+         locale.toString(QDateTime(QDate(2026, 9, 30), QTime(20, 48, 48)), QLocale::ShortFormat)},
+    };
+    int total = 0;
+    for (int column = 0; column < 4 && column < header->count(); ++column) {
+        int width = header->sectionSizeHint(column);
+        for (const QString &text : samples[column])
+            width = std::max(width, CellWidth(tree, text, column == 0));
+        header->resizeSection(column, width);
+        total += width;
+    }
+    listWidth_ = total + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+    // What the dialog gains goes to the list, not the side bar.
+    if (auto *splitter = findChild<QSplitter *>("splitter"); splitter && splitter->count() == 2) {
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+    }
+}
+
+// Only a dialog that is shown has its list laid out, to measure.
+void FileDialog::showEvent(QShowEvent *e)
+{
+    QFileDialog::showEvent(e);
+    auto *tree = findChild<QTreeView *>("treeView");
+    if (!tree || listWidth_ == 0)
+        return;
+    const int missing = listWidth_ - tree->width();
+    listWidth_ = 0; // once: later shows keep what the user made of it
+    if (missing <= 0)
+        return;
+    const QScreen *screen = this->screen();
+    const int widest = screen ? screen->availableGeometry().width() : width() + missing;
+    resize(std::min(widest, width() + missing), height());
+}
+
+// F1 presses the Help button, wherever the focus is in the dialog (the
+// name box keeps the key from the dialog itself).
+bool FileDialog::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && HelpButton && HelpButton->isEnabled()) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            HelpButton->click();
             return true;
-        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
-        return info.isDir() || info.isExecutable();
+        }
     }
+    return QFileDialog::eventFilter(watched, e);
+}
 
-    void Refilter() { invalidateFilter(); }
-
-private:
-    std::function<bool()> active_;
-};
-
-class FileDialog : public QFileDialog
+// The button presses become commands of the dialog's handle.
+void FileDialog::accept()
 {
-public:
-    // The icons must outlive the dialog: its model's reader asks for them
-    // until the dialog is gone.
-    FileDialog(OPENFILENAME *ofn, bool save, const QString &folder, KindIcons *icons)
-        : QFileDialog(nullptr, QString(), folder), Ofn(ofn), Save(save)
-    {
-        setOption(QFileDialog::DontUseNativeDialog, true);
-        setIconProvider(icons);
-        setOption(QFileDialog::HideNameFilterDetails, true);
-        setOption(QFileDialog::DontConfirmOverwrite, true);
-        setFileMode(QFileDialog::AnyFile);
-        setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        Pairs = ParseFilters(ofn->lpstrFilter);
-        for (const FilterPair &pair : Pairs)
-            Filters << ToolkitFilter(pair);
-        if (!Filters.isEmpty())
-            setNameFilters(Filters);
-        if (auto *model = findChild<QFileSystemModel *>()) {
-            ListFilesOnceRead(model);
-            QObject::connect(model, &QFileSystemModel::directoryLoaded,
-                             [this](const QString &path) { Loaded.insert(path); });
-        }
-        if (std::any_of(Pairs.begin(), Pairs.end(),
-                        [](const FilterPair &p) { return p.patterns == PROGRAMS_PATTERN; })) {
-            Programs = new ProgramsOnly(
-                [this] {
-                    return !Pairs.empty() &&
-                           Pairs[static_cast<std::size_t>(ChosenIndex())].patterns ==
-                               PROGRAMS_PATTERN;
-                },
-                this);
-            setProxyModel(Programs);
-            QObject::connect(this, &QFileDialog::filterSelected, Programs,
-                             [this] { Programs->Refilter(); });
-        }
-    }
+    PostMessage(Handle, WM_COMMAND, IDOK, 0);
+}
 
-    // Opens wide enough that the name, size, type and date of ordinary
-    // entries show whole: the toolkit's own widths cut a size such as
-    // "162 bytes" and a date with its time.
-    void FitDetailColumns()
-    {
-        auto *tree = findChild<QTreeView *>("treeView");
-        if (!tree)
-            return;
-        QHeaderView *header = tree->header();
-        const QLocale locale = QLocale::system();
-        QStringList types{QStringLiteral("Folder")};
-        for (const FilterPair &pair : Pairs)
-            for (const QString &pattern : QString::fromLocal8Bit(pair.patterns.c_str()).split(';'))
-                if (pattern.trimmed().startsWith("*.") && !pattern.contains('?'))
-                    types << mimeTypes_
-                                 .mimeTypeForFile("a" + pattern.trimmed().mid(1),
-                                                  QMimeDatabase::MatchExtension)
-                                 .comment();
-        const QStringList samples[] = {
-            {QStringLiteral("A tune with quite a long name.wav")},
-            {locale.formattedDataSize(1023), locale.formattedDataSize(1000 * 1024 - 1),
-             locale.formattedDataSize(qint64(1000) * 1024 * 1024 - 1)},
-            types,
-            // Two-digit days, months and hours make the widest dates.
-            {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)),
-                             QLocale::ShortFormat),
-             locale.toString(QDateTime(QDate(2026, 9, 30), QTime(20, 48, 48)),
-                             QLocale::ShortFormat)},
-        };
-        int total = 0;
-        for (int column = 0; column < 4 && column < header->count(); ++column) {
-            int width = header->sectionSizeHint(column);
-            for (const QString &text : samples[column])
-                width = std::max(width, CellWidth(tree, text, column == 0));
-            header->resizeSection(column, width);
-            total += width;
-        }
-        listWidth_ = total + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
-        // What the dialog gains goes to the list, not the side bar.
-        if (auto *splitter = findChild<QSplitter *>("splitter");
-            splitter && splitter->count() == 2) {
-            splitter->setStretchFactor(0, 0);
-            splitter->setStretchFactor(1, 1);
-        }
-    }
+void FileDialog::reject()
+{
+    PostMessage(Handle, WM_COMMAND, IDCANCEL, 0);
+}
 
-    // Only a dialog that is shown has its list laid out, to measure.
-    void showEvent(QShowEvent *e) override
-    {
-        QFileDialog::showEvent(e);
-        auto *tree = findChild<QTreeView *>("treeView");
-        if (!tree || listWidth_ == 0)
-            return;
-        const int missing = listWidth_ - tree->width();
-        listWidth_ = 0; // once: later shows keep what the user made of it
-        if (missing <= 0)
-            return;
-        const QScreen *screen = this->screen();
-        const int widest = screen ? screen->availableGeometry().width() : width() + missing;
-        resize(std::min(widest, width() + missing), height());
-    }
+void FileDialog::AddHelpButton()
+{
+    auto *box = findChild<QDialogButtonBox *>("buttonBox");
+    if (!box)
+        return;
+    HelpButton = box->addButton(QDialogButtonBox::Help);
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+    QObject::connect(HelpButton, &QPushButton::clicked,
+                     [this] { PostMessage(Handle, WM_COMMAND, pshHelp, 0); });
+}
 
-    // F1 presses the Help button, wherever the focus is in the dialog (the
-    // name box keeps the key from the dialog itself).
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress && HelpButton && HelpButton->isEnabled()) {
-            const auto *key = static_cast<QKeyEvent *>(e);
-            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-                HelpButton->click();
-                return true;
-            }
-        }
-        return QFileDialog::eventFilter(watched, e);
-    }
+int FileDialog::ChosenIndex() const
+{
+    if (auto *combo = findChild<QComboBox *>("fileTypeCombo"))
+        if (combo->currentIndex() >= 0 && combo->currentIndex() < int(Pairs.size()))
+            return combo->currentIndex();
+    const int i = static_cast<int>(Filters.indexOf(selectedNameFilter()));
+    return i < 0 ? 0 : i;
+}
 
-    // The button presses become commands of the dialog's handle.
-    void accept() override { PostMessage(Handle, WM_COMMAND, IDOK, 0); }
-    void reject() override { PostMessage(Handle, WM_COMMAND, IDCANCEL, 0); }
+std::string FileDialog::ChosenDescription() const
+{
+    if (Pairs.empty())
+        return "";
+    return Pairs[static_cast<std::size_t>(ChosenIndex())].description;
+}
 
-    void AddHelpButton()
-    {
-        auto *box = findChild<QDialogButtonBox *>("buttonBox");
-        if (!box)
-            return;
-        HelpButton = box->addButton(QDialogButtonBox::Help);
-        installEventFilter(this);
-        for (QWidget *child : findChildren<QWidget *>())
-            child->installEventFilter(this);
-        QObject::connect(HelpButton, &QPushButton::clicked,
-                         [this] { PostMessage(Handle, WM_COMMAND, pshHelp, 0); });
-    }
+QLineEdit *FileDialog::NameBox() const
+{
+    return findChild<QLineEdit *>("fileNameEdit");
+}
 
-    // 0-based index of the chosen pair.
-    int ChosenIndex() const
-    {
-        if (auto *combo = findChild<QComboBox *>("fileTypeCombo"))
-            if (combo->currentIndex() >= 0 && combo->currentIndex() < int(Pairs.size()))
-                return combo->currentIndex();
-        const int i = static_cast<int>(Filters.indexOf(selectedNameFilter()));
-        return i < 0 ? 0 : i;
-    }
+void FileDialog::ClearListChoice()
+{
+    for (auto *view : findChildren<QAbstractItemView *>())
+        if (view->selectionModel())
+            view->selectionModel()->clear();
+}
 
-    std::string ChosenDescription() const
-    {
-        if (Pairs.empty())
-            return "";
-        return Pairs[static_cast<std::size_t>(ChosenIndex())].description;
-    }
-
-    QLineEdit *NameBox() const { return findChild<QLineEdit *>("fileNameEdit"); }
-
-    // Forgets what is picked in the list, so the name box alone names the file.
-    void ClearListChoice()
-    {
-        for (auto *view : findChildren<QAbstractItemView *>())
-            if (view->selectionModel())
-                view->selectionModel()->clear();
-    }
-
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        const bool hooked = (Ofn->Flags & OFN_ENABLEHOOK) && Ofn->lpfnHook;
-        if (msg != WM_COMMAND)
-            return hooked ? Ofn->lpfnHook(Handle, msg, wParam, lParam) : 0;
-        const int id = LOWORD(wParam);
-        LRESULT consumed = 0;
-        if (hooked && (id == IDOK || id == IDCANCEL || id == pshHelp))
-            consumed = Ofn->lpfnHook(Handle, msg, wParam, lParam);
-        if (Done || user::ModalEnded(Handle, nullptr))
-            return 0;
-        if (consumed)
-            return 0;
-        switch (id) {
-        case IDOK:
-            TryAccept();
-            break;
-        case IDCANCEL:
-            Done = true;
-            break;
-        case pshHelp:
-            SendMessage(Ofn->hwndOwner, RegisterWindowMessage(HELPMSGSTRING), Handle,
-                        reinterpret_cast<LPARAM>(Ofn));
-            break;
-        default:
-            break;
-        }
+LRESULT FileDialog::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const bool hooked = (Ofn->Flags & OFN_ENABLEHOOK) && Ofn->lpfnHook;
+    if (msg != WM_COMMAND)
+        return hooked ? Ofn->lpfnHook(Handle, msg, wParam, lParam) : 0;
+    const int id = LOWORD(wParam);
+    LRESULT consumed = 0;
+    if (hooked && (id == IDOK || id == IDCANCEL || id == pshHelp))
+        consumed = Ofn->lpfnHook(Handle, msg, wParam, lParam);
+    if (Done || user::ModalEnded(Handle, nullptr))
         return 0;
-    }
-
-    int Ask(const QString &text, UINT style)
-    {
-        const QByteArray bytes = text.toUtf8();
-        setEnabled(false);
-        const int answer =
-            MessageBox(Handle, bytes.constData(), windowTitle().toUtf8().constData(), style);
-        setEnabled(true);
-        return answer;
-    }
-
-    void TryAccept()
-    {
-        QLineEdit *edit = NameBox();
-        const QString typed = edit ? edit->text().trimmed() : QString();
-        if (typed.isEmpty())
-            return;
-        // Patterns typed into the box choose what the list shows, until the
-        // next type is picked.
-        if (typed.contains('*') || typed.contains('?')) {
-            auto *model = findChild<QFileSystemModel *>();
-            if (model && !typed.contains('/'))
-                model->setNameFilters(typed.split(';', Qt::SkipEmptyParts));
-            return;
-        }
-        QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
-        path = QDir::cleanPath(path);
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            setDirectory(path);
-            if (edit)
-                edit->clear();
-            ClearListChoice();
-            return;
-        }
-        if (Ofn->lpstrDefExt && *Ofn->lpstrDefExt && !info.fileName().contains('.'))
-            path += "." + QString::fromLocal8Bit(Ofn->lpstrDefExt);
-        const QFileInfo chosen(path);
-        if ((Ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) &&
-            !QFileInfo(chosen.absolutePath()).isDir()) {
-            Ask(path + "\nThis folder does not exist.\nCheck the name and try again.",
-                MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-        if ((Ofn->Flags & OFN_FILEMUSTEXIST) && !chosen.exists()) {
-            Ask(path + "\nThis file does not exist.\nCheck the name and try again.",
-                MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-        if (Save && (Ofn->Flags & OFN_OVERWRITEPROMPT) && chosen.exists() &&
-            Ask(path + " already exists.\nDo you want to replace it?",
-                MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-            return;
-        const QByteArray bytes = QFile::encodeName(path);
-        if (static_cast<DWORD>(bytes.size()) + 1 > Ofn->nMaxFile) {
-            // The size the name needs, as the caller's buffer can take it.
-            if (Ofn->nMaxFile >= 2) {
-                const auto need = static_cast<WORD>(std::min<qsizetype>(bytes.size() + 1, 0xFFFF));
-                std::memcpy(Ofn->lpstrFile, &need, sizeof need);
-            }
-            Error = FNERR_BUFFERTOOSMALL;
-            Done = true;
-            return;
-        }
-        std::memcpy(Ofn->lpstrFile, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        Ofn->lpstrFile[bytes.size()] = '\0';
-        const QByteArray dir = QFile::encodeName(chosen.absolutePath());
-        const qsizetype slash = bytes.lastIndexOf('/');
-        Ofn->nFileOffset = static_cast<WORD>(slash + 1);
-        const qsizetype dot = bytes.lastIndexOf('.');
-        Ofn->nFileExtension = static_cast<WORD>(dot > slash ? dot + 1 : bytes.size());
-        if (Ofn->lpstrFileTitle && Ofn->nMaxFileTitle > 0) {
-            const QByteArray title = bytes.mid(slash + 1);
-            const auto n = std::min<std::size_t>(static_cast<std::size_t>(title.size()),
-                                                 Ofn->nMaxFileTitle - 1);
-            std::memcpy(Ofn->lpstrFileTitle, title.constData(), n);
-            Ofn->lpstrFileTitle[n] = '\0';
-        }
-        ChosenDir = chosen.absolutePath();
-        Accepted = true;
+    if (consumed)
+        return 0;
+    switch (id) {
+    case IDOK:
+        TryAccept();
+        break;
+    case IDCANCEL:
         Done = true;
+        break;
+    case pshHelp:
+        SendMessage(Ofn->hwndOwner, RegisterWindowMessage(HELPMSGSTRING), Handle,
+                    reinterpret_cast<LPARAM>(Ofn));
+        break;
+    default:
+        break;
     }
+    return 0;
+}
 
-    OPENFILENAME *Ofn;
-    bool Save;
-    HWND Handle = 0;
-    std::vector<FilterPair> Pairs;
-    QStringList Filters;
-    QPushButton *HelpButton = nullptr;
-    ProgramsOnly *Programs = nullptr; // with a "Programs" pair only
-    QSet<QString> Loaded;
-    QString ChosenDir;
-    bool Done = false;
-    bool Accepted = false;
-    DWORD Error = 0;
+int FileDialog::Ask(const QString &text, UINT style)
+{
+    const QByteArray bytes = text.toUtf8();
+    setEnabled(false);
+    const int answer =
+        MessageBox(Handle, bytes.constData(), windowTitle().toUtf8().constData(), style);
+    setEnabled(true);
+    return answer;
+}
 
-private:
-    // A cell's width for this text, as the view's delegate measures it.
-    static int CellWidth(const QTreeView *tree, const QString &text, bool withIcon)
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(tree);
-        option.font = tree->font();
-        option.fontMetrics = QFontMetrics(option.font);
-        option.features = QStyleOptionViewItem::HasDisplay;
-        option.text = text;
-        if (withIcon) {
-            option.features |= QStyleOptionViewItem::HasDecoration;
-            const int side = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
-            option.decorationSize =
-                tree->iconSize().isValid() ? tree->iconSize() : QSize(side, side);
+void FileDialog::TryAccept()
+{
+    QLineEdit *edit = NameBox();
+    const QString typed = edit ? edit->text().trimmed() : QString();
+    if (typed.isEmpty())
+        return;
+    // Patterns typed into the box choose what the list shows, until the
+    // next type is picked.
+    if (typed.contains('*') || typed.contains('?')) {
+        auto *model = findChild<QFileSystemModel *>();
+        if (model && !typed.contains('/'))
+            model->setNameFilters(typed.split(';', Qt::SkipEmptyParts));
+        return;
+    }
+    QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
+    path = QDir::cleanPath(path);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        setDirectory(path);
+        if (edit)
+            edit->clear();
+        ClearListChoice();
+        return;
+    }
+    if (Ofn->lpstrDefExt && *Ofn->lpstrDefExt && !info.fileName().contains('.'))
+        path += "." + QString::fromLocal8Bit(Ofn->lpstrDefExt);
+    const QFileInfo chosen(path);
+    if ((Ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) &&
+        !QFileInfo(chosen.absolutePath()).isDir()) {
+        Ask(path + "\nThis folder does not exist.\nCheck the name and try again.",
+            MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if ((Ofn->Flags & OFN_FILEMUSTEXIST) && !chosen.exists()) {
+        Ask(path + "\nThis file does not exist.\nCheck the name and try again.",
+            MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (Save && (Ofn->Flags & OFN_OVERWRITEPROMPT) && chosen.exists() &&
+        Ask(path + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) !=
+            IDYES)
+        return;
+    const QByteArray bytes = QFile::encodeName(path);
+    if (static_cast<DWORD>(bytes.size()) + 1 > Ofn->nMaxFile) {
+        // The size the name needs, as the caller's buffer can take it.
+        if (Ofn->nMaxFile >= 2) {
+            const auto need = static_cast<WORD>(std::min<qsizetype>(bytes.size() + 1, 0xFFFF));
+            std::memcpy(Ofn->lpstrFile, &need, sizeof need);
         }
-        return tree->style()
-            ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree)
-            .width();
+        Error = FNERR_BUFFERTOOSMALL;
+        Done = true;
+        return;
     }
+    std::memcpy(Ofn->lpstrFile, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    Ofn->lpstrFile[bytes.size()] = '\0';
+    const QByteArray dir = QFile::encodeName(chosen.absolutePath());
+    const qsizetype slash = bytes.lastIndexOf('/');
+    Ofn->nFileOffset = static_cast<WORD>(slash + 1);
+    const qsizetype dot = bytes.lastIndexOf('.');
+    Ofn->nFileExtension = static_cast<WORD>(dot > slash ? dot + 1 : bytes.size());
+    if (Ofn->lpstrFileTitle && Ofn->nMaxFileTitle > 0) {
+        const QByteArray title = bytes.mid(slash + 1);
+        const auto n =
+            std::min<std::size_t>(static_cast<std::size_t>(title.size()), Ofn->nMaxFileTitle - 1);
+        std::memcpy(Ofn->lpstrFileTitle, title.constData(), n);
+        Ofn->lpstrFileTitle[n] = '\0';
+    }
+    ChosenDir = chosen.absolutePath();
+    Accepted = true;
+    Done = true;
+}
 
-    QMimeDatabase mimeTypes_;
-    int listWidth_ = 0; // the width the list needs, until the dialog is first shown
-};
+namespace
+{
 
 BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
 {
@@ -596,197 +567,27 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     return accepted ? TRUE : FALSE;
 }
 
-FileDialog *Find(HWND dialog)
+} // namespace
+
+FileDialog *FindFileDialog(HWND dialog)
 {
     auto it = openDialogs.find(dialog);
     return it == openDialogs.end() ? nullptr : it->second;
 }
 
-} // namespace
+} // namespace commdlg
 
 BOOL GetOpenFileName(OPENFILENAME *ofn)
 {
-    return RunFileDialog(ofn, false);
+    return commdlg::RunFileDialog(ofn, false);
 }
 
 BOOL GetSaveFileName(OPENFILENAME *ofn)
 {
-    return RunFileDialog(ofn, true);
+    return commdlg::RunFileDialog(ofn, true);
 }
 
 DWORD CommDlgExtendedError()
 {
-    return lastError;
+    return commdlg::lastError;
 }
-
-namespace commdlg
-{
-
-bool IsFileDialog(HWND dialog)
-{
-    return Find(dialog) != nullptr;
-}
-
-FileDialogView Inspect(HWND dialog)
-{
-    FileDialogView view;
-    FileDialog *d = Find(dialog);
-    if (!d)
-        return view;
-    view.title = d->windowTitle().toStdString();
-    view.directory = QFile::encodeName(d->directory().absolutePath()).toStdString();
-    if (QLineEdit *edit = d->NameBox())
-        view.name = QFile::encodeName(edit->text()).toStdString();
-    for (const FilterPair &pair : d->Pairs)
-        view.filters.push_back(pair.description);
-    view.filterIndex = d->Pairs.empty() ? 0 : d->ChosenIndex() + 1;
-    view.save = d->Save;
-    view.help = d->HelpButton && d->HelpButton->isVisible();
-    return view;
-}
-
-bool ChooseFilter(HWND dialog, int index)
-{
-    FileDialog *d = Find(dialog);
-    if (!d || index < 1 || index > d->Filters.size())
-        return false;
-    d->selectNameFilter(d->Filters[index - 1]);
-    return true;
-}
-
-bool TypeName(HWND dialog, const std::string &name)
-{
-    FileDialog *d = Find(dialog);
-    QLineEdit *edit = d ? d->NameBox() : nullptr;
-    if (!edit)
-        return false;
-    // What was picked in the list gives way to the typed name, as it does
-    // when the user types.
-    d->ClearListChoice();
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setText(QFile::decodeName(name.c_str()));
-    // Without the keyboard focus (no active window) the dialog writes what
-    // it picked in the list over the box; a user's box keeps what was typed.
-    if (edit->text() != QFile::decodeName(name.c_str())) {
-        const QSignalBlocker quiet(edit);
-        edit->setText(QFile::decodeName(name.c_str()));
-    }
-    return true;
-}
-
-bool Press(HWND dialog, int id)
-{
-    FileDialog *d = Find(dialog);
-    auto *box = d ? d->findChild<QDialogButtonBox *>("buttonBox") : nullptr;
-    if (!box)
-        return false;
-    QAbstractButton *button = nullptr;
-    if (id == IDOK)
-        button = box->button(d->Save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
-    else if (id == IDCANCEL)
-        button = box->button(QDialogButtonBox::Cancel);
-    else if (id == pshHelp)
-        button = d->HelpButton;
-    if (!button || !button->isEnabled())
-        return false;
-    button->click();
-    return true;
-}
-
-DetailView Details(HWND dialog)
-{
-    DetailView view;
-    FileDialog *d = Find(dialog);
-    auto *tree = d ? d->findChild<QTreeView *>("treeView") : nullptr;
-    if (!tree)
-        return view;
-    // The rows shown are measured once laid out.
-    tree->doItemsLayout();
-    QHeaderView *header = tree->header();
-    for (int column = 0; column < header->count(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        view.columns.push_back(
-            {header->model()->headerData(column, Qt::Horizontal).toString().toStdString(),
-             header->sectionSize(column), header->sectionSizeHint(column),
-             static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(column)});
-    }
-    view.viewportWidth = tree->viewport()->width();
-    return view;
-}
-
-bool PressHelpKey(HWND dialog)
-{
-    FileDialog *d = Find(dialog);
-    if (!d)
-        return false;
-    QWidget *target = d->focusWidget() ? d->focusWidget() : d;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QCoreApplication::sendEvent(target, &release);
-    return true;
-}
-
-namespace
-{
-
-// The model reads the folder on a thread of its own and says when done.
-void WaitUntilRead(FileDialog *d)
-{
-    const QString dir = d->directory().absolutePath();
-    QDeadlineTimer deadline(30000);
-    while (!d->Loaded.contains(dir) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // A new filter is applied on the model's next turn of the loop.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// The names the list shows, in its order.
-std::vector<std::string> NamesInListOrder(FileDialog *d)
-{
-    std::vector<std::string> rows;
-    auto *tree = d->findChild<QTreeView *>("treeView");
-    if (!tree || !tree->model())
-        return rows;
-    WaitUntilRead(d);
-    const QAbstractItemModel *shown = tree->model();
-    for (int i = 0; i < shown->rowCount(tree->rootIndex()); ++i) {
-        const QModelIndex row = shown->index(i, 0, tree->rootIndex());
-        rows.push_back(
-            QFile::encodeName(row.data(QFileSystemModel::FileNameRole).toString()).toStdString());
-    }
-    return rows;
-}
-
-} // namespace
-
-std::vector<std::string> ListedNames(HWND dialog)
-{
-    std::vector<std::string> names;
-    FileDialog *d = Find(dialog);
-    auto *model = d ? d->findChild<QFileSystemModel *>() : nullptr;
-    if (!model)
-        return names;
-    const QString dir = d->directory().absolutePath();
-    WaitUntilRead(d);
-    const QModelIndex root = model->index(dir);
-    for (int i = 0; i < model->rowCount(root); ++i) {
-        const QModelIndex entry = model->index(i, 0, root);
-        // What the proxy leaves out is not listed.
-        if (d->Programs && !d->Programs->mapFromSource(entry).isValid())
-            continue;
-        names.push_back(QFile::encodeName(model->fileName(entry)).toStdString());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> ShownNames(HWND dialog)
-{
-    FileDialog *d = Find(dialog);
-    return d ? NamesInListOrder(d) : std::vector<std::string>{};
-}
-
-} // namespace commdlg

@@ -214,7 +214,8 @@ pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    // The program starts as from a shell: no blocked signals, SIGPIPE deadly.
+    // The program starts as from a shell: no blocked signals, SIGPIPE and
+    // SIGXFSZ (which the player ignores) deadly.
     posix_spawnattr_t attr;
     if (const int error = posix_spawnattr_init(&attr); error != 0) {
         errno = error;
@@ -226,6 +227,7 @@ pid_t SpawnProgram(std::vector<std::string> words, bool ownSession)
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;

@@ -7,7 +7,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kernel
@@ -80,19 +82,51 @@ std::string TemporaryPrefix(const std::string &base)
     return "." + shown + std::string(kTemporaryMark);
 }
 
-bool IsTemporaryOf(std::string_view name, std::string_view prefix)
+// A file's status, with its birth time where the filesystem keeps one.
+bool StatusAt(int dirFd, const char *name, int flags, struct statx &st)
 {
-    if (name.size() != prefix.size() + kRandomLetters || name.substr(0, prefix.size()) != prefix)
-        return false;
-    for (const char c : name.substr(prefix.size()))
-        if (kLetters.find(c) == std::string_view::npos)
-            return false;
-    return true;
+    return statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
 }
 
-// Removes the temporary files with this prefix that no save holds: only
-// regular files, and no link is followed.  A save holds its temporary's lock
-// from its creation to its rename.
+bool SameFile(const struct statx &a, const struct statx &b)
+{
+    return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor &&
+           a.stx_ino == b.stx_ino;
+}
+
+// The letters that end the name of the temporary with this prefix that is
+// this file: from its inode and birth time, which its owner cannot set, so a
+// file of another origin that merely has such a name (a user's, a copy, one
+// renamed there, a new file given a freed inode) does not pass for one.
+std::string BoundLetters(const std::string &prefix, const struct statx &st)
+{
+    std::string identity = prefix + "/" + std::to_string(st.stx_ino);
+    if (st.stx_mask & STATX_BTIME)
+        identity +=
+            "/" + std::to_string(st.stx_btime.tv_sec) + "." + std::to_string(st.stx_btime.tv_nsec);
+    std::uint64_t hash = NameHash(identity);
+    std::string letters;
+    for (std::size_t i = 0; i < kRandomLetters; ++i) {
+        letters += kLetters[hash % kLetters.size()];
+        hash /= kLetters.size();
+    }
+    return letters;
+}
+
+// Whether the file is a temporary of this prefix that a save of ours left
+// behind: a regular file of this user with one link, named as only a save
+// names the file it writes.
+bool IsOurTemporary(std::string_view name, const std::string &prefix, const struct statx &st)
+{
+    return S_ISREG(st.stx_mode) && st.stx_uid == geteuid() && st.stx_nlink == 1 &&
+           name.size() == prefix.size() + kRandomLetters &&
+           name.substr(0, prefix.size()) == prefix &&
+           name.substr(prefix.size()) == BoundLetters(prefix, st);
+}
+
+// Removes the temporary files with this prefix that a save of ours left and
+// none holds now (a save holds its temporary's lock from its creation to its
+// rename).  No link is followed, and another user's file is never opened.
 void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix)
 {
     DIR *folder = opendir(dir.c_str());
@@ -101,30 +135,36 @@ void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix)
     const int dirFd = dirfd(folder);
     while (const dirent *entry = readdir(folder)) {
         const char *name = entry->d_name;
-        if (!IsTemporaryOf(name, prefix))
+        if (std::string_view(name).substr(0, prefix.size()) != prefix)
             continue;
-        struct stat named {
+        struct statx named {
         };
         // Checked before it is opened: opening a device or a FIFO may act.
-        if (fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        if (!StatusAt(dirFd, name, AT_SYMLINK_NOFOLLOW, named) ||
+            !IsOurTemporary(name, prefix, named))
             continue;
         const int fd =
             openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened {
+        struct statx opened {
         };
-        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Once locked, looked at again: a save may have renamed it over its
+        // file while this one waited for the lock.
+        if (StatusAt(fd, "", AT_EMPTY_PATH, opened) && SameFile(opened, named) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && StatusAt(fd, "", AT_EMPTY_PATH, opened) &&
+            IsOurTemporary(name, prefix, opened) &&
+            StatusAt(dirFd, name, AT_SYMLINK_NOFOLLOW, named) && SameFile(opened, named))
             unlinkat(dirFd, name, 0);
         close(fd);
     }
     closedir(folder);
 }
 
-// Creates a temporary file with this prefix in dir and takes its lock; -1
-// with errno on failure.  The mode is given to open, so the umask (and a
-// folder's default ACL) apply as to any new file.
+// Creates a temporary file with this prefix in dir, takes its lock and gives
+// it the name that marks it ours; -1 with errno on failure.  The mode is
+// given to open, so the umask (and a folder's default ACL) apply as to any
+// new file.
 int CreateTemporary(const std::string &dir, const std::string &prefix, mode_t mode,
                     std::string &temp)
 {
@@ -146,14 +186,20 @@ int CreateTemporary(const std::string &dir, const std::string &prefix, mode_t mo
         // another name is tried.  The lock is never waited for, so no one
         // else's lock can hold a save up.
         const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        struct stat st {
+        struct statx st {
         };
-        if (!locked || (fstat(fd, &st) == 0 && st.st_nlink == 0)) {
+        if (!locked || !StatusAt(fd, "", AT_EMPTY_PATH, st) || st.stx_nlink == 0) {
             if (!locked)
                 unlink(temp.c_str());
             close(fd);
             continue;
         }
+        // Locked, it takes the name that marks it ours, so that a later save
+        // may remove it if this one is killed.  Where the name cannot be
+        // taken without replacing a file, the random one stays.
+        const std::string bound = dir + "/" + prefix + BoundLetters(prefix, st);
+        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, bound.c_str(), RENAME_NOREPLACE) == 0)
+            temp = bound;
         return fd;
     }
     errno = EEXIST;

@@ -23,8 +23,10 @@ bool IsReadOnlyMode(mode_t mode);
 // random letters or digits in place of the X's), flushes it and renames it over
 // path.  With old, the file keeps old's permission bits (and owner where we
 // may); a new file gets 0666 less the umask.  Temporary files of path that an
-// earlier save left behind (a save killed part way) are removed first; one
-// that a running save holds stays.  On any failure path is untouched, no
+// earlier save left behind (a save killed part way) are removed first: only
+// one that is ours by every sign (a regular file of this user with one link,
+// whose letters are those its inode gives, as only our saves name them) and
+// that no running save holds.  On any failure path is untouched, no
 // temporary file stays and errno tells the first step that failed.
 bool ReplaceFile(const std::string &path, std::string_view bytes, const struct stat *old);
 

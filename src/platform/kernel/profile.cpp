@@ -255,12 +255,14 @@ std::optional<Line> FindKey(std::string_view bytes, std::string_view section, st
 }
 
 // Section names (null section) or the key names of the first such section,
-// each followed by a NUL; names no read could reach are left out.
+// each followed by a NUL; names no read could reach are left out: an empty
+// one, a later copy, and one holding a NUL, which a caller would take for
+// two other names.
 std::string ListNames(std::string_view bytes, LPCSTR section)
 {
     std::vector<std::string_view> names;
     auto add = [&](std::string_view name) {
-        if (name.empty())
+        if (name.empty() || name.find('\0') != name.npos)
             return;
         for (std::string_view seen : names)
             if (EqualsNoCase(seen, name))
@@ -361,12 +363,14 @@ std::string LineEndOf(std::string_view bytes)
     return "\n";
 }
 
-// Text placed right after `line`; a last line without a line end gets one.
+// Text placed right after `line`; a last line without a line end gets one,
+// after every byte it has: one that ends in a CR gets only the LF, as the
+// reader took that CR for the line's end already.
 Edit InsertAfter(const Line &line, const std::string &text, const std::string &eol)
 {
     if (line.hasNewline)
         return {line.next, line.next, text};
-    return {line.end, line.next, eol + text};
+    return {line.next, line.next, (line.end < line.next ? "\n" : eol) + text};
 }
 
 std::vector<Edit> SetKeyEdits(std::string_view bytes, std::string_view section,

@@ -1,16 +1,11 @@
-// Loading the device modules, and the registry that finds the one serving a
-// device.  Each module is opened once, with RTLD_LOCAL so its libraries stay
-// out of everyone else's symbol lookups, and is never closed.
+// The registry of the device modules, which finds the one serving a device,
+// and loads each once through KERNEL's module loader.
 #include "platform/mmsystem/backends.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/kernel/text.h"
-#include "platform/mmsystem/modules/devices.h"
 
-#include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 namespace mmsys
 {
@@ -38,6 +33,7 @@ const Module kModules[] = {
     {"output"},
     {"wave"},
     {"sequencer", kSequencerType, kSequencerExtensions},
+    {"waveaudio", kWaveAudioType, kWaveAudioExtensions},
     {"cdaudio", kCdAudioType, nullptr, true},
 };
 
@@ -45,18 +41,6 @@ std::mutex &LoadMutex()
 {
     static auto *mutex = new std::mutex;
     return *mutex;
-}
-
-std::mutex &DirectoryMutex()
-{
-    static auto *mutex = new std::mutex;
-    return *mutex;
-}
-
-std::string &DirectoryForTest()
-{
-    static auto *dir = new std::string;
-    return *dir;
 }
 
 const Module *Find(std::string_view name)
@@ -72,42 +56,27 @@ bool SameText(const char *a, const char *b)
     return a == b || (a && b && std::strcmp(a, b) == 0);
 }
 
-// The table's first member is its version; a device table also says which
-// device it serves.
-bool Fits(const Module &m, const void *table)
-{
-    if (!table)
-        return false;
-    if (&m == Find("output"))
-        return static_cast<const OutputModuleTable *>(table)->version == kOutputModuleVersion;
-    const auto *device = static_cast<const DeviceModuleTable *>(table);
-    return device->version == kDeviceModuleVersion && SameText(device->type, m.type);
-}
-
 const void *Load(const Module &m)
 {
     std::lock_guard lock(LoadMutex());
     if (m.tried)
         return m.table;
     m.tried = true;
-    const std::string dir = ModuleDirectory();
-    const std::string path = dir + "/sonabar_" + m.name + ".so";
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "sonabar: cannot load the %s module: %s\n", m.name, dlerror());
-        return nullptr;
-    }
-    using Entry = const void *(*)();
-    auto entry = reinterpret_cast<Entry>(dlsym(handle, "sonabar_backend"));
-    const void *table = entry ? entry() : nullptr;
-    if (!Fits(m, table)) {
-        std::fprintf(stderr, "sonabar: %s is not a module of this version of the program\n",
-                     path.c_str());
-        dlclose(handle);
-        return nullptr;
-    }
-    m.table = table;
-    return table;
+    const std::string what = std::string("the ") + m.name + " module";
+    const bool output = &m == Find("output");
+    // A device table also says which device it serves.
+    m.table = kernel::LoadModule({
+        .file = std::string("sonabar_") + m.name + ".so",
+        .what = what,
+        .entry = "sonabar_backend",
+        .version = output ? kOutputModuleVersion : kDeviceModuleVersion,
+        .fits = output ? std::function<bool(const void *)>()
+                       : [&m](const void *table) {
+                             return SameText(static_cast<const DeviceModuleTable *>(table)->type,
+                                             m.type);
+                         },
+    });
+    return m.table;
 }
 
 // What the module plays: its table's list once it is loaded, else ours.
@@ -117,22 +86,6 @@ const char *const *Extensions(const Module &m)
 }
 
 } // namespace
-
-std::string ModuleDirectory()
-{
-    {
-        std::lock_guard lock(DirectoryMutex());
-        if (!DirectoryForTest().empty())
-            return DirectoryForTest();
-    }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    const fs::path beside = bin / "lib" / "sonabar";
-    if (!ec && fs::is_directory(beside, ec))
-        return beside.string();
-    return (bin.parent_path() / "lib" / "sonabar").string();
-}
 
 bool ModuleLoaded(std::string_view name)
 {
@@ -200,12 +153,6 @@ std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop)
 {
     const DeviceModuleTable *wave = WaveModule();
     return wave ? wave->openSoundFile(path, loop) : nullptr;
-}
-
-void SetModuleDirectoryForTest(std::string dir)
-{
-    std::lock_guard lock(DirectoryMutex());
-    DirectoryForTest() = std::move(dir);
 }
 
 void ForgetSoundFontForTest()

@@ -29,7 +29,7 @@ namespace mmsys
 {
 
 // Raised whenever DeviceModuleTable changes, so an old module is refused.
-constexpr unsigned kDeviceModuleVersion = 3;
+constexpr unsigned kDeviceModuleVersion = 4;
 
 // What a device module hands over: the device it serves and its entry points.
 struct DeviceModuleTable {
@@ -63,14 +63,30 @@ struct DeviceModuleTable {
 
 // The output module keeps a shape of its own: it serves the mixer, not a
 // device.  Raised whenever OutputModuleTable changes.
-constexpr unsigned kOutputModuleVersion = 1;
+constexpr unsigned kOutputModuleVersion = 2;
 
 struct OutputModuleTable {
     unsigned version; // kOutputModuleVersion
-    // Opens the output (kMixRate, kMixChannels, float), which then calls
-    // mixer.Render from its own thread.  Returns the driver's name, or null.
-    const char *(*open)(Mixer &mixer);
+    // Opens the lane's device (kMixRate, kMixChannels, float, blocks of
+    // blockFrames), which then calls mixer.Render for the lane from its own
+    // thread.  Returns the driver's name, or null; null too where the device
+    // cannot be opened beside the other lane's.
+    const char *(*open)(Mixer &mixer, OutputLane lane, std::size_t blockFrames);
+    // Closes the lane's device, waiting out what it holds.
+    void (*close)(OutputLane lane);
 };
+
+// The MCI device types the modules serve, and the files the sequencer and
+// the waveaudio device play opened by name: the loader lists them before it
+// loads a module, and each module's table says them again.
+inline constexpr char kSequencerType[] = "sequencer";
+inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
+// The songs of sampled sound (the waveaudio device plays any file libsndfile
+// reads when its type is given).
+inline constexpr char kWaveAudioType[] = "waveaudio";
+inline constexpr const char *kWaveAudioExtensions[] = {".flac", ".ogg", ".oga",
+                                                       ".opus", ".mp3", nullptr};
+inline constexpr char kCdAudioType[] = "cdaudio";
 
 // A module that can be loaded, listed with what it serves, which is known
 // before the module is loaded (once loaded, its table says it).
@@ -96,13 +112,9 @@ const OutputModuleTable *OutputModule();
 // The Wave module's sound file (beeps use it); null without the module.
 std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);
 
-// Whether the module of that name ("output", "wave", "sequencer", "cdaudio")
-// has been loaded, without loading it.
+// Whether the module of that name ("output", "wave", "sequencer", "waveaudio",
+// "cdaudio") has been loaded, without loading it.
 bool ModuleLoaded(std::string_view name);
-
-// The folder the modules are looked for in: lib/sonabar beside the program
-// (the build tree), else ../lib/sonabar (an installed prefix).
-std::string ModuleDirectory();
 
 } // namespace mmsys
 

@@ -186,6 +186,19 @@ std::string FormatLength(std::uint32_t sectors, DWORD format)
     return FormatMsf(sectors);
 }
 
+// The track of "length track N" or "position track N": its number, or
+// MCIERR_OUTOFRANGE when the disc has none of that number.
+MCIERROR AskedTrack(const Disc &d, const std::string &text, int &track)
+{
+    DWORD t = 0;
+    if (MCIERROR e = ParseMciPosition(text, MCI_FORMAT_MILLISECONDS, t))
+        return e;
+    if (t > DWORD(d.Last()) || !d.Get(int(t)))
+        return MCIERR_OUTOFRANGE;
+    track = int(t);
+    return 0;
+}
+
 MCIERROR DiscStatus(const Disc &d, const MciRequest &r, DWORD format, lsn_t position,
                     const char *mode, std::string &reply)
 {
@@ -198,20 +211,24 @@ MCIERROR DiscStatus(const Disc &d, const MciRequest &r, DWORD format, lsn_t posi
             reply = FormatLength(std::uint32_t(d.End() - d.tracks.front().start), format);
             return 0;
         }
-        DWORD t = 0;
-        if (MCIERROR e = ParseMciPosition(*r.track, MCI_FORMAT_MILLISECONDS, t))
+        int track = 0;
+        if (MCIERROR e = AskedTrack(d, *r.track, track))
             return e;
-        const Track *tr = d.Get(int(t));
-        if (!tr)
-            return MCIERR_OUTOFRANGE;
-        reply = FormatLength(tr->sectors, format);
+        reply = FormatLength(d.Get(track)->sectors, format);
         return 0;
     }
     case StatusItem::Position: {
         int track = d.first;
-        for (int t = d.first; t <= d.Last(); ++t)
-            if (d.Get(t)->start <= position)
-                track = t;
+        if (r.track) {
+            // "position track N": where that track starts.
+            if (MCIERROR e = AskedTrack(d, *r.track, track))
+                return e;
+            position = d.Get(track)->start;
+        } else {
+            for (int t = d.first; t <= d.Last(); ++t)
+                if (d.Get(t)->start <= position)
+                    track = t;
+        }
         if (format == MCI_FORMAT_TMSF) {
             char text[32];
             const std::uint32_t in = std::uint32_t(position - d.Get(track)->start);
@@ -464,7 +481,6 @@ public:
             if (!disc_.Get(t)->audio && disc_.Get(t)->start < end)
                 end = disc_.Get(t)->start;
         StopSource();
-        paused_ = false;
         position_ = start;
         StartSource(std::make_shared<CdSource>(discOwner_, start, end, !Mixer::Get().TestClock()),
                     play);
@@ -473,22 +489,24 @@ public:
         return 0;
     }
 
-    MCIERROR Stop(bool pause) override
+    MCIERROR Stop(bool pause) override { return CutSource(pause, pause ? "cd-pause" : "cd-stop"); }
+
+    MCIERROR Seek(SeekEnd where, DWORD to) override
     {
-        if (source_) {
-            position_ = CurrentPosition();
-            StopSource();
-            Observe(pause ? "cd-pause" : "cd-stop", disc_.source.c_str());
+        lsn_t at = where == SeekEnd::End ? disc_.End() : disc_.tracks.front().start;
+        if (where == SeekEnd::None) {
+            if (MCIERROR e = ToLsn(to, at))
+                return e;
         }
-        paused_ = pause;
-        currentPlay = 0;
+        if (currentPlay)
+            Stop(false);
+        position_ = at;
         return 0;
     }
 
     MCIERROR Status(const MciRequest &r, std::string &reply) override
     {
-        const char *mode = currentPlay ? "playing" : paused_ ? "paused" : "stopped";
-        return DiscStatus(disc_, r, format_, CurrentPosition(), mode, reply);
+        return DiscStatus(disc_, r, format_, CurrentPosition(), Mode(), reply);
     }
 
     MCIERROR SetTimeFormat(DWORD format) override
@@ -554,7 +572,6 @@ private:
     std::shared_ptr<Disc> discOwner_ = std::make_shared<Disc>();
     Disc &disc_ = *discOwner_;
     DWORD format_ = MCI_FORMAT_MSF;
-    bool paused_ = false;
 };
 
 } // namespace

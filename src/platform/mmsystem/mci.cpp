@@ -160,11 +160,70 @@ MCIERROR Play(std::unique_lock<std::recursive_mutex> &lock, const std::shared_pt
 }
 
 // MCI_STATUS as a command string asks it: the item as parsed.  The device
-// answers in text, which only the string form can take.
+// answers in text, which the command form turns into its number.
 struct StatusParms {
     DWORD dwCallback = 0;
     const MciRequest *request = nullptr;
 };
+
+// MCI_STATUS in the command form: the device's answer, asked as the string
+// form asks it, as the number the item stands for.
+MCIERROR StatusNumber(MciDevice &dev, DWORD flags, MCI_STATUS_PARMS &p)
+{
+    static const struct {
+        DWORD item;
+        StatusItem asked;
+    } items[] = {
+        {MCI_STATUS_LENGTH, StatusItem::Length},
+        {MCI_STATUS_POSITION, StatusItem::Position},
+        {MCI_STATUS_NUMBER_OF_TRACKS, StatusItem::NumberOfTracks},
+        {MCI_STATUS_MODE, StatusItem::Mode},
+        {MCI_STATUS_MEDIA_PRESENT, StatusItem::MediaPresent},
+        {MCI_STATUS_TIME_FORMAT, StatusItem::TimeFormat},
+        {MCI_STATUS_READY, StatusItem::Ready},
+        {MCI_STATUS_CURRENT_TRACK, StatusItem::CurrentTrack},
+    };
+    if (!(flags & MCI_STATUS_ITEM))
+        return MCIERR_MISSING_PARAMETER;
+    MciRequest request;
+    request.verb = MciVerb::Status;
+    for (const auto &i : items)
+        if (i.item == p.dwItem)
+            request.item = i.asked;
+    if (request.item == StatusItem::None)
+        return MCIERR_BAD_CONSTANT;
+    if (flags & MCI_TRACK)
+        request.track = std::to_string(p.dwTrack);
+    if (request.item == StatusItem::TimeFormat) {
+        p.dwReturn = dev.TimeFormat();
+        return 0;
+    }
+    std::string reply;
+    if (MCIERROR e = dev.Status(request, reply))
+        return e;
+    switch (request.item) {
+    case StatusItem::Mode:
+        p.dwReturn = reply == "playing"  ? MCI_MODE_PLAY
+                     : reply == "paused" ? MCI_MODE_PAUSE
+                                         : MCI_MODE_STOP;
+        return 0;
+    case StatusItem::Ready:
+    case StatusItem::MediaPresent:
+        p.dwReturn = reply == "true" ? TRUE : FALSE;
+        return 0;
+    case StatusItem::Length:
+    case StatusItem::Position: {
+        // A length counts in MSF while positions count in TMSF.
+        const DWORD format =
+            request.item == StatusItem::Length && dev.TimeFormat() == MCI_FORMAT_TMSF
+                ? MCI_FORMAT_MSF
+                : dev.TimeFormat();
+        return ParseMciPosition(reply, format, p.dwReturn) ? MCIERR_INTERNAL : 0;
+    }
+    default: // counts
+        return ParseMciPosition(reply, MCI_FORMAT_MILLISECONDS, p.dwReturn) ? MCIERR_INTERNAL : 0;
+    }
+}
 
 // One command in the command form: what mciSendCommand is given, and what a
 // command string is turned into.  Run carries both out.
@@ -235,11 +294,35 @@ MCIERROR Run(std::unique_lock<std::recursive_mutex> &lock, const MciCommand &c,
         break;
     }
     case MCI_STATUS: {
+        if (!statusReply) {
+            auto *p = static_cast<MCI_STATUS_PARMS *>(c.params);
+            if (!p)
+                return MCIERR_NULL_PARAMETER_BLOCK;
+            if (MCIERROR e = StatusNumber(*dev, c.flags, *p))
+                return e;
+            break;
+        }
         auto *p = static_cast<StatusParms *>(c.params);
-        if (!statusReply)
-            return MCIERR_UNSUPPORTED_FUNCTION;
         if (MCIERROR e = dev->Status(*p->request, *statusReply))
             return e;
+        break;
+    }
+    case MCI_SEEK: {
+        auto *p = static_cast<MCI_SEEK_PARMS *>(c.params);
+        const DWORD targets = c.flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
+        if (targets == 0)
+            return MCIERR_MISSING_PARAMETER;
+        if (targets != MCI_TO && targets != MCI_SEEK_TO_START && targets != MCI_SEEK_TO_END)
+            return MCIERR_FLAGS_NOT_COMPATIBLE;
+        if ((c.flags & MCI_TO) && !p)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        const SeekEnd where = (c.flags & MCI_SEEK_TO_START) ? SeekEnd::Start
+                              : (c.flags & MCI_SEEK_TO_END) ? SeekEnd::End
+                                                            : SeekEnd::None;
+        if (MCIERROR e = dev->Seek(where, p ? p->dwTo : 0))
+            return e;
+        dev->currentPlay = 0;
+        dev->EndNotify(MCI_NOTIFY_ABORTED);
         break;
     }
     case MCI_STOP:
@@ -278,6 +361,7 @@ struct StringCommand {
     MciCommand command;
     MCI_OPEN_PARMS open;
     MCI_PLAY_PARMS play;
+    MCI_SEEK_PARMS seek;
     MCI_SET_PARMS set;
     MCI_GENERIC_PARMS generic;
     StatusParms status;
@@ -331,10 +415,10 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
     static const struct {
         MciVerb verb;
         UINT message;
-    } messages[] = {{MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},
-                    {MciVerb::Play, MCI_PLAY},     {MciVerb::Stop, MCI_STOP},
-                    {MciVerb::Pause, MCI_PAUSE},   {MciVerb::Resume, MCI_RESUME},
-                    {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
+    } messages[] = {
+        {MciVerb::Open, MCI_OPEN},     {MciVerb::Close, MCI_CLOSE},   {MciVerb::Play, MCI_PLAY},
+        {MciVerb::Seek, MCI_SEEK},     {MciVerb::Stop, MCI_STOP},     {MciVerb::Pause, MCI_PAUSE},
+        {MciVerb::Resume, MCI_RESUME}, {MciVerb::Status, MCI_STATUS}, {MciVerb::Set, MCI_SET}};
     MciCommand &c = out.command;
     for (const auto &m : messages)
         if (m.verb == r.verb)
@@ -368,6 +452,14 @@ MCIERROR ToCommand(const MciRequest &r, HWND callback, StringCommand &out, std::
         if (MCIERROR e = Position(*dev, r.from, MCI_FROM, out.play.dwFrom, c.flags))
             return e;
         return Position(*dev, r.to, MCI_TO, out.play.dwTo, c.flags);
+    case MciVerb::Seek:
+        out.seek.dwCallback = callback;
+        c.params = &out.seek;
+        if (r.seekEnd == SeekEnd::Start)
+            c.flags |= MCI_SEEK_TO_START;
+        if (r.seekEnd == SeekEnd::End)
+            c.flags |= MCI_SEEK_TO_END;
+        return Position(*dev, r.to, MCI_TO, out.seek.dwTo, c.flags);
     case MciVerb::Status:
         out.status.dwCallback = callback;
         out.status.request = &r;
@@ -416,6 +508,15 @@ MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HW
     // A stop or a close here may end what another thread waits for.
     WakeBlockingWaits();
     return e;
+}
+
+MCIDEVICEID mciGetDeviceID(LPCSTR name)
+{
+    if (!name)
+        return 0;
+    std::lock_guard lock(EngineMutex());
+    const std::shared_ptr<MciDevice> dev = FindByName(name);
+    return dev ? dev->id : 0;
 }
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params)

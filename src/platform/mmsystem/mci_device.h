@@ -36,6 +36,10 @@ public:
                           std::uint64_t play) = 0;
     // Stops (or pauses) keeping the position; currentPlay becomes 0.
     virtual MCIERROR Stop(bool pause) = 0;
+    // Stops a play and moves the position to the start, the end or `to` (in
+    // the device's time format); a paused device stays paused.  Checks
+    // first: on an error nothing changes.
+    virtual MCIERROR Seek(SeekEnd where, DWORD to) = 0;
     virtual MCIERROR Status(const MciRequest &request, std::string &reply) = 0;
     virtual MCIERROR SetTimeFormat(DWORD format) = 0;
     virtual DWORD TimeFormat() const = 0;
@@ -83,12 +87,30 @@ protected:
         StopSource();
         source_ = std::move(source);
         currentPlay = play;
+        paused_ = false;
         std::weak_ptr<MciDevice> self = shared_from_this();
         sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
             if (auto dev = self.lock())
                 static_cast<SourceDevice &>(*dev).SourceEnded(play, failed);
         });
     }
+
+    // A stop or a pause that cuts the sound: the source comes off the mixer,
+    // its position kept; the observer hears `event`.
+    MCIERROR CutSource(bool pause, const char *event)
+    {
+        if (source_) {
+            position_ = CurrentPosition();
+            StopSource();
+            Observe(event, ObservedName().c_str());
+        }
+        paused_ = pause;
+        currentPlay = 0;
+        return 0;
+    }
+
+    // "status ... mode" of a device that pauses by CutSource.
+    const char *Mode() const { return currentPlay ? "playing" : paused_ ? "paused" : "stopped"; }
 
     void StopSource()
     {
@@ -112,6 +134,7 @@ protected:
     std::shared_ptr<SourceType> source_;
     SourceId sourceId_ = 0;
     PositionType position_{};
+    bool paused_ = false;
 
 private:
     void SourceEnded(std::uint64_t play, bool failed)

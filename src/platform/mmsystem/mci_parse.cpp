@@ -151,6 +151,25 @@ MCIERROR PlayKeyword(Words &w, MciRequest &out)
     return 0;
 }
 
+// "to POSITION", "to start" or "to end": one of them.
+MCIERROR SeekKeyword(Words &w, MciRequest &out)
+{
+    if (!w.At("to"))
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    if (out.to || out.seekEnd != SeekEnd::None)
+        return MCIERR_DUPLICATE_FLAGS;
+    std::string value;
+    if (MCIERROR e = w.Value(value))
+        return e;
+    if (kernel::EqualsNoCase(value, "start"))
+        out.seekEnd = SeekEnd::Start;
+    else if (kernel::EqualsNoCase(value, "end"))
+        out.seekEnd = SeekEnd::End;
+    else
+        out.to = value;
+    return 0;
+}
+
 MCIERROR StatusKeyword(Words &w, MciRequest &out)
 {
     // The items named by their words alone.
@@ -212,6 +231,11 @@ MCIERROR SetKeyword(Words &w, MciRequest &out)
     return 0;
 }
 
+bool HasSeekTarget(const MciRequest &r)
+{
+    return r.to || r.seekEnd != SeekEnd::None;
+}
+
 bool HasStatusItem(const MciRequest &r)
 {
     return r.item != StatusItem::None;
@@ -236,6 +260,7 @@ const VerbSyntax kVerbs[] = {
     {"open", MciVerb::Open, OpenDevice, OpenKeyword, nullptr},
     {"close", MciVerb::Close, NamedDevice, nullptr, nullptr},
     {"play", MciVerb::Play, NamedDevice, PlayKeyword, nullptr},
+    {"seek", MciVerb::Seek, NamedDevice, SeekKeyword, HasSeekTarget},
     {"stop", MciVerb::Stop, NamedDevice, nullptr, nullptr},
     {"pause", MciVerb::Pause, NamedDevice, nullptr, nullptr},
     {"resume", MciVerb::Resume, NamedDevice, nullptr, nullptr},

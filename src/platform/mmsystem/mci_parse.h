@@ -12,7 +12,10 @@
 namespace mmsys
 {
 
-enum class MciVerb { Open, Close, Play, Stop, Pause, Resume, Status, Set };
+enum class MciVerb { Open, Close, Play, Seek, Stop, Pause, Resume, Status, Set };
+
+// Where "seek ... to" goes besides a position.
+enum class SeekEnd { None, Start, End };
 
 enum class StatusItem {
     None,
@@ -37,6 +40,7 @@ struct MciRequest {
     bool wait = false;
     bool shareable = false;
     std::optional<std::string> from, to; // positions as written
+    SeekEnd seekEnd = SeekEnd::None;     // seek: "to start", "to end"
     StatusItem item = StatusItem::None;
     std::optional<std::string> track; // "length track N", "position track N"
     std::optional<DWORD> timeFormat;  // set ... time format
@@ -50,6 +54,5 @@ MCIERROR ParseMciCommand(std::string_view text, MciRequest &out);
 // A position in a time format: TMSF "t[:m[:s[:f]]]", MSF "m[:s[:f]]",
 // milliseconds "n".  Gives the packed value (milliseconds as they are).
 MCIERROR ParseMciPosition(std::string_view text, DWORD timeFormat, DWORD &value);
-
 
 } // namespace mmsys

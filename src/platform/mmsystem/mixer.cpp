@@ -1,5 +1,6 @@
-// The one mixer, its output (the output module, opened on the first sound and
-// kept), the test clock and the shared hooks.
+// The one mixer, its outputs (the output module's devices, one for each lane,
+// opened on its first sound and closed once long silent), the test clock and
+// the shared hooks.
 #include "platform/mmsystem/backends.h"
 #include "platform/mmsystem/mm_internal.h"
 
@@ -13,6 +14,7 @@
 #include <linux/futex.h>
 #include <optional>
 #include <string_view>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -67,15 +69,69 @@ void SleepPast(std::uint32_t seen, const timespec *timeout)
     syscall(SYS_futex, WaitWord(), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
 }
 
-// A wait with a window of ours polls its Ctrl+Break key this often.
+// A wait with a break check to ask (a test's, or a window's off the
+// toolkit's thread) asks it this often.
 constexpr timespec kBreakKeyPoll{0, 10'000'000};
 
-// The blocks the output asks for: about 5 ms where a window may stop or
-// start a sound, or the sound is a Wave sound; else about 170 ms, so that
-// the synthesizer renders in long runs, its voices warm in the caches,
+// A wait that runs the toolkit sleeps in its event loop; a wake also makes
+// this readable (an eventfd: writing it is safe in a signal handler).
+std::atomic<int> toolkitWakeFd{-1};
+
+int ToolkitWakeFd()
+{
+    static const int fd = [] {
+        const int made = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        toolkitWakeFd.store(made);
+        return made;
+    }();
+    return fd;
+}
+
+void EmptyToolkitWake(int fd)
+{
+    std::uint64_t count;
+    while (read(fd, &count, sizeof count) > 0) {
+    }
+}
+
+// The windows kept alive for the length of a wait.
+class WindowsKeptAlive
+{
+public:
+    explicit WindowsKeptAlive(const WindowCalls *windows) : windows_(windows)
+    {
+        if (windows_)
+            windows_->beginBlockingWait();
+    }
+    ~WindowsKeptAlive()
+    {
+        if (windows_)
+            windows_->endBlockingWait();
+    }
+    WindowsKeptAlive(const WindowsKeptAlive &) = delete;
+    WindowsKeptAlive &operator=(const WindowsKeptAlive &) = delete;
+
+private:
+    const WindowCalls *windows_;
+};
+
+// The blocks the outputs ask for (Mixer::OutputBlockFrames).  The long ones
+// let the synthesizer render in long runs, its voices warm in the caches,
 // between few wake-ups.
 constexpr std::size_t kPromptBlockFrames = 256;
+constexpr std::size_t kLongBlockFrames = 2048;
 constexpr std::size_t kQuietBlockFrames = 8192;
+
+// An output this long silent and unused is closed: its device would wake the
+// process for every block of silence.  Long enough that a run of sounds
+// keeps its device.
+constexpr std::uint64_t kIdleCloseFrames = 3 * std::uint64_t(kMixRate);
+std::atomic<std::uint64_t> idleCloseFrames{kIdleCloseFrames};
+
+std::size_t Index(OutputLane lane)
+{
+    return std::size_t(lane);
+}
 
 std::atomic<bool> sigintSeen{false};
 
@@ -88,6 +144,7 @@ void OnSigint(int)
 }
 
 // Watches SIGINT for the length of a wait, then puts the old handler back.
+// A SIGINT the parent set to be ignored stays ignored.
 class SigintWatch
 {
 public:
@@ -96,11 +153,15 @@ public:
         if (!on_)
             return;
         sigintSeen.store(false);
+        if (sigaction(SIGINT, nullptr, &old_) != 0 || old_.sa_handler == SIG_IGN) {
+            on_ = false;
+            return;
+        }
         struct sigaction sa {
         };
         sa.sa_handler = OnSigint;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_);
+        sigaction(SIGINT, &sa, nullptr);
     }
     ~SigintWatch()
     {
@@ -131,17 +192,25 @@ Mixer &Mixer::Get()
 
 SourceId Mixer::Add(std::shared_ptr<Source> source, EndHandler onEnd)
 {
-    const bool longRuns = source->RendersBestInLongRuns();
+    const OutputLane lane =
+        source->RendersBestInLongRuns() ? OutputLane::LongRuns : OutputLane::Prompt;
     SourceId id;
     {
         // On the mixer before the output opens: the device's first block is
         // already sound, however long the block.
         std::lock_guard lock(mutex_);
         id = nextId_++;
-        entries_.push_back({id, std::move(source), std::move(onEnd)});
+        entries_.push_back({id, std::move(source), std::move(onEnd), lane});
     }
-    if (!testClock_.load())
-        EnsureOutput(longRuns);
+    if (testClock_.load())
+        return id;
+    const OutputLane serving = EnsureOutput(lane);
+    if (serving != lane) {
+        std::lock_guard lock(mutex_);
+        for (Entry &e : entries_)
+            if (e.id == id)
+                e.lane = serving;
+    }
     return id;
 }
 
@@ -153,9 +222,10 @@ void Mixer::Remove(SourceId id)
         auto it = std::find_if(entries_.begin(), entries_.end(),
                                [id](const Entry &e) { return e.id == id; });
         if (it != entries_.end()) {
+            Lane &lane = lanes_[Index(it->lane)];
             dropped = std::move(it->source);
             entries_.erase(it);
-            soundEnd_ = std::max(soundEnd_, renderedFrames_);
+            lane.soundEnd = std::max(lane.soundEnd, lane.renderedFrames);
         }
     }
 }
@@ -180,54 +250,86 @@ bool Mixer::Progress(SourceId id, std::uint64_t &played, std::uint64_t &length)
     return true;
 }
 
-void Mixer::Render(float *out, std::size_t frames)
+void Mixer::Render(OutputLane which, float *out, std::size_t frames)
 {
     bool ended = false;
+    bool closeNow = false;
     {
         std::lock_guard lock(mutex_);
-        std::fill(out, out + frames * kMixChannels, 0.0f);
-        if (!testClock_.load()) {
-            const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count();
-            playStart_ =
-                std::max(playStart_, now - std::int64_t(renderedFrames_ * 1000000000 / kMixRate));
+        Lane &lane = lanes_[Index(which)];
+        // A lane being closed renders nothing: a sound added meanwhile waits
+        // for the lane's next device.
+        if (testClock_.load() || !lane.open) {
+            std::fill(out, out + frames * kMixChannels, 0.0f);
+            return;
         }
-        const bool audible = !testClock_.load() || hasCapture_.load();
-        for (std::size_t i = 0; i < entries_.size();) {
-            Entry &e = entries_[i];
-            const MixResult r = e.source->Mix(out, frames, audible);
-            e.played += r.frames;
-            if ((r.ended || r.failed) && e.onEnd) {
-                pending_.push_back(
-                    {renderedFrames_ + r.frames, endSeq_++, std::move(e.onEnd), r.failed});
-                e.onEnd = nullptr;
-                ended = true;
-            }
-            if (r.ended || r.failed || r.finished)
-                soundEnd_ = std::max(soundEnd_, renderedFrames_ + r.frames);
-            if (r.finished)
-                entries_.erase(entries_.begin() + std::ptrdiff_t(i));
-            else
-                ++i;
-        }
-        renderedFrames_ += frames;
-        const std::uint32_t volume = volume_.load();
-        const float gain[kMixChannels] = {float(volume & 0xFFFF) / 0xFFFF,
-                                          float(volume >> 16) / 0xFFFF};
-        // A silenced channel is written as true zeros, never as -0.
-        for (std::size_t i = 0; i < frames * kMixChannels; ++i)
-            out[i] = gain[i % kMixChannels] == 0.0f
-                         ? 0.0f
-                         : std::clamp(out[i] * gain[i % kMixChannels], -1.0f, 1.0f);
-        if (capture_)
-            capture_(out, frames, kMixChannels);
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        lane.playStart = std::max(lane.playStart,
+                                  now - std::int64_t(lane.renderedFrames * 1000000000 / kMixRate));
+        bool lanes[kOutputLanes] = {};
+        lanes[Index(which)] = true;
+        ended = Mix(lanes, out, frames);
+        if (!lane.closeAsked && std::string_view(lane.driver) != "none" && !Busy(which) &&
+            lane.renderedFrames >= lane.soundEnd + idleCloseFrames.load())
+            closeNow = lane.closeAsked = true;
     }
-    if (ended && !testClock_.load()) {
+    if (ended || closeNow) {
         std::lock_guard lock(dispatchMutex_);
         dispatchWanted_ = true;
         dispatchCv_.notify_one();
     }
+}
+
+bool Mixer::Mix(const bool (&lanes)[kOutputLanes], float *out, std::size_t frames)
+{
+    bool ended = false;
+    std::fill(out, out + frames * kMixChannels, 0.0f);
+    const bool audible = !testClock_.load() || hasCapture_.load();
+    for (std::size_t i = 0; i < entries_.size();) {
+        Entry &e = entries_[i];
+        Lane &lane = lanes_[Index(e.lane)];
+        if (!lanes[Index(e.lane)]) {
+            ++i;
+            continue;
+        }
+        const MixResult r = e.source->Mix(out, frames, audible);
+        e.played += r.frames;
+        if ((r.ended || r.failed) && e.onEnd) {
+            const std::uint64_t at = lane.renderedFrames + r.frames;
+            pending_.push_back({lane.playStart + std::int64_t(at * 1000000000 / kMixRate),
+                                endSeq_++, std::move(e.onEnd), r.failed});
+            e.onEnd = nullptr;
+            ended = true;
+        }
+        if (r.ended || r.failed || r.finished)
+            lane.soundEnd = std::max(lane.soundEnd, lane.renderedFrames + r.frames);
+        if (r.finished)
+            entries_.erase(entries_.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+    for (std::size_t l = 0; l < kOutputLanes; ++l)
+        if (lanes[l])
+            lanes_[l].renderedFrames += frames;
+    const std::uint32_t volume = volume_.load();
+    const float gain[kMixChannels] = {float(volume & 0xFFFF) / 0xFFFF,
+                                      float(volume >> 16) / 0xFFFF};
+    // A silenced channel is written as true zeros, never as -0.
+    for (std::size_t i = 0; i < frames * kMixChannels; ++i)
+        out[i] = gain[i % kMixChannels] == 0.0f
+                     ? 0.0f
+                     : std::clamp(out[i] * gain[i % kMixChannels], -1.0f, 1.0f);
+    if (capture_)
+        capture_(out, frames, kMixChannels);
+    return ended;
+}
+
+bool Mixer::Busy(OutputLane lane) const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [lane](const Entry &e) { return e.lane == lane; });
 }
 
 void Mixer::RunEndHandlers()
@@ -240,7 +342,7 @@ void Mixer::RunEndHandlers()
     if (due.empty())
         return;
     std::sort(due.begin(), due.end(), [](const PendingEnd &a, const PendingEnd &b) {
-        return a.frame != b.frame ? a.frame < b.frame : a.seq < b.seq;
+        return a.at != b.at ? a.at < b.at : a.seq < b.seq;
     });
     for (auto &d : due)
         d.onEnd(d.failed);
@@ -270,9 +372,14 @@ void Mixer::AdvanceTestClock(std::uint64_t frames)
         return;
     constexpr std::size_t kChunk = 10 * kFramesPerMs;
     std::vector<float> buffer(kChunk * kMixChannels);
+    // One clock for every lane.
+    const bool every[kOutputLanes] = {true, true};
     while (frames > 0) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(frames, kChunk));
-        Render(buffer.data(), n);
+        {
+            std::lock_guard lock(mutex_);
+            Mix(every, buffer.data(), n);
+        }
         testFrames_ += n;
         frames -= n;
         RunEndHandlers();
@@ -282,12 +389,15 @@ void Mixer::AdvanceTestClock(std::uint64_t frames)
 std::uint64_t Mixer::SoundEndFrame()
 {
     std::lock_guard lock(mutex_);
-    return entries_.empty() ? soundEnd_ : renderedFrames_;
+    std::uint64_t end = 0;
+    for (std::size_t l = 0; l < kOutputLanes; ++l)
+        end = std::max(end, Busy(OutputLane(l)) ? lanes_[l].renderedFrames : lanes_[l].soundEnd);
+    return end;
 }
 
 void Mixer::DrainOutput()
 {
-    if (testClock_.load() || !outputOpen_.load())
+    if (testClock_.load())
         return;
     using Clock = std::chrono::steady_clock;
     // The disk driver has written a block once it asks for the next: that is
@@ -295,26 +405,41 @@ void Mixer::DrainOutput()
     // so its wait is for the sound's last frame.  A source still on the mixer
     // still sounds (a song's notes fade out after its end): its end comes
     // first.
-    const bool written = std::string_view(outputDriver_) == "disk";
-    Clock::time_point giveUp;
+    struct Wait {
+        bool open = false, written = false;
+        std::optional<std::uint64_t> last;
+        Clock::time_point due{};
+    } waits[kOutputLanes];
+    Clock::time_point giveUp = Clock::now();
     {
         std::lock_guard lock(mutex_);
-        giveUp = std::max(Clock::now(), HeardBy(renderedFrames_)) + std::chrono::seconds(2);
+        for (std::size_t l = 0; l < kOutputLanes; ++l) {
+            waits[l].open = lanes_[l].open;
+            waits[l].written = std::string_view(lanes_[l].driver) == "disk";
+            if (waits[l].open)
+                giveUp = std::max(giveUp, HeardBy(lanes_[l], lanes_[l].renderedFrames));
+        }
     }
-    std::optional<std::uint64_t> last;
-    Clock::time_point due{};
+    giveUp += std::chrono::seconds(2);
     for (;;) {
-        bool asked = false;
+        bool done = true;
+        const auto now = Clock::now();
         {
             std::lock_guard lock(mutex_);
-            if (!last && entries_.empty()) {
-                last = written ? renderedFrames_ : soundEnd_;
-                due = HeardBy(*last);
+            for (std::size_t l = 0; l < kOutputLanes; ++l) {
+                Wait &w = waits[l];
+                const Lane &lane = lanes_[l];
+                if (!w.open || !lane.open)
+                    continue;
+                if (!w.last && !Busy(OutputLane(l))) {
+                    w.last = w.written ? lane.renderedFrames : lane.soundEnd;
+                    w.due = HeardBy(lane, *w.last);
+                }
+                const bool asked = w.last && lane.renderedFrames > *w.last;
+                done = done && asked && (w.written || now >= w.due);
             }
-            asked = last && renderedFrames_ > *last;
         }
-        const auto now = Clock::now();
-        if ((asked && (written || now >= due)) || now >= giveUp)
+        if (done || now >= giveUp)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -322,66 +447,117 @@ void Mixer::DrainOutput()
 
 bool Mixer::SoundHeard()
 {
-    if (testClock_.load() || !outputOpen_.load())
+    if (testClock_.load())
         return true;
     std::lock_guard lock(mutex_);
-    return entries_.empty() && renderedFrames_ > soundEnd_ &&
-           std::chrono::steady_clock::now() >= HeardBy(soundEnd_);
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t l = 0; l < kOutputLanes; ++l) {
+        const Lane &lane = lanes_[l];
+        if (lane.open && (Busy(OutputLane(l)) || lane.renderedFrames <= lane.soundEnd ||
+                          now < HeardBy(lane, lane.soundEnd)))
+            return false;
+    }
+    return true;
 }
 
-std::chrono::steady_clock::time_point Mixer::HeardBy(std::uint64_t frame) const
+std::chrono::steady_clock::time_point Mixer::HeardBy(const Lane &lane, std::uint64_t frame) const
 {
     return std::chrono::steady_clock::time_point{
-        std::chrono::nanoseconds(playStart_ + std::int64_t(frame * 1000000000 / kMixRate))};
+        std::chrono::nanoseconds(lane.playStart + std::int64_t(frame * 1000000000 / kMixRate))};
 }
 
-std::size_t Mixer::OutputBlockFrames() const
+int Mixer::OpenOutputs()
 {
+    std::lock_guard lock(mutex_);
+    return int(std::count_if(std::begin(lanes_), std::end(lanes_),
+                             [](const Lane &lane) { return lane.open; }));
+}
+
+std::size_t Mixer::OutputBlockFrames(OutputLane lane) const
+{
+    if (lane == OutputLane::Prompt)
+        return kPromptBlockFrames;
     const WindowCalls *windows = TheHooks().windows.load();
-    const bool prompt = !openedForLongRuns_.load() || (windows && windows->hasWindow());
-    return prompt ? kPromptBlockFrames : kQuietBlockFrames;
+    return windows && windows->hasWindow() ? kLongBlockFrames : kQuietBlockFrames;
 }
 
-void Mixer::EnsureOutput(bool longRuns)
+OutputLane Mixer::EnsureOutput(OutputLane which)
 {
-    static std::mutex *openMutex = new std::mutex;
-    std::lock_guard lock(*openMutex);
-    if (outputOpen_.load())
-        return;
-    openedForLongRuns_.store(longRuns);
-    if (!OpenOutput())
-        StartSilentClock();
+    std::lock_guard open(openMutex_);
     if (!dispatchStarted_) {
         dispatchStarted_ = true;
         std::thread([this] { DispatchLoop(); }).detach();
     }
-    outputOpen_.store(true);
+    const OutputLane other =
+        which == OutputLane::Prompt ? OutputLane::LongRuns : OutputLane::Prompt;
+    {
+        std::lock_guard lock(mutex_);
+        if (lanes_[Index(which)].open)
+            return which;
+        // Open before the device's first block: that block is already sound.
+        lanes_[Index(which)].open = true;
+        lanes_[Index(which)].closeAsked = false;
+    }
+    if (OpenOutput(which))
+        return which;
+    {
+        std::lock_guard lock(mutex_);
+        const Lane &beside = lanes_[Index(other)];
+        if (beside.open && std::string_view(beside.driver) != "none") {
+            // A device that takes one stream at a time: the sound joins the
+            // one that plays.
+            lanes_[Index(which)].open = false;
+            return other;
+        }
+    }
+    StartSilentClock(which);
+    return which;
 }
 
-bool Mixer::OpenOutput()
+bool Mixer::OpenOutput(OutputLane lane)
 {
     const OutputModuleTable *output = OutputModule();
-    const char *driver = output ? output->open(*this) : nullptr;
+    const char *driver = output ? output->open(*this, lane, OutputBlockFrames(lane)) : nullptr;
     if (!driver)
         return false;
-    outputDriver_ = driver;
+    std::lock_guard lock(mutex_);
+    lanes_[Index(lane)].driver = driver;
     return true;
 }
 
-void Mixer::StartSilentClock()
+void Mixer::CloseIdleOutput(OutputLane which)
+{
+    std::lock_guard open(openMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        Lane &lane = lanes_[Index(which)];
+        const bool idle = lane.open && lane.closeAsked && !Busy(which);
+        lane.closeAsked = false;
+        if (!idle)
+            return;
+        lane.open = false;
+        lane.driver = "";
+    }
+    // Loaded: its device is open.
+    OutputModule()->close(which);
+}
+
+void Mixer::StartSilentClock(OutputLane which)
 {
     // Even SDL's dummy driver failed: keep time ourselves so waits end and
     // notifications come when they should.
-    outputDriver_ = "none";
-    std::thread([this] {
+    {
+        std::lock_guard lock(mutex_);
+        lanes_[Index(which)].driver = "none";
+    }
+    std::thread([this, which] {
         constexpr std::size_t kBlock = 5 * kFramesPerMs;
         std::vector<float> buffer(kBlock * kMixChannels);
         auto next = std::chrono::steady_clock::now();
         for (;;) {
             next += std::chrono::milliseconds(5);
             std::this_thread::sleep_until(next);
-            if (!testClock_.load())
-                Render(buffer.data(), kBlock);
+            Render(which, buffer.data(), kBlock);
         }
     }).detach();
 }
@@ -395,6 +571,17 @@ void Mixer::DispatchLoop()
             dispatchWanted_ = false;
         }
         RunEndHandlers();
+        for (std::size_t l = 0; l < kOutputLanes; ++l) {
+            bool asked;
+            {
+                std::lock_guard lock(mutex_);
+                asked = lanes_[l].closeAsked;
+            }
+            // Its own thread: the close waits out the device's blocks, and
+            // ends of play keep coming meanwhile.
+            if (asked)
+                std::thread([this, l] { CloseIdleOutput(OutputLane(l)); }).detach();
+        }
     }
 }
 
@@ -425,15 +612,23 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
         std::lock_guard lock(TheHooks().mutex);
         check = TheHooks().breakCheck;
     }
-    // Ctrl+Break in one of our windows ends a wait; with no window of ours
-    // there is no key to press, so SIGINT does.
+    // With a window of ours the wait runs the toolkit, so that the windows
+    // stay alive, and Ctrl+Break in one of them ends it; with no window of
+    // ours there is no key to press, so SIGINT does.
     const WindowCalls *windows = TheHooks().windows.load();
-    if (!check && windows && windows->hasWindow())
+    if (check || !windows || !windows->hasWindow())
+        windows = nullptr;
+    if (windows)
         check = [windows] { return windows->checkBreakKey() != FALSE; };
     SigintWatch sigint(!check || forceSigint);
+    WindowsKeptAlive keptAlive(windows);
+    const int wakeFd = windows ? ToolkitWakeFd() : -1;
     Mixer &m = Mixer::Get();
     for (;;) {
-        // Read before the checks: a wake after them ends the sleep at once.
+        // Emptied and read before the checks: a wake after them ends the
+        // sleep at once.
+        if (wakeFd >= 0)
+            EmptyToolkitWake(wakeFd);
         const std::uint32_t seen = waitGeneration.load();
         if (done())
             return true;
@@ -441,7 +636,7 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint)
             return false;
         if (m.TestClock())
             m.AdvanceTestClock(10 * kFramesPerMs);
-        else
+        else if (!windows || !windows->waitForWindowEvents(wakeFd))
             SleepPast(seen, check ? &kBreakKeyPoll : nullptr);
     }
 }
@@ -450,6 +645,11 @@ void WakeBlockingWaits()
 {
     waitGeneration.fetch_add(1);
     syscall(SYS_futex, WaitWord(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    const int fd = toolkitWakeFd.load();
+    if (fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+    }
 }
 
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id)
@@ -553,4 +753,14 @@ void AdvanceTestClock(std::uint64_t milliseconds)
 std::uint64_t TestClockNow()
 {
     return mmsys::Mixer::Get().TestClockFrames() / mmsys::kFramesPerMs;
+}
+
+int mmsys::OpenOutputsForTest()
+{
+    return Mixer::Get().OpenOutputs();
+}
+
+void mmsys::SetOutputIdleCloseForTest(std::uint64_t milliseconds)
+{
+    idleCloseFrames.store(milliseconds ? milliseconds * kFramesPerMs : kIdleCloseFrames);
 }

@@ -46,12 +46,21 @@ public:
     // Frames of one pass at the mixer's rate; 0 when not known.
     virtual std::uint64_t LengthFrames() const { return 0; }
     // True for a source whose rendering costs by the wake-up (a synthesizer
-    // runs best in long runs); the output it opens may then ask for long
+    // runs best in long runs): it plays through an output that asks for long
     // blocks.
     virtual bool RendersBestInLongRuns() const { return false; }
 };
 
 using SourceId = std::uint64_t;
+
+// The mixer's outputs, each a device of its own, opened on its first sound
+// and closed once it has long been silent.  Long blocks cost few wake-ups,
+// but a sound started on them is heard only after what the device already
+// holds: a song plays in long blocks, every other sound in short ones, so
+// a Wave sound's start never waits behind a song's blocks.
+enum class OutputLane : std::size_t { Prompt, LongRuns };
+constexpr std::size_t kOutputLanes = 2;
+
 // Called once, off the mixer lock, when a source reports ended or failed.
 using EndHandler = std::function<void(bool failed)>;
 
@@ -71,9 +80,10 @@ public:
     // false when it is gone or its length is not known.
     bool Progress(SourceId id, std::uint64_t &played, std::uint64_t &length);
 
-    // Renders frames into out (overwritten), calling the capture hook.
-    // Ended sources are queued for RunEndHandlers.
-    void Render(float *out, std::size_t frames);
+    // Renders the lane's next frames into out (overwritten), calling the
+    // capture hook: its output asks.  Ended sources are queued for
+    // RunEndHandlers.
+    void Render(OutputLane lane, float *out, std::size_t frames);
     // Runs the queued end handlers in the order the ends happened.
     void RunEndHandlers();
 
@@ -88,9 +98,6 @@ public:
     void AdvanceTestClock(std::uint64_t frames);
     std::uint64_t TestClockFrames() const { return testFrames_.load(); }
 
-    // Real output: true once the output module (or our silent stand-in) runs.
-    bool OutputOpen() const { return outputOpen_.load(); }
-    const char *OutputDriver() const { return outputDriver_; }
     // Blocks until every source has finished (a song's notes fading out
     // after its end included) and the output has played the last frame of
     // their sound, for at most two seconds more than the sound rendered so
@@ -107,64 +114,77 @@ public:
     // past.  What the device still holds is then silence.
     bool SoundHeard();
 
-    // Frames the output asks for at a time.  Each block wakes the process,
-    // so blocks are large where nothing can act on what plays (no window of
-    // ours when the output opens) and the sound that opens it renders best
-    // in long runs; small where a stop or a new sound must be heard at once,
-    // and for a Wave sound, whose first sound and end a large block delays
-    // (the device's close waits out two blocks).
-    std::size_t OutputBlockFrames() const;
+    // How many lanes have their output open.
+    int OpenOutputs();
+    // Frames the lane's output asks for at a time.  Each block wakes the
+    // process.  Short blocks (about 5 ms) for the prompt lane, whose sounds
+    // start and end at once; long ones for a song: about 170 ms where
+    // nothing can act on what plays (no window of ours), else about 43 ms,
+    // so that a stop is still heard soon.
+    std::size_t OutputBlockFrames(OutputLane lane) const;
 
 private:
     Mixer() = default;
-    void EnsureOutput(bool longRuns);
-    bool OpenOutput();
-    // The earliest moment the output can have played up to frame (mixer
-    // lock held).
-    std::chrono::steady_clock::time_point HeardBy(std::uint64_t frame) const;
-    void StartSilentClock();
-    void DispatchLoop();
-
+    // Under mutex_.
+    struct Lane {
+        std::uint64_t renderedFrames = 0;
+        std::uint64_t soundEnd = 0;
+        // Real output: no frame n is played before playStart + n / kMixRate
+        // (in steady-clock nanoseconds), as the device asked for it no
+        // earlier.
+        std::int64_t playStart = 0;
+        // A device renders the lane (or the silent clock keeps its time).
+        bool open = false;
+        const char *driver = "";
+        bool closeAsked = false; // long silent: a thread of its own closes it
+    };
     struct Entry {
         SourceId id;
         std::shared_ptr<Source> source;
         EndHandler onEnd;
+        OutputLane lane;
         std::uint64_t played = 0; // frames it has rendered
     };
     struct PendingEnd {
-        std::uint64_t frame;
+        std::int64_t at; // when it is heard, in the lane's clock (ns)
         std::uint64_t seq;
         EndHandler onEnd;
         bool failed;
     };
 
+    // Opens the lane's output unless it runs; gives the lane that plays its
+    // sounds: the other one where its device cannot be opened beside it.
+    OutputLane EnsureOutput(OutputLane lane);
+    bool OpenOutput(OutputLane lane);
+    void StartSilentClock(OutputLane lane);
+    // Closes the lane's output if it is still silent and unused.
+    void CloseIdleOutput(OutputLane lane);
+    // Mixes the sources of the lanes marked in `lanes` (mutex_ held).
+    bool Mix(const bool (&lanes)[kOutputLanes], float *out, std::size_t frames);
+    bool Busy(OutputLane lane) const;
+    // The earliest moment the output can have played up to frame.
+    std::chrono::steady_clock::time_point HeardBy(const Lane &lane, std::uint64_t frame) const;
+    void DispatchLoop();
+
     std::recursive_mutex mutex_;
     std::vector<Entry> entries_;
     std::vector<PendingEnd> pending_;
-    std::vector<float> scratch_;
     std::function<void(const float *, std::size_t, int)> capture_;
     // The output's volume, left in the low word and right in the high one.
     std::atomic<std::uint32_t> volume_{0xFFFFFFFFu};
     std::atomic<bool> hasCapture_{false};
     SourceId nextId_ = 1;
-    std::uint64_t renderedFrames_ = 0;
-    std::uint64_t soundEnd_ = 0;
-    // Real output: no frame n is played before playStart_ + n / kMixRate (in
-    // steady-clock nanoseconds), as the device asked for it no earlier.
-    std::int64_t playStart_ = 0;
+    Lane lanes_[kOutputLanes];
     std::uint64_t endSeq_ = 0;
 
     std::atomic<bool> testClock_{false};
     std::atomic<std::uint64_t> testFrames_{0};
 
-    std::atomic<bool> outputOpen_{false};
-    const char *outputDriver_ = "";
+    std::mutex openMutex_; // opening and closing the outputs
     std::mutex dispatchMutex_;
     std::condition_variable dispatchCv_;
     bool dispatchWanted_ = false;
     bool dispatchStarted_ = false;
-    // What the sound that opened the output asked for (OutputBlockFrames).
-    std::atomic<bool> openedForLongRuns_{false};
 };
 
 // The lock every command of the layer takes (recursive: an observer or an end
@@ -175,11 +195,12 @@ std::recursive_mutex &EngineMutex();
 void Observe(const char *event, const char *name);
 
 // Blocks until done() is true; returns false when the wait was broken off.
-// With a window of ours (or a test's break check) it looks for Ctrl+Break
-// about every 10 ms; where only SIGINT can break it off it sleeps until
-// woken.  Under the test clock it advances the clock itself.  Must be called
-// without the engine lock held.  forceSigint watches SIGINT also where a
-// window is.
+// With a window of ours it keeps the windows alive (WindowCalls'
+// blocking wait) and ends on Ctrl+Break in one of them; a test's break check
+// is asked about every 10 ms; where only SIGINT can break it off it sleeps
+// until woken.  Under the test clock it advances the clock itself.  Must be
+// called without the engine lock held.  forceSigint watches SIGINT also
+// where a window is.
 bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 // Has every blocking wait look at its condition again: end handlers have
 // run, or a command may have ended a play.  Safe in a signal handler.
@@ -211,6 +232,13 @@ struct WindowCalls {
     bool (*hasWindow)();
     // Whether Ctrl+Break was pressed in it.
     BOOL (*checkBreakKey)();
+    // A wait with a window of ours lies between these two: the toolkit runs
+    // in it, and input to our windows waits for the program's next pump.
+    void (*beginBlockingWait)();
+    void (*endBlockingWait)();
+    // Runs the toolkit until it has handled an event or wakeFd can be read;
+    // FALSE where it cannot (off its thread).
+    BOOL (*waitForWindowEvents)(int wakeFd);
 };
 // calls must live as long as the process.
 void SetWindowCalls(const WindowCalls *calls);

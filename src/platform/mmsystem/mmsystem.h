@@ -1,4 +1,5 @@
-// MMSYSTEM: Wave sounds, MCI devices ("sequencer", "cdaudio") and beeps.
+// MMSYSTEM: Wave sounds, MCI devices ("sequencer", "waveaudio", "cdaudio") and
+// beeps.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -43,6 +44,7 @@ using MCIDEVICEID = UINT;
 constexpr UINT MCI_OPEN = 0x0803;
 constexpr UINT MCI_CLOSE = 0x0804;
 constexpr UINT MCI_PLAY = 0x0806;
+constexpr UINT MCI_SEEK = 0x0807;
 constexpr UINT MCI_STOP = 0x0808;
 constexpr UINT MCI_PAUSE = 0x0809;
 constexpr UINT MCI_SET = 0x080D;
@@ -57,10 +59,31 @@ constexpr DWORD MCI_WAIT = 0x00000002;
 constexpr DWORD MCI_FROM = 0x00000004;
 constexpr DWORD MCI_TO = 0x00000008;
 constexpr DWORD MCI_OPEN_SHAREABLE = 0x00000100;
+constexpr DWORD MCI_SEEK_TO_START = 0x00000100;
+constexpr DWORD MCI_SEEK_TO_END = 0x00000200;
 constexpr DWORD MCI_OPEN_ELEMENT = 0x00000200;
 constexpr DWORD MCI_OPEN_ALIAS = 0x00000400;
 constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
 constexpr DWORD MCI_OPEN_TYPE = 0x00002000;
+constexpr DWORD MCI_TRACK = 0x00000010;
+constexpr DWORD MCI_STATUS_ITEM = 0x00000100;
+
+// MCI_STATUS items; the numbers answer in the device's time format, a length
+// in MSF while it counts in TMSF (MCI_TRACK: of that track; a position with
+// MCI_TRACK is where the track starts).
+constexpr DWORD MCI_STATUS_LENGTH = 1;
+constexpr DWORD MCI_STATUS_POSITION = 2;
+constexpr DWORD MCI_STATUS_NUMBER_OF_TRACKS = 3;
+constexpr DWORD MCI_STATUS_MODE = 4;
+constexpr DWORD MCI_STATUS_MEDIA_PRESENT = 5;
+constexpr DWORD MCI_STATUS_TIME_FORMAT = 6;
+constexpr DWORD MCI_STATUS_READY = 7;
+constexpr DWORD MCI_STATUS_CURRENT_TRACK = 8;
+
+// What MCI_STATUS_MODE answers.
+constexpr DWORD MCI_MODE_STOP = 525;
+constexpr DWORD MCI_MODE_PLAY = 526;
+constexpr DWORD MCI_MODE_PAUSE = 529;
 
 constexpr DWORD MCI_FORMAT_MILLISECONDS = 0;
 constexpr DWORD MCI_FORMAT_MSF = 2;
@@ -113,6 +136,18 @@ struct MCI_PLAY_PARMS {
     DWORD dwTo = 0;
 };
 
+struct MCI_SEEK_PARMS {
+    DWORD dwCallback = 0;
+    DWORD dwTo = 0;
+};
+
+struct MCI_STATUS_PARMS {
+    DWORD dwCallback = 0;
+    DWORD dwReturn = 0; // out
+    DWORD dwItem = 0;
+    DWORD dwTrack = 0;
+};
+
 struct MCI_GENERIC_PARMS {
     DWORD dwCallback = 0;
 };
@@ -160,6 +195,7 @@ constexpr MCIERROR MCIERR_CDA_DATA_TRACK = MCIERR_BASE + 121;
 constexpr MCIERROR MCIERR_SEQ_NO_SOUNDFONT = MCIERR_BASE + 122;
 constexpr MCIERROR MCIERR_NAME_HAS_QUOTE = MCIERR_BASE + 123;
 constexpr MCIERROR MCIERR_SEQ_UNSUPPORTED_FILE = MCIERR_BASE + 124;
+constexpr MCIERROR MCIERR_WAVE_UNPLAYABLE_FILE = MCIERR_BASE + 125;
 
 // Sends a command string.  Verbs, device names and aliases match without
 // regard to case; a double-quoted element name is taken whole (a name that
@@ -169,6 +205,9 @@ constexpr MCIERROR MCIERR_SEQ_UNSUPPORTED_FILE = MCIERR_BASE + 124;
 MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HWND callback);
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params);
 BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length);
+// The id of the open device of that name or alias (without regard to case),
+// for mciSendCommand; 0 when none is open under it.
+MCIDEVICEID mciGetDeviceID(LPCSTR name);
 
 // A blocking wait ("wait", SND_SYNC) ends early, stopping that play, on
 // Ctrl+Break in one of the program's windows, or on SIGINT while it has none

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace mmsys
 {
@@ -40,6 +41,26 @@ std::string FindSoundFont()
     return "";
 }
 
+// FluidSynth loads a SoundFont's samples in an OpenMP team as wide as the
+// machine, whose threads then spin on every core for more CPU than a short
+// song's synthesis costs; the load is reading and allocating, no quicker in
+// a team.  The OpenMP runtime FluidSynth was built with (if any) is told to
+// run this thread's teams alone.  The setting is the calling thread's own.
+void LoadSamplesOnThisThreadAlone()
+{
+    Dl_info fluid{};
+    if (!dladdr(reinterpret_cast<void *>(&fluid_synth_sfload), &fluid) || !fluid.dli_fname)
+        return;
+    // Searched with FluidSynth's own dependencies, so it finds its runtime.
+    void *library = dlopen(fluid.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return;
+    using SetNumThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetNumThreads>(dlsym(library, "omp_set_num_threads")))
+        set(1);
+    dlclose(library); // only the count this open added
+}
+
 // FluidSynth's own gain (0.2) leaves an ordinary General MIDI song some
 // 20 dB below a Wave sound; five times that brings it near.  The limiter
 // below catches the dense moments this would push past full scale.
@@ -60,13 +81,14 @@ MCIERROR EnsureSynth()
         return MCIERR_SEQ_NOMIDIPRESENT;
     fluid_settings_setnum(s->settings, "synth.sample-rate", kMixRate);
     fluid_settings_setnum(s->settings, "synth.gain", kSynthGain);
-    // Its OpenMP threads otherwise spin on every core.
+    // One thread renders: the mixer's own.
     fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
     s->synth = new_fluid_synth(s->settings);
     if (!s->synth) {
         delete_fluid_settings(s->settings);
         return MCIERR_SEQ_NOMIDIPRESENT;
     }
+    LoadSamplesOnThisThreadAlone();
     if (fluid_synth_sfload(s->synth, path.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(s->synth);
         delete_fluid_settings(s->settings);
@@ -359,6 +381,21 @@ public:
             Observe("midi-stop", path_.c_str());
         }
         currentPlay = 0;
+        return 0;
+    }
+
+    MCIERROR Seek(SeekEnd where, DWORD to) override
+    {
+        std::uint32_t at = where == SeekEnd::End ? song_.totalTicks : 0;
+        if (where == SeekEnd::None) {
+            if (to > song_.LengthMicros() / 1000)
+                return MCIERR_OUTOFRANGE;
+            at = song_.TickAt(std::uint64_t(to) * 1000);
+        }
+        // A play stops as by "stop"; a paused song's fade plays out.
+        if (currentPlay)
+            Stop(false);
+        position_ = at;
         return 0;
     }
 

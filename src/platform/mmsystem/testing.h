@@ -20,10 +20,11 @@ std::uint64_t TestClockNow();
 
 // Tells a test what plays, in order: "wave-start", "wave-end", "wave-stop",
 // "beep", "midi-open", "midi-play", "midi-stop", "midi-end", "midi-close",
-// "cd-open", "cd-play", "cd-pause", "cd-stop", "cd-end", "cd-close", with the
-// file or device name ("beep": the theme sound's path or "tone"; "cd-play":
-// "track N").  Called on the thread where the event happens (under the test
-// clock, the caller's); it must neither block nor call back into the layer.
+// "music-open", "music-play", "music-pause", "music-stop", "music-end",
+// "music-close" (the waveaudio device), "cd-open", "cd-play", "cd-pause",
+// "cd-stop", "cd-end", "cd-close", with the file or device name ("beep": the
+// theme sound's path or "tone"; "cd-play": "track N").  Called on the thread where the event
+// happens (under the test clock, the caller's); it must neither block nor call back into the layer.
 // An empty function removes it.
 void SetPlayObserver(std::function<void(const char *event, const char *name)> observer);
 
@@ -44,7 +45,8 @@ namespace mmsys
 // Resets the cached SoundFont so a test can try another search.
 void ForgetSoundFontForTest();
 
-// Looks for the device modules in dir instead (an empty text puts the search
-// back).  Only a module not loaded yet is affected.
-void SetModuleDirectoryForTest(std::string dir);
+// How many of the mixer's outputs have a device open; how long an output
+// stays open once silent and unused (0 puts the rule back).
+int OpenOutputsForTest();
+void SetOutputIdleCloseForTest(std::uint64_t milliseconds);
 } // namespace mmsys

@@ -1,5 +1,6 @@
-// What the layer's core asks of USER: posting notifications, and whether a
-// window of ours can take Ctrl+Break.
+// What the layer's core asks of USER: posting notifications, whether a
+// window of ours can take Ctrl+Break, and keeping the windows alive while a
+// blocking play waits.
 #include "platform/mmsystem/user_calls.h"
 #include "platform/mmsystem/mm_internal.h"
 #include "platform/user/user.h"
@@ -17,7 +18,8 @@ bool HasWindow()
     return FindWindow(nullptr, nullptr) != 0;
 }
 
-const WindowCalls kWindowCalls{&PostMessage, &HasWindow, &CheckBreakKey};
+const WindowCalls kWindowCalls{&PostMessage,       &HasWindow,       &CheckBreakKey,
+                               &BeginBlockingWait, &EndBlockingWait, &WaitForWindowEvents};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/mpris/mpris.h"
 
 #include "platform/kernel/session_bus.h"
+#include "platform/kernel/text.h"
 #include "platform/mmsystem/mmsystem.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,9 @@
 #include <QWindow>
 
 #include <climits>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -138,9 +141,21 @@ struct Property {
     // interface, whenever one of them changes.
     bool signalled;
     QVariant (*get)(const Player &);
-    // Null for a property the bus may only read.
+    // Null for a property the bus may only read.  A value it does not
+    // accept is refused as an invalid argument, and nothing is called.
+    bool (*accepts)(const QVariant &) = nullptr;
     void (*set)(const PlayerCalls &, const QVariant &) = nullptr;
 };
+
+bool IsLoopText(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    for (LoopStatus loop : {LoopStatus::None, LoopStatus::Track, LoopStatus::Playlist})
+        if (value.toString() == LoopText(loop))
+            return true;
+    return false;
+}
 
 // A new property is one row here (and, if it must, a field of PlayerState
 // and a call of PlayerCalls).
@@ -164,12 +179,16 @@ const Property kProperties[] = {
     {kPlayerInterface, "Metadata", "a{sv}", true, Metadata},
     {kPlayerInterface, "Volume", "d", true,
      [](const Player &p) { return QVariant(p.state.volume); },
+     [](const QVariant &v) {
+         return v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()) &&
+                v.toDouble() >= 0.0 && v.toDouble() <= 1.0;
+     },
      [](const PlayerCalls &c, const QVariant &v) {
-         if (c.setVolume && v.canConvert<double>())
+         if (c.setVolume)
              c.setVolume(v.toDouble());
      }},
     {kPlayerInterface, "LoopStatus", "s", true,
-     [](const Player &p) { return QVariant(LoopText(p.state.loop)); },
+     [](const Player &p) { return QVariant(LoopText(p.state.loop)); }, IsLoopText,
      [](const PlayerCalls &c, const QVariant &v) {
          for (LoopStatus loop : {LoopStatus::None, LoopStatus::Track, LoopStatus::Playlist})
              if (c.setLoop && v.toString() == LoopText(loop))
@@ -177,8 +196,9 @@ const Property kProperties[] = {
      }},
     {kPlayerInterface, "Shuffle", "b", true,
      [](const Player &p) { return QVariant(p.state.shuffle); },
+     [](const QVariant &v) { return v.typeId() == QMetaType::Bool; },
      [](const PlayerCalls &c, const QVariant &v) {
-         if (c.setShuffle && v.typeId() == QMetaType::Bool)
+         if (c.setShuffle)
              c.setShuffle(v.toBool());
      }},
     // Read on every call: the desktop is never told of the position.
@@ -210,6 +230,7 @@ using MethodHandler = QString (*)(const Player &, const QList<QVariant> &);
 struct Method {
     const QString &interface;
     const char *name;
+    const char *signature; // of its arguments; a call with others is refused
     const char *arguments; // for the introspection data
     // Null for a method the player takes and ignores.
     std::function<void()> PlayerCalls::*call;
@@ -232,32 +253,70 @@ QString SetPositionOf(const Player &player, const QList<QVariant> &arguments)
     return {};
 }
 
+// The absolute path a file:// URI names on this machine; none for any other
+// URI, and for one whose path holds a control character or an escape that is
+// not one (a path cut at a NUL would be another file).
+std::optional<std::string> LocalPathOf(const QString &uri)
+{
+    const std::string text = uri.toStdString();
+    static constexpr std::string_view kScheme = "file://";
+    if (!kernel::StartsWithNoCase(text, kScheme))
+        return std::nullopt;
+    const std::size_t slash = text.find('/', kScheme.size());
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const std::string_view host =
+        std::string_view(text).substr(kScheme.size(), slash - kScheme.size());
+    if (!host.empty() && !kernel::EqualsNoCase(host, "localhost"))
+        return std::nullopt;
+    std::string path;
+    for (std::size_t i = slash; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        // A file URI has neither a query nor a fragment.
+        if (c == '?' || c == '#')
+            return std::nullopt;
+        if (c == '%') {
+            const int high = i + 2 < text.size() ? kernel::HexDigitValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? kernel::HexDigitValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            c = static_cast<unsigned char>(high * 16 + low);
+            i += 2;
+        }
+        if (c < 0x20 || c == 0x7F)
+            return std::nullopt;
+        path += static_cast<char>(c);
+    }
+    return path;
+}
+
 QString OpenUri(const Player &player, const QList<QVariant> &arguments)
 {
-    const QUrl url(arguments.value(0).toString());
-    if (!url.isLocalFile())
-        return QStringLiteral("Only file:// URIs can be opened");
-    if (!player.calls.openFile || !player.calls.openFile(url.toLocalFile().toStdString()))
-        return QStringLiteral("Cannot play %1").arg(url.toLocalFile());
+    const QString uri = arguments.value(0).toString();
+    const std::optional<std::string> path = LocalPathOf(uri);
+    if (!path)
+        return QStringLiteral("Only file:// URIs of absolute paths can be opened");
+    if (!player.calls.openFile || !player.calls.openFile(*path))
+        return QStringLiteral("Cannot play %1").arg(QString::fromStdString(*path));
     return {};
 }
 
 const Method kMethods[] = {
-    {kRootInterface, "Raise", "", &PlayerCalls::raise},
-    {kRootInterface, "Quit", "", &PlayerCalls::quit},
-    {kPlayerInterface, "Next", "", &PlayerCalls::next},
-    {kPlayerInterface, "Previous", "", &PlayerCalls::previous},
-    {kPlayerInterface, "Pause", "", &PlayerCalls::pause},
-    {kPlayerInterface, "PlayPause", "", &PlayerCalls::playPause},
-    {kPlayerInterface, "Stop", "", &PlayerCalls::stop},
-    {kPlayerInterface, "Play", "", &PlayerCalls::play},
-    {kPlayerInterface, "Seek", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr,
+    {kRootInterface, "Raise", "", "", &PlayerCalls::raise},
+    {kRootInterface, "Quit", "", "", &PlayerCalls::quit},
+    {kPlayerInterface, "Next", "", "", &PlayerCalls::next},
+    {kPlayerInterface, "Previous", "", "", &PlayerCalls::previous},
+    {kPlayerInterface, "Pause", "", "", &PlayerCalls::pause},
+    {kPlayerInterface, "PlayPause", "", "", &PlayerCalls::playPause},
+    {kPlayerInterface, "Stop", "", "", &PlayerCalls::stop},
+    {kPlayerInterface, "Play", "", "", &PlayerCalls::play},
+    {kPlayerInterface, "Seek", "x", "<arg name=\"Offset\" type=\"x\" direction=\"in\"/>", nullptr,
      SeekBy},
-    {kPlayerInterface, "SetPosition",
+    {kPlayerInterface, "SetPosition", "ox",
      "<arg name=\"TrackId\" type=\"o\" direction=\"in\"/>"
      "<arg name=\"Position\" type=\"x\" direction=\"in\"/>",
      nullptr, SetPositionOf},
-    {kPlayerInterface, "OpenUri", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr,
+    {kPlayerInterface, "OpenUri", "s", "<arg name=\"Uri\" type=\"s\" direction=\"in\"/>", nullptr,
      OpenUri},
 };
 
@@ -286,6 +345,8 @@ public:
     BusObject(Player player, QDBusConnection connection)
         : player_(std::move(player)), bus_(std::move(connection))
     {
+        for (const QString *interface : {&kRootInterface, &kPlayerInterface})
+            told_[*interface] = SignalledValues(player_, *interface);
     }
 
     bool Register()
@@ -307,28 +368,29 @@ public:
 
     void Unregister()
     {
+        Flush();
         if (!serviceName_.isEmpty())
             bus_.unregisterService(serviceName_);
         bus_.unregisterObject(kObjectPath);
     }
 
+    // The desktop hears of what changed once the event loop has handled
+    // what is already waiting: what one call or one sound set going (a new
+    // selection, the old sound's end, the new one's start) is one change,
+    // told once with the state it ends in.
     void Update(const PlayerState &state)
     {
-        Player before = player_;
         player_.state = state;
-        for (const QString *interface : {&kRootInterface, &kPlayerInterface}) {
-            const QVariantMap changed = SignalledValues(player_, *interface);
-            if (changed == SignalledValues(before, *interface))
-                continue;
-            QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPropertiesInterface,
-                                                             QStringLiteral("PropertiesChanged"));
-            signal << *interface << changed << QStringList();
-            bus_.send(signal);
-        }
+        if (flushPosted_)
+            return;
+        flushPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(kFlushEvent), Qt::LowEventPriority);
     }
 
     void Seeked(long long position)
     {
+        // What changed before the jump is told before it.
+        Flush();
         QDBusMessage signal =
             QDBusMessage::createSignal(kObjectPath, kPlayerInterface, QStringLiteral("Seeked"));
         signal << qlonglong(position);
@@ -368,6 +430,13 @@ public:
         for (const Method &method : kMethods) {
             if ((interface.isEmpty() || interface == method.interface) &&
                 message.member() == QLatin1String(method.name)) {
+                if (message.signature() != QLatin1String(method.signature)) {
+                    connection.send(message.createErrorReply(
+                        QDBusError::InvalidArgs,
+                        QStringLiteral("%1 takes (%2)")
+                            .arg(message.member(), QLatin1String(method.signature))));
+                    return true;
+                }
                 if (method.handle) {
                     const QString error = method.handle(player_, message.arguments());
                     connection.send(error.isEmpty() ? message.createReply()
@@ -388,7 +457,32 @@ public:
         return true;
     }
 
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == kFlushEvent)
+            Flush();
+    }
+
 private:
+    static constexpr QEvent::Type kFlushEvent = QEvent::User;
+
+    // Sends what changed since the desktop was last told.
+    void Flush()
+    {
+        flushPosted_ = false;
+        for (const QString *interface : {&kRootInterface, &kPlayerInterface}) {
+            QVariantMap values = SignalledValues(player_, *interface);
+            if (values == told_[*interface])
+                continue;
+            QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPropertiesInterface,
+                                                             QStringLiteral("PropertiesChanged"));
+            signal << *interface << values << QStringList();
+            bus_.send(signal);
+            told_[*interface] = std::move(values);
+        }
+    }
+
     bool HandleProperties(const QDBusMessage &message, const QDBusConnection &connection)
     {
         const QList<QVariant> arguments = message.arguments();
@@ -410,8 +504,14 @@ private:
             return true;
         }
         if (member == QLatin1String("Set") && property && property->set) {
+            const QVariant value = arguments.value(2).value<QDBusVariant>().variant();
+            if (!property->accepts(value)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::InvalidArgs, QStringLiteral("Not a value of %1").arg(name)));
+                return true;
+            }
             connection.send(message.createReply());
-            property->set(player_.calls, arguments.value(2).value<QDBusVariant>().variant());
+            property->set(player_.calls, value);
             return true;
         }
         if (member == QLatin1String("Set") && property) {
@@ -430,6 +530,9 @@ private:
     Player player_;
     QDBusConnection bus_;
     QString serviceName_;
+    // The signalled values the desktop was last told, by interface.
+    std::map<QString, QVariantMap> told_;
+    bool flushPosted_ = false;
 };
 
 // Lives on the main thread, between registration and revocation.

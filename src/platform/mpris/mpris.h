@@ -58,10 +58,11 @@ struct PlayerCalls {
     std::function<void()> previous;
     std::function<void(LoopStatus)> setLoop;
     std::function<void(bool)> setShuffle;
-    std::function<void(double)> setVolume;
+    std::function<void(double)> setVolume;               // a finite number from 0.0 to 1.0
     std::function<void(long long offset)> seek;          // microseconds
     std::function<void(long long position)> setPosition; // of the current track
-    // A local file to play; false when it cannot be played.
+    // A local file to play, by its absolute path; false when it cannot be
+    // played.
     std::function<bool(const std::string &path)> openFile;
     // The position now, read on each call (the bus is never told of it).
     std::function<long long()> position;
@@ -91,7 +92,8 @@ std::string FollowedName(const char *event, const char *name);
 // returns false; nothing fails.  One player at a time.
 bool RegisterMediaPlayer(const mpris::PlayerDescription &description, mpris::PlayerCalls calls,
                          const mpris::PlayerState &state);
-// The player's new state; the desktop is told of the properties that changed.
+// The player's new state.  Once the event loop has handled what already
+// waits, the desktop is told once of all that changed, with the state then.
 void UpdateMediaPlayer(const mpris::PlayerState &state);
 // Tells the desktop that the position jumped (microseconds).
 void MediaPlayerSeeked(long long position);

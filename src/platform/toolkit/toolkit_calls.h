@@ -20,6 +20,7 @@ namespace toolkit
 
 // X(scope, name) for each call; scope is empty for the global Windows names.
 #define SONABAR_TOOLKIT_CALLS(X)                                                                   \
+    X(, BeginBlockingWait)                                                                         \
     X(, BringWindowToTop)                                                                          \
     X(, CheckBreakKey)                                                                             \
     X(, CheckMenuItem)                                                                             \
@@ -31,6 +32,7 @@ namespace toolkit
     X(, DestroyWindow)                                                                             \
     X(, DispatchMessage)                                                                           \
     X(, EnableWindow)                                                                              \
+    X(, EndBlockingWait)                                                                           \
     X(, EndDialog)                                                                                 \
     X(, FindWindow)                                                                                \
     X(, FinishWindowSystem)                                                                        \
@@ -68,6 +70,7 @@ namespace toolkit
     X(, StartWindowSystem)                                                                         \
     X(, TranslateAccelerator)                                                                      \
     X(, TranslateMessage)                                                                          \
+    X(, WaitForWindowEvents)                                                                       \
     X(, AddMainThreadPlayListener)                                                                 \
     X(, MediaPlayerSeeked)                                                                         \
     X(, RegisterMediaPlayer)                                                                       \
@@ -78,16 +81,16 @@ namespace toolkit
     X(user, FreeDrop)
 
 // Raised whenever a call is added, removed or changes its type.
-constexpr int kToolkitTableVersion = 1;
+constexpr unsigned kToolkitTableVersion = 2;
 
 struct ToolkitTable {
-    int version;
+    unsigned version;
 #define SONABAR_TOOLKIT_SLOT(scope, name) decltype(&scope::name) name;
     SONABAR_TOOLKIT_CALLS(SONABAR_TOOLKIT_SLOT)
 #undef SONABAR_TOOLKIT_SLOT
 };
 
-// The module's file, in the folder of the device modules (lib/sonabar), and
+// The module's file, in the modules' folder (kernel::ModuleDirectory), and
 // the one symbol it exports.
 constexpr const char *kToolkitModuleFile = "sonabar_toolkit.so";
 constexpr const char *kToolkitTableSymbol = "sonabar_toolkit_table";

@@ -4,16 +4,12 @@
 // that only ask about those, or end them, are answered here without loading
 // anything; so are the resources and the accelerator table, which are handed
 // on when the module comes.
-#include "platform/toolkit/testing.h"
 #include "platform/toolkit/toolkit_calls.h"
 
+#include "platform/kernel/module_loader.h"
 #include "platform/kernel/session_bus.h"
-#include "platform/mmsystem/backends.h"
-
-#include <dlfcn.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -32,37 +28,21 @@ int *deferredArgc = nullptr;
 char **deferredArgv = nullptr;
 std::vector<const ResourceTable *> keptResources;
 
-std::string moduleFileForTest;
-
 std::atomic<const ToolkitTable *> loadedTable{nullptr};
 
 // Loads the module and hands it what was kept; the table is published under
 // the same lock, so nothing registered meanwhile is lost.
 void OpenModule()
 {
-    // It lies with the device modules.  A full path: a bare name would be
-    // looked up in the run path of whoever calls dlopen, which need not be
-    // the player (a sanitizer's runtime intercepts the call).
-    std::string file = mmsys::ModuleDirectory() + "/" + toolkit::kToolkitModuleFile;
-    {
-        std::lock_guard lock(keptMutex);
-        if (!moduleFileForTest.empty())
-            file = moduleFileForTest;
-    }
-    // The toolkit's libraries keep their symbols to themselves: nothing of
-    // the player binds to them.
-    void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "sonabar: cannot load the window system: %s\n", dlerror());
+    const auto *table = static_cast<const ToolkitTable *>(kernel::LoadModule({
+        .file = toolkit::kToolkitModuleFile,
+        .what = "the window system",
+        .entry = toolkit::kToolkitTableSymbol,
+        .version = toolkit::kToolkitTableVersion,
+        .fits = {},
+    }));
+    if (!table)
         return;
-    }
-    using GetTable = const ToolkitTable *(*)();
-    auto get = reinterpret_cast<GetTable>(dlsym(module, toolkit::kToolkitTableSymbol));
-    const ToolkitTable *table = get ? get() : nullptr;
-    if (!table || table->version != toolkit::kToolkitTableVersion) {
-        std::fprintf(stderr, "sonabar: %s does not belong to this sonabar\n", file.c_str());
-        return;
-    }
     std::lock_guard lock(keptMutex);
     if (deferredArgc)
         table->DeferWindowSystem(*deferredArgc, deferredArgv);
@@ -115,12 +95,6 @@ std::vector<AcceleratorLoad> acceleratorLoads;
 
 } // namespace
 
-void toolkit::SetToolkitModuleFileForTest(std::string path)
-{
-    std::lock_guard lock(keptMutex);
-    moduleFileForTest = std::move(path);
-}
-
 // ---------------------------------------------------------------------------
 // Answered here until the module is loaded.
 
@@ -163,6 +137,21 @@ BOOL IsWindow(HWND hwnd)
 BOOL CheckBreakKey()
 {
     return Forward<&ToolkitTable::CheckBreakKey>(ToolkitIfLoaded());
+}
+
+void BeginBlockingWait()
+{
+    Forward<&ToolkitTable::BeginBlockingWait>(ToolkitIfLoaded());
+}
+
+void EndBlockingWait()
+{
+    Forward<&ToolkitTable::EndBlockingWait>(ToolkitIfLoaded());
+}
+
+BOOL WaitForWindowEvents(int wakeFd)
+{
+    return Forward<&ToolkitTable::WaitForWindowEvents>(ToolkitIfLoaded(), wakeFd);
 }
 
 // Safe from any thread.  A message for the queue itself (no window) needs

@@ -99,7 +99,7 @@ private:
         RecordPtr rec = KeyWindowOf(widget);
         if (!rec)
             return false;
-        const WORD vk = VirtualKeyOf(e->key(), e->modifiers());
+        const WORD vk = VirtualKeyOfEvent(e);
         const bool alt = e->modifiers() & Qt::AltModifier;
         const bool press = e->type() == QEvent::KeyPress;
         const UINT message =
@@ -155,6 +155,16 @@ WORD VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers)
         if (pair.toolkit == key)
             return pair.vk;
     return 0;
+}
+
+WORD VirtualKeyOfEvent(const QKeyEvent *event)
+{
+    // Ctrl+Pause comes from an X keyboard as its own key, Break, which the
+    // toolkit does not name: only the window system's key code tells it.
+    constexpr quint32 kXBreakKey = 0xff6b;
+    if (event->nativeVirtualKey() == kXBreakKey)
+        return VK_CANCEL;
+    return VirtualKeyOf(event->key(), event->modifiers());
 }
 
 int ToolkitKeyOf(WORD vk)

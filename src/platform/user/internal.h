@@ -22,6 +22,7 @@ class QMenuBar;
 class QAction;
 class QKeySequence;
 class QFontMetrics;
+class QKeyEvent;
 class ListBoxWidget;
 
 const MenuTemplate *FindMenuTemplate(LPCSTR name);
@@ -128,6 +129,10 @@ QRect UnitsToPixels(const QSizeF &base, int x, int y, int cx, int cy);
 // is none and no display to start it on.
 bool EnsureWindowSystem();
 
+// A blocking wait (blocking_wait.cpp): true, once, for a Ctrl+Break among the
+// input it holds back; the key is taken.
+bool TakeHeldBreakKey();
+
 // Input (input.cpp): toolkit key events become key messages.
 void InstallInputRouter();
 bool RedeliverKey(HWND hwnd, LPARAM lParam); // hands an unhandled key back to its widget
@@ -135,6 +140,8 @@ void NoteKeyState(const MSG *msg);           // a key message taken from the que
 HWND KeyTargetNow(const MSG &msg);           // where a queued key message goes when it is taken
 // The virtual-key table, read both ways; 0 for a key it does not know.
 WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
+// The same for a key event as the window system gives it.
+WORD VirtualKeyOfEvent(const QKeyEvent *event);
 int ToolkitKeyOf(WORD vk);
 
 // Menus

@@ -79,6 +79,7 @@ bool StartWindowSystem(int &argc, char **argv)
 {
     if (qApp)
         return true;
+    IgnoreFileSizeSignal();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "sonabar: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
@@ -243,7 +244,7 @@ BOOL CheckBreakKey()
     if (qApp)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     // A request to end the program ends a blocking play as Ctrl+Break does.
-    if (IsTerminationRequested())
+    if (IsTerminationRequested() || TakeHeldBreakKey())
         return TRUE;
     std::lock_guard<std::mutex> lock(queueMutex);
     for (auto it = queue.begin(); it != queue.end(); ++it) {

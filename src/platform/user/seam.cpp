@@ -139,26 +139,16 @@ HDROP MakeDrop(const std::vector<std::string> &names)
 namespace
 {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "%41" is "A"; a stray "%" stands as it is.  The bytes are kept as they
 // come: a name need not be UTF-8.
 std::string PercentDecoded(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() && kernel::HexDigitValue(text[i + 1]) >= 0 &&
+            kernel::HexDigitValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(kernel::HexDigitValue(text[i + 1]) * 16 +
+                                            kernel::HexDigitValue(text[i + 2])));
             i += 2;
         } else {
             out.push_back(text[i]);

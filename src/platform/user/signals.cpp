@@ -1,5 +1,6 @@
-// SIGTERM and SIGHUP through a self-pipe: the handler only writes a byte, and
-// the toolkit's event loop, on the main thread, posts the close.
+// SIGTERM, SIGHUP and SIGINT through a self-pipe: the handler only writes a
+// byte, and the toolkit's event loop, on the main thread, posts the close.
+// SIGXFSZ is ignored.
 #include "platform/user/signals.h"
 
 #include "platform/user/user.h"
@@ -24,11 +25,21 @@ QSocketNotifier *notifier = nullptr;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler needs lock-free flags");
 
-void OnTerminationSignal(int)
+void OnTerminationSignal(int number)
 {
-    // Nothing to save without a window: a windowless copy just ends.
-    if (terminationWindow.load() == 0)
-        _exit(0);
+    // Nothing to save without a window: a windowless copy just ends, by
+    // Ctrl+C as a program ended by it does, so a shell's loop stops too.
+    if (terminationWindow.load() == 0) {
+        if (number != SIGINT)
+            _exit(0);
+        struct sigaction deadly {
+        };
+        deadly.sa_handler = SIG_DFL;
+        sigemptyset(&deadly.sa_mask);
+        sigaction(SIGINT, &deadly, nullptr);
+        raise(SIGINT);
+        return;
+    }
     const int saved = errno;
     terminationRequested.store(true);
     const char byte = 1;
@@ -63,8 +74,18 @@ void CatchTerminationSignals()
     sa.sa_handler = OnTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        // One the parent set to be ignored (nohup, a background job) stays so.
+        struct sigaction old {
+        };
+        if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(number, &sa, nullptr);
+    }
+}
+
+void IgnoreFileSizeSignal()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetTerminationWindow(HWND window)

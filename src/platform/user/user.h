@@ -274,9 +274,20 @@ constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F24 = 0x87;
 short GetKeyState(int vk);
 // True when Ctrl+Break was pressed in one of our windows since the last call
-// (the key is taken from the queue).  Lets waiting code end early; toolkit
-// events are taken meanwhile, but no handler of the program runs.
+// (the key is taken from the queue, or from the input a blocking wait holds
+// back).  Lets waiting code end early; toolkit events are taken meanwhile,
+// but no handler of the program runs.
 BOOL CheckBreakKey(); // high bit set while the key was down at the last key message
+// A blocking play's wait (the sound layer's) keeps our windows alive: from
+// BeginBlockingWait to EndBlockingWait the toolkit runs (it paints, answers
+// the window manager and the accessibility bus), while input to our windows
+// is held back; it reaches them, in order, at the next pump (PeekMessage,
+// GetMessage).  No handler of the program runs meanwhile.
+void BeginBlockingWait();
+void EndBlockingWait();
+// Runs the toolkit until it has handled an event or wakeFd can be read;
+// FALSE at once where it cannot (no window system, or off its thread).
+BOOL WaitForWindowEvents(int wakeFd);
 
 // Dialog codes (WM_GETDLGCODE)
 constexpr UINT DLGC_WANTARROWS = 0x0001;

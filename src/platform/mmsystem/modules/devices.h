@@ -1,6 +1,6 @@
-// The device modules: what each serves, which the loader lists before it
-// loads one (backends.cpp), and the functions each module's table is made of
-// (wave.cpp, sequencer.cpp, cdaudio.cpp, built into their modules only).
+// The functions each device module's table is made of (wave.cpp,
+// sequencer.cpp, waveaudio.cpp, cdaudio.cpp, built into their modules only).
+// What each serves is the contract's (backends.h).
 #pragma once
 
 #include "platform/mmsystem/mci_device.h"
@@ -10,11 +10,6 @@
 
 namespace mmsys
 {
-
-// The MCI device types, and the files the sequencer plays opened by name.
-inline constexpr char kSequencerType[] = "sequencer";
-inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
-inline constexpr char kCdAudioType[] = "cdaudio";
 
 // The Wave module (wave.cpp): sndPlaySound's sound, the wait for it and how
 // far it has played.
@@ -26,6 +21,9 @@ BOOL WavePosition(DWORD *playedMs, DWORD *lengthMs);
 MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device);
 // Lets the SoundFont go, so the next song searches for one again.
 void ForgetSoundFont();
+
+// The waveaudio module (waveaudio.cpp).
+MCIERROR OpenWaveAudio(const std::string &path, std::shared_ptr<MciDevice> &device);
 
 // The cdaudio module (cdaudio.cpp): the drive, and "status cdaudio ..." while
 // it is not open.

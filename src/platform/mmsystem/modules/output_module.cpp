@@ -1,5 +1,5 @@
 // The output module: the mixer's blocks go out through SDL2, which picks the
-// desktop's sound server.  Opened on the first sound and kept.
+// desktop's sound server: a device for each of the mixer's lanes.
 #include "platform/mmsystem/backends.h"
 
 #include <SDL.h>
@@ -7,15 +7,27 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <iterator>
+#include <mutex>
 
 namespace
 {
 
 using mmsys::kMixChannels;
+using mmsys::kOutputLanes;
 using mmsys::Mixer;
+using mmsys::OutputLane;
 
-SDL_AudioDeviceID openDevice = 0;
-Mixer *openMixer = nullptr;
+// A device for each of the mixer's lanes, opened and closed under the lock
+// (SDL opens and closes one device at a time).
+struct LaneDevice {
+    SDL_AudioDeviceID id = 0;
+    Mixer *mixer = nullptr;
+    OutputLane lane = OutputLane::Prompt;
+};
+std::mutex devicesMutex;
+LaneDevice devices[kOutputLanes];
+bool audioStarted = false; // SDL's audio is initialised (under the lock)
 
 // alsa-lib prints to stderr when it finds no card; SDL loads it itself, so
 // reach its error handler through the same shared object.
@@ -34,14 +46,10 @@ void SilenceAlsa()
 
 void Callback(void *userdata, Uint8 *stream, int len)
 {
-    auto *mixer = static_cast<Mixer *>(userdata);
+    const auto *device = static_cast<const LaneDevice *>(userdata);
     auto *out = reinterpret_cast<float *>(stream);
     const std::size_t frames = std::size_t(len) / (sizeof(float) * kMixChannels);
-    if (mixer->TestClock()) {
-        std::fill(out, out + frames * kMixChannels, 0.0f);
-        return;
-    }
-    mixer->Render(out, frames);
+    device->mixer->Render(device->lane, out, frames);
 }
 
 // Whether the device plays each frame when the mixer's clock says it does:
@@ -57,45 +65,56 @@ bool PlaysByTheMixersClock()
 
 // At exit.  SDL's close waits out four blocks (two as its thread ends, two
 // more in its ALSA driver) so that what the device holds is heard: most of a
-// second after the last sound where blocks are long.  A device that holds
-// only silence by then is told to stop asking and left to the process's end.
-void Close()
+// second after the last sound where blocks are long.  Devices that hold only
+// silence by then are told to stop asking and left to the process's end.
+void CloseAtExit()
 {
-    if (!openDevice)
-        return;
-    if (PlaysByTheMixersClock() && openMixer->SoundHeard()) {
-        SDL_PauseAudioDevice(openDevice, 1);
-        return;
+    std::lock_guard lock(devicesMutex);
+    for (LaneDevice &device : devices) {
+        if (!device.id)
+            continue;
+        if (PlaysByTheMixersClock() && device.mixer->SoundHeard()) {
+            SDL_PauseAudioDevice(device.id, 1);
+            continue;
+        }
+        SDL_CloseAudioDevice(device.id);
+        device.id = 0;
     }
-    SDL_CloseAudioDevice(openDevice);
-    openDevice = 0;
 }
 
-const char *Open(Mixer &mixer)
+const char *Open(Mixer &mixer, OutputLane lane, std::size_t blockFrames)
 {
-    if (openDevice)
+    std::lock_guard lock(devicesMutex);
+    LaneDevice &device = devices[std::size_t(lane)];
+    if (device.id)
         return SDL_GetCurrentAudioDriver();
-    SilenceAlsa();
-    // SDL would take SIGINT and SIGTERM for its own quit event, which
-    // nobody reads here: the program keeps its signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool besideAnother = std::any_of(std::begin(devices), std::end(devices),
+                                           [](const LaneDevice &d) { return d.id; });
+    device.mixer = &mixer;
+    device.lane = lane;
     SDL_AudioSpec want{};
     want.freq = mmsys::kMixRate;
     want.format = AUDIO_F32SYS;
     want.channels = kMixChannels;
-    want.samples = Uint16(mixer.OutputBlockFrames());
+    want.samples = Uint16(blockFrames);
     want.callback = Callback;
-    want.userdata = &mixer;
+    want.userdata = &device;
     auto tryOpen = [&]() -> const char * {
         SDL_AudioSpec have{};
-        openDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!openDevice)
+        device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device.id)
             return nullptr;
-        openMixer = &mixer;
-        SDL_PauseAudioDevice(openDevice, 0);
-        std::atexit(Close);
+        SDL_PauseAudioDevice(device.id, 0);
         return SDL_GetCurrentAudioDriver();
     };
+    if (audioStarted || besideAnother)
+        return tryOpen();
+    SilenceAlsa();
+    // SDL would take SIGINT and SIGTERM for its own quit event, which
+    // nobody reads here: the program keeps its signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::atexit(CloseAtExit);
+    audioStarted = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         if (const char *driver = tryOpen())
             return driver;
@@ -110,7 +129,17 @@ const char *Open(Mixer &mixer)
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? tryOpen() : nullptr;
 }
 
-const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open};
+void Close(OutputLane lane)
+{
+    std::lock_guard lock(devicesMutex);
+    LaneDevice &device = devices[std::size_t(lane)];
+    if (!device.id)
+        return;
+    SDL_CloseAudioDevice(device.id);
+    device.id = 0;
+}
+
+const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open, &Close};
 
 } // namespace
 
