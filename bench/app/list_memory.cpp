@@ -1,7 +1,7 @@
 // What listing a folder costs in memory: the bytes per entry that the shown
 // main window keeps after filling its list from a folder of 1,000, 10,000
 // and 100,000 Wave files, sorted and shuffled.  Target: the same bytes per
-// entry at every size.
+// entry at every size, at most 100 bytes for names of 31 bytes.
 //
 // Each size runs in a process of its own, so what one listing left in the
 // heap does not count for the next.  "heap" is what is allocated (malloc's
@@ -28,8 +28,17 @@ namespace
 const std::filesystem::path &Root()
 {
     static const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / "sonabar-bench-list-memory";
+        std::filesystem::temp_directory_path() / "sonabar-bench-list-memory-31";
     return root;
+}
+
+// The name of file i of count: 31 bytes, a length a user's names often have,
+// and longer than a string keeps within itself.
+std::string NameOf(int i, int count)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%06ld", i * 7919L % count);
+    return std::string("Morning chime number ") + number + ".wav";
 }
 
 // The folder of count files named as a user's folder names them.
@@ -38,8 +47,7 @@ std::string FolderOf(int count)
     const std::filesystem::path folder = Root() / std::to_string(count);
     std::filesystem::create_directories(folder);
     for (int i = 0; i < count; ++i) {
-        const std::string path =
-            (folder / ("Chime " + std::to_string(i * 7919L % count) + ".wav")).string();
+        const std::string path = (folder / NameOf(i, count)).string();
         const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             close(fd);

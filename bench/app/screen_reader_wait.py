@@ -29,7 +29,11 @@ if os.environ.get("SONABAR_BENCH_BUS") != "1":
     os.environ["SONABAR_BENCH_BUS"] = "1"
     os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
 
-import pyatspi  # noqa: E402  (only under the private bus)
+# The end-to-end tests' way to ask the accessibility bus.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tests", "e2e"))
+import accessible  # noqa: E402  (only under the private bus)
+import pyatspi  # noqa: E402
 
 
 def silent_wave(path, seconds):
@@ -43,36 +47,17 @@ def silent_wave(path, seconds):
         f.write(header + b"\x80" * frames)
 
 
-def until(what, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = what()
-        if found:
-            return found
-        time.sleep(0.05)
-    raise RuntimeError("gave up waiting")
-
-
-def window_of(app_name, title):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == app_name:
-            for window in app:
-                if window is not None and window.name == title:
-                    return window
-    return None
-
-
-def objects(accessible):
-    yield accessible
-    for child in accessible:
-        if child is not None:
-            yield from objects(child)
+def until(what):
+    found = accessible.wait_for(what, 30)
+    if not found:
+        raise RuntimeError("gave up waiting")
+    return found
 
 
 def ask(window, calls):
     """One question; appends the time of each call to calls, returns the whole."""
     start = time.perf_counter()
-    for o in list(objects(window)):
+    for o in [window] + list(accessible.objects(window, closed_menus=True)):
         for call in (lambda: o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS),
                      o.getAttributes):
             t = time.perf_counter()
@@ -96,14 +81,14 @@ def one_round(sonabar, runs, folder, figures):
     player = subprocess.Popen([sonabar], cwd=os.path.join(folder, "music"), env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        main = until(lambda: window_of("Sonabar", "Sonabar"))
+        main = until(lambda: accessible.shown_window("Sonabar"))
         for _ in range(runs):
             figures["idle"].append(ask(main, figures["idle call"]))
         xid = until(lambda: subprocess.run(
             ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(player.pid),
              "--name", "^Sonabar$"], env=env, capture_output=True, text=True).stdout.split())
         subprocess.run(["xdotool", "key", "--window", xid[0], "alt+a"], env=env)
-        status = until(lambda: window_of("Sonabar", "STATUS"))
+        status = until(lambda: accessible.shown_window("STATUS"))
         for _ in range(runs):
             figures["in the sound"].append(ask(status, figures["in the sound call"]))
     finally:

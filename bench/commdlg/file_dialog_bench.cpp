@@ -1,9 +1,11 @@
 // The Open dialog on a folder of 1,000, 10,000 and 100,000 Wave files: from
 // the call to its final list, against the toolkit's bare dialog on the same
 // folder, and the memory the program keeps once the dialog is closed (each
-// size measured in a fresh process).
+// size measured in a fresh process: as the program opens it, over a shown
+// window with the player's controls, and in a process that has drawn
+// nothing before).
 // Targets: 100,000 files listed in at most 2 s, growing linearly; at most
-// 5 MB kept after the dialog closes.
+// 5 MB kept after the dialog closes (kept_MB).
 //
 // Shown on a real X server (xvfb-run), where the list is really drawn.
 #include "platform/commdlg/commdlg.h"
@@ -15,6 +17,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QWidget>
+#include <QWindow>
 
 #include "support/display_main.h"
 #include "support/scratch_folder.h"
@@ -84,7 +88,7 @@ long ResidentKiB()
 
 // Opens the dialog on folder, waits for its whole list, cancels it; returns
 // the count listed and the resident memory while it was open.
-std::size_t OpenListAndCancel(const std::string &folder, long *openKiB = nullptr)
+std::size_t OpenListAndCancel(const std::string &folder, long *openKiB = nullptr, HWND owner = 0)
 {
     static const char filters[] = "Wave Files (*.WAV)\0*.WAV\0";
     char name[PATHBUFSIZE] = "";
@@ -95,6 +99,7 @@ std::size_t OpenListAndCancel(const std::string &folder, long *openKiB = nullptr
     ofn.lpstrFile = name;
     ofn.nMaxFile = sizeof name;
     ofn.lpstrInitialDir = folder.c_str();
+    ofn.hwndOwner = owner;
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     std::size_t listed = 0;
     SetModalHook([&](const ModalEvent &e) {
@@ -160,10 +165,11 @@ BENCHMARK(BareToolkitDialog)
 
 // Resident memory, the part of it that is the process's own (not pages of
 // files such as the libraries' code, which the system may drop and reread),
-// and what malloc has handed out, in KiB.
+// the pages of files, and what malloc has handed out, in KiB.
 struct Memory {
     long residentKiB = 0;
     long privateKiB = 0;
+    long fileKiB = 0;
     long heapKiB = 0;
 };
 
@@ -177,6 +183,8 @@ Memory MemoryNow()
         if (std::sscanf(line.c_str(), "RssAnon: %ld", &kiB) == 1 ||
             std::sscanf(line.c_str(), "RssShmem: %ld", &kiB) == 1)
             now.privateKiB += kiB;
+        else if (std::sscanf(line.c_str(), "RssFile: %ld", &kiB) == 1)
+            now.fileKiB = kiB;
     }
     const struct mallinfo2 heap = mallinfo2();
     now.heapKiB = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
@@ -184,34 +192,85 @@ Memory MemoryNow()
 }
 
 constexpr char kMemoryProbeOption[] = "--memory-probe=";
+constexpr char kAloneOption[] = "--alone";
 
-// In a process of its own, which has started the window system and shown
-// nothing yet: the memory before the first dialog, after a dialog on a small
-// folder (what any first dialog costs once: the toolkit's dialog code, its
-// fonts and icons), while one lists folder, and after it closed.  Printed as
-// one line of KiB figures.
-int ProbeMemory(const std::string &folder)
+// What the player's main window holds: a list of 20 names, two labels and
+// six buttons.
+const DialogTemplate PlayerLikeOwner{
+    "OWNER",
+    "Owner",
+    nullptr,
+    nullptr,
+    76,
+    28,
+    175,
+    144,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+    {{100, ControlKind::ListBox, "", 8, 20, 77, 112, WS_VISIBLE | WS_BORDER | WS_VSCROLL},
+     {101, ControlKind::Static, "Directory", 8, 8, 159, 8, WS_VISIBLE | SS_LEFT},
+     {102, ControlKind::Button, "&Change Directory...", 93, 20, 73, 14, WS_VISIBLE | WS_TABSTOP},
+     {103, ControlKind::Button, ">&Play    ", 93, 36, 73, 14, WS_VISIBLE | WS_TABSTOP},
+     {104, ControlKind::Button, ">&Auto Play>", 93, 52, 73, 14, WS_VISIBLE | WS_TABSTOP},
+     {105, ControlKind::Button, "&Stop", 93, 68, 73, 14, WS_VISIBLE | WS_TABSTOP},
+     {106, ControlKind::Button, "&Delete File", 93, 84, 73, 14, WS_VISIBLE | WS_TABSTOP},
+     {107, ControlKind::Button, "&Recorder", 93, 100, 73, 14, WS_VISIBLE | WS_TABSTOP},
+     {108, ControlKind::Static, "20 .WAV Files", 94, 120, 73, 8, WS_VISIBLE | SS_CENTER}}};
+
+// Shows the owner window and lets it draw.
+HWND ShowOwner()
+{
+    const HWND owner = CreateDialogIndirect(&PlayerLikeOwner, 0, DefDlgProc);
+    for (int i = 0; i < 20; ++i)
+        SendMessage(GetDlgItem(owner, 100), LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(("CHIME" + std::to_string(i) + ".WAV").c_str()));
+    ShowWindow(owner, SW_SHOWNORMAL);
+    const auto exposed = [] {
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+                return true;
+        return false;
+    };
+    while (!exposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    malloc_trim(0);
+    return owner;
+}
+
+// In a process of its own, which has started the window system and, unless
+// alone, shown the owner window: the memory before the first dialog, after
+// a dialog on a small folder (what any first dialog costs once: the
+// toolkit's dialog code and its fonts), while one lists folder, and after it
+// closed.  Printed as one line of KiB figures.
+int ProbeMemory(const std::string &folder, bool alone)
 {
     StartOnce();
+    const HWND owner = alone ? 0 : ShowOwner();
     const Memory before = MemoryNow();
-    OpenListAndCancel(FolderOf(10));
+    OpenListAndCancel(FolderOf(10), nullptr, owner);
     const Memory warm = MemoryNow();
     long openKiB = 0;
-    const std::size_t listed = OpenListAndCancel(folder, &openKiB);
+    const std::size_t listed = OpenListAndCancel(folder, &openKiB, owner);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     const Memory after = MemoryNow();
-    std::printf("%zu %ld %ld %ld %ld %ld %ld %ld %ld\n", listed, before.residentKiB,
+    std::printf("%zu %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n", listed, before.residentKiB,
                 warm.residentKiB, openKiB, after.residentKiB, before.privateKiB, after.privateKiB,
-                before.heapKiB, after.heapKiB);
+                before.fileKiB, after.fileKiB, before.heapKiB, after.heapKiB);
     return 0;
 }
+
+struct ProbeFigures {
+    long listed, before, warm, open, after, privateBefore, privateAfter, fileBefore, fileAfter,
+        heapBefore, heapAfter;
+};
 
 // Runs the probe on folder in a fresh copy of this program and reads its
 // figures: measured here, the baseline would hold what the benchmarks before
 // it left in the heap, and the first trim of the dialog's close would hand
 // that back, so the process would seem to keep less than nothing.
-bool ProbeInFreshProcess(const std::string &folder, long (&figures)[9])
+bool ProbeInFreshProcess(const std::string &folder, bool alone, ProbeFigures &f)
 {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -220,7 +279,8 @@ bool ProbeInFreshProcess(const std::string &folder, long (&figures)[9])
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "file_dialog_memory_probe", option.c_str(), nullptr);
+        execl("/proc/self/exe", "file_dialog_memory_probe", option.c_str(),
+              alone ? kAloneOption : nullptr, nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -238,36 +298,41 @@ bool ProbeInFreshProcess(const std::string &folder, long (&figures)[9])
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld", &figures[0],
-                       &figures[1], &figures[2], &figures[3], &figures[4], &figures[5], &figures[6],
-                       &figures[7], &figures[8]) == 9;
+    return std::sscanf(text.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &f.listed,
+                       &f.before, &f.warm, &f.open, &f.after, &f.privateBefore, &f.privateAfter,
+                       &f.fileBefore, &f.fileAfter, &f.heapBefore, &f.heapAfter) == 11;
 }
 
-// The memory a visit to a big folder leaves: kept_MB is what the process
-// holds once the dialog has closed beyond what it held before its first
-// dialog, first_dialog_MB the part of it any first dialog costs,
-// kept_private_MB the part that is the process's own and kept_heap_MB what
-// is still allocated.
+// The memory a visit to a big folder leaves, as the program opens the dialog
+// over its shown window: kept_MB is what the process holds once the dialog
+// has closed beyond what it held before its first dialog, first_dialog_MB
+// the part of it any first dialog costs, kept_file_MB the part that is pages
+// of files (the libraries' code, the fonts: shared with every program that
+// maps them), kept_private_MB the part that is the process's own and
+// kept_heap_MB what is still allocated.  alone_kept_MB and
+// alone_kept_file_MB are the same in a process that had drawn no text
+// before, which pays for the toolkit's text drawing too.
 void MemoryAfterClose(benchmark::State &state)
 {
     const int files = static_cast<int>(state.range(0));
     const std::string folder = FolderOf(files);
-    long f[9] = {};
+    ProbeFigures f{}, alone{};
     for (auto _ : state) {
-        if (!ProbeInFreshProcess(folder, f)) {
+        if (!ProbeInFreshProcess(folder, false, f) || !ProbeInFreshProcess(folder, true, alone)) {
             state.SkipWithError("the memory probe failed");
             return;
         }
     }
-    const long listed = f[0], before = f[1], warm = f[2], open = f[3], after = f[4];
-    const long privateBefore = f[5], privateAfter = f[6], heapBefore = f[7], heapAfter = f[8];
-    if (listed != files)
+    if (f.listed != files || alone.listed != files)
         state.SkipWithError("the dialog did not list every file");
-    state.counters["first_dialog_MB"] = (warm - before) / 1024.0;
-    state.counters["open_MB"] = (open - warm) / 1024.0;
-    state.counters["kept_MB"] = (after - before) / 1024.0;
-    state.counters["kept_private_MB"] = (privateAfter - privateBefore) / 1024.0;
-    state.counters["kept_heap_MB"] = (heapAfter - heapBefore) / 1024.0;
+    state.counters["first_dialog_MB"] = (f.warm - f.before) / 1024.0;
+    state.counters["open_MB"] = (f.open - f.warm) / 1024.0;
+    state.counters["kept_MB"] = (f.after - f.before) / 1024.0;
+    state.counters["kept_file_MB"] = (f.fileAfter - f.fileBefore) / 1024.0;
+    state.counters["kept_private_MB"] = (f.privateAfter - f.privateBefore) / 1024.0;
+    state.counters["kept_heap_MB"] = (f.heapAfter - f.heapBefore) / 1024.0;
+    state.counters["alone_kept_MB"] = (alone.after - alone.before) / 1024.0;
+    state.counters["alone_kept_file_MB"] = (alone.fileAfter - alone.fileBefore) / 1024.0;
 }
 BENCHMARK(MemoryAfterClose)
     ->Arg(1000)
@@ -280,7 +345,8 @@ BENCHMARK(MemoryAfterClose)
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && std::strncmp(argv[1], kMemoryProbeOption, sizeof kMemoryProbeOption - 1) == 0)
-        return ProbeMemory(argv[1] + sizeof kMemoryProbeOption - 1);
+    if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], kAloneOption) == 0)) &&
+        std::strncmp(argv[1], kMemoryProbeOption, sizeof kMemoryProbeOption - 1) == 0)
+        return ProbeMemory(argv[1] + sizeof kMemoryProbeOption - 1, argc == 3);
     return RunBenchmarksOnADisplay(argc, argv);
 }

@@ -1,6 +1,8 @@
-// Saving a play list of 1,000 to 100,000 entries from the shown Play List
-// editor (its Save button), against writing the same lines to a file
-// directly.  Target: 100,000 entries in at most 0.5 s.
+// The shown Play List editor with 1,000 to 100,000 entries: saving them (its
+// Save button) against writing the same lines to a file directly (and, as a
+// save does, synced before the rename), and one Add to List on a list of that
+// many.  Targets: a save of 100,000 within twice the direct write; an Add
+// that costs the same whatever the list's length.
 //
 // Shown on a real X server (xvfb-run), as a user sees the editor.
 #include "app/bench_window.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,13 @@ std::string Entry(int i)
     return "/home/user/Music/Track " + std::to_string(i) + ".wav";
 }
 
+// Longer than any entry Add to List makes here, so the one it adds is never
+// the widest.
+std::string LongEntry(int i)
+{
+    return "/home/user/Music/Collected works in one folder/Track " + std::to_string(i) + ".wav";
+}
+
 TPlayListDialog *Editor()
 {
     static TPlayListDialog *editor = nullptr;
@@ -42,6 +52,8 @@ TPlayListDialog *Editor()
         setenv("QT_QPA_PLATFORM", "xcb", 0);
         if (chdir(Folder().c_str()) != 0)
             std::abort();
+        // A file for the editor's own list, for Add to List to take.
+        std::ofstream(Folder() / "Chime.wav").put('\0');
         TPlayerWindow *window = BenchWindow();
         ShowWindow(window->HWindow, SW_SHOWNORMAL);
         PlayListFile[0] = '\0';
@@ -52,13 +64,21 @@ TPlayListDialog *Editor()
     return editor;
 }
 
-void SaveFromEditor(benchmark::State &state)
+// The editor's play list holds this many entries, laid out and drawn.
+TPlayListDialog *EditorWith(int entries, std::string (*entry)(int) = Entry)
 {
     TPlayListDialog *editor = Editor();
-    const int entries = static_cast<int>(state.range(0));
     editor->PlayBox->ClearList();
     for (int i = 0; i < entries; ++i)
-        editor->PlayBox->AddString(Entry(i).c_str());
+        editor->PlayBox->AddString(entry(i).c_str());
+    SettleBenchWindow();
+    return editor;
+}
+
+void SaveFromEditor(benchmark::State &state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    TPlayListDialog *editor = EditorWith(entries);
     const std::filesystem::path saved = Folder() / "saved.lst";
     CopyText(PlayListFile, saved.c_str());
     EnableWindow(GetDlgItem(editor->HWindow, IdSaveList), TRUE);
@@ -74,23 +94,65 @@ void SaveFromEditor(benchmark::State &state)
 BENCHMARK(SaveFromEditor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The floor: the same lines written by hand, through a temporary file and a
-// rename as a save does.
-void WriteLinesDirectly(benchmark::State &state)
+// rename as a save does; synced, with the bytes on the disk before the
+// rename, as a save that may not lose the old list makes sure of.
+void WriteLines(benchmark::State &state, bool synced)
 {
     const int entries = static_cast<int>(state.range(0));
     std::vector<std::string> lines;
     for (int i = 0; i < entries; ++i)
         lines.push_back(Entry(i));
-    const std::filesystem::path path = Folder() / "direct.lst";
+    const std::filesystem::path path = Folder() / (synced ? "synced.lst" : "direct.lst");
+    const std::string temporary = path.string() + ".tmp";
     for (auto _ : state) {
-        {
-            std::ofstream out(path.string() + ".tmp", std::ios::binary);
-            for (const std::string &line : lines)
-                out << line << "\r\n";
+        std::FILE *file = std::fopen(temporary.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot write");
+            break;
         }
-        std::filesystem::rename(path.string() + ".tmp", path);
+        for (const std::string &line : lines) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            std::fwrite("\r\n", 1, 2, file);
+        }
+        std::fflush(file);
+        if (synced)
+            fsync(fileno(file));
+        std::fclose(file);
+        std::filesystem::rename(temporary, path);
     }
 }
-BENCHMARK(WriteLinesDirectly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteLines, Directly, false)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteLines, Synced, true)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// One Add to List as the user presses it, laid out and drawn, on a list of
+// the given length; the added entry goes again outside the timing.
+void AddOneToTheList(benchmark::State &state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    TPlayListDialog *editor = EditorWith(entries, LongEntry);
+    editor->FilesBox->SetSelIndex(0);
+    if (editor->FilesBox->GetSelIndex() != 0) {
+        state.SkipWithError("the editor lists no file to add");
+        return;
+    }
+    for (auto _ : state) {
+        PressButton(editor->HWindow, IdAddToList);
+        SettleBenchWindow();
+        state.PauseTiming();
+        editor->PlayBox->DeleteString(entries);
+        SettleBenchWindow();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = editor->PlayBox->GetCount();
+}
+BENCHMARK(AddOneToTheList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

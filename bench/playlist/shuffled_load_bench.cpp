@@ -1,6 +1,7 @@
 // Loading a play list of 1,000 to 100,000 entries into the shown main
-// window, shuffled (Random checked) against in file order.  Target: the
-// shuffled load costs about what the in-order load costs.
+// window, in file order and shuffled (Random checked), beside the floor: the
+// file's lines read at once and sorted.  Targets: the in-order load within
+// 1.5 times the floor, the shuffled one within twice the in-order one.
 //
 // The window is shown on a real X server (xvfb-run), since the offscreen
 // platform hides what a scroll of a hidden list box costs on the wire.
@@ -13,12 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -79,6 +83,38 @@ void LoadShuffled(benchmark::State &state)
     Load(state, true);
 }
 BENCHMARK(LoadShuffled)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor: the whole file read in one go, cut at its line ends and sorted
+// without regard to case, as a sorted list of the entries needs at least.
+void ReadAndSortLines(benchmark::State &state)
+{
+    const std::string list = ListOf(static_cast<int>(state.range(0)));
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        std::string bytes;
+        if (std::FILE *file = std::fopen(list.c_str(), "rb")) {
+            char block[1 << 16];
+            for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+                bytes.append(block, n);
+            std::fclose(file);
+        }
+        std::vector<std::string> entries;
+        for (std::size_t at = 0; at < bytes.size();) {
+            std::size_t end = bytes.find('\r', at);
+            if (end == std::string::npos)
+                end = bytes.size();
+            entries.emplace_back(bytes, at, end - at);
+            at = end + 2;
+        }
+        std::sort(entries.begin(), entries.end(), [](const std::string &a, const std::string &b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        });
+        lines = entries.size();
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.counters["entries"] = static_cast<double>(lines);
+}
+BENCHMARK(ReadAndSortLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

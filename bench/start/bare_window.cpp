@@ -2,14 +2,21 @@
 // put one window on the screen.  With --text the window also shows a label,
 // a button and a list, so it pays for the fonts as any window with words does.
 // With --same it has what the player's window has: a menu bar of three menus,
-// a list of 20 items, two labels and eight buttons.
+// a list of 20 items, two labels and eight buttons.  With --viewer it has what
+// the help viewer's window has: a tool bar of three actions and a search box
+// with its clear button, a list of 19 topics beside a text view showing a
+// page like the help file's contents topic (a heading, bold lines, 15 links).
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -38,17 +45,54 @@ void AddSameWidgets(QMainWindow &window)
     window.setCentralWidget(central);
 }
 
+void AddViewerWidgets(QMainWindow &window)
+{
+    QToolBar *bar = window.addToolBar("Navigation");
+    bar->setMovable(false);
+    for (const char *title : {"&Contents", "&Back", "&Forward"})
+        bar->addAction(title);
+    bar->addSeparator();
+    auto *search = new QLineEdit;
+    search->setPlaceholderText("Search");
+    search->setClearButtonEnabled(true);
+    bar->addWidget(search);
+    auto *split = new QSplitter;
+    auto *topics = new QListWidget;
+    for (int i = 0; i < 19; ++i)
+        topics->addItem(QString("The topic number %1").arg(i + 1));
+    QString page = "<h1>Contents</h1><p>The program plays the sound files of one folder, the "
+                   "tracks of a disc, or the files named in a list.</p><p><b>Using it</b></p><ul>";
+    for (int i = 0; i < 12; ++i)
+        page +=
+            QString("<li><a href=\"#t%1\">The topic number %1 and its part</a></li>").arg(i + 1);
+    page += "</ul><p><b>Setting it up</b></p><ul>";
+    for (int i = 12; i < 15; ++i)
+        page += QString("<li><a href=\"#t%1\">The topic number %1</a></li>").arg(i + 1);
+    page += "</ul><p>Type words into the search box above to find every topic that holds them.</p>";
+    auto *text = new QTextBrowser;
+    text->setHtml(page);
+    split->addWidget(topics);
+    split->addWidget(text);
+    split->setStretchFactor(1, 3);
+    window.setCentralWidget(split);
+    window.resize(760, 520);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;
     const bool same = argc > 1 && std::strcmp(argv[1], "--same") == 0;
+    const bool viewer = argc > 1 && std::strcmp(argv[1], "--viewer") == 0;
     QApplication app(argc, argv);
-    if (same) {
+    if (same || viewer) {
         QMainWindow window;
         window.setWindowTitle("Bare window");
-        AddSameWidgets(window);
+        if (same)
+            AddSameWidgets(window);
+        else
+            AddViewerWidgets(window);
         window.show();
         return app.exec();
     }

@@ -23,7 +23,11 @@
 //     driver paced as a card; and Play (Alt+P, sent by xdotool; timed from
 //     the key press, which this tool's connection is sent beside the window)
 //     to the first sample above -80 dB of the selected Wave file, with
-//     nothing playing and beside a silent song.
+//     nothing playing and beside a silent song;
+//   - the help viewer's start: sonabar-help showing its contents
+//     topic, to its first mapped window and the same figures at +2 s, against
+//     the bare Qt window program with the viewer's widgets (a tool bar with a
+//     search box, a topic list and a text view showing a page).
 // --compare puts the other build into the MIDI and window rounds too.
 // Medians of every figure and their ratios, all from this one run.
 //
@@ -31,10 +35,12 @@
 // as on a desktop, and its CPU (user + system, all threads) at +2 s.
 //
 // --compare PATH adds another build of sonabar to the start rounds ("other"),
-// so a change is measured against its base in the same run.
+// so a change is measured against its base in the same run; --compare-viewer
+// PATH does the same for the help viewer ("other viewer").
 //
 // Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH]
-//                   [--bare PATH] [--only start,hidden,midi,realtime,window]
+//                   [--viewer PATH] [--compare-viewer PATH] [--bare PATH]
+//                   [--only start,hidden,midi,realtime,window,help]
 //                   [--long-song SECONDS]
 #include "sample_writers.h"
 #include "support/run_figures.h"
@@ -473,6 +479,7 @@ struct Fixtures {
 struct Program {
     std::string label;
     std::vector<std::string> argv;
+    bool viewer = false; // of the help viewer's rounds, not the player's
 };
 
 struct StartFigures {
@@ -762,10 +769,12 @@ int main(int argc, char **argv)
     int rounds = 21;
     std::string sonabar = SONABAR_BINARY;
     std::string bare = DirOfSelf() + "/bare_window";
-    std::string only = "start,hidden,midi"; // realtime only when asked: 5 min a round
+    std::string only = "start,hidden,midi,help"; // realtime only when asked: 5 min a round
     std::uint32_t longSeconds = 300;
     int display = -1;
     std::string compared;
+    std::string helpViewer = SONABAR_HELP_BINARY;
+    std::string comparedHelp;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
@@ -776,6 +785,10 @@ int main(int argc, char **argv)
             compared = argv[++i];
         else if (a == "--sonabar" && i + 1 < argc)
             sonabar = argv[++i];
+        else if (a == "--viewer" && i + 1 < argc)
+            helpViewer = argv[++i];
+        else if (a == "--compare-viewer" && i + 1 < argc)
+            comparedHelp = argv[++i];
         else if (a == "--bare" && i + 1 < argc)
             bare = argv[++i];
         else if (a == "--only" && i + 1 < argc)
@@ -784,12 +797,14 @@ int main(int argc, char **argv)
             longSeconds = std::uint32_t(std::max(13, std::atoi(argv[++i])));
         else
             Die("usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH] "
-                "[--bare PATH] [--only start,hidden,midi,realtime,window] [--long-song SECONDS]");
+                "[--viewer PATH] [--compare-viewer PATH] [--bare PATH] "
+                "[--only start,hidden,midi,realtime,window,help] [--long-song SECONDS]");
     }
     const bool doStart = only.find("start") != std::string::npos;
     const bool doHidden = only.find("hidden") != std::string::npos;
     const bool doMidi = only.find("midi") != std::string::npos;
     const bool doRealTime = only.find("realtime") != std::string::npos;
+    const bool doViewer = only.find("help") != std::string::npos;
     const bool doWindow = only.find("window") != std::string::npos;
     signal(SIGPIPE, SIG_IGN);
 
@@ -798,26 +813,35 @@ int main(int argc, char **argv)
     XServer x;
     x.Start(display);
     SessionBus bus;
-    if (doStart)
+    if (doStart || doViewer)
         bus.Start();
 
-    std::vector<Program> programs = {{"sonabar", {sonabar}},
-                                     {"bare Qt", {bare}},
-                                     {"Qt+text", {bare, "--text"}},
-                                     {"Qt same", {bare, "--same"}}};
-    if (!compared.empty())
-        programs.push_back({"other", {compared}});
-    if (const std::string aud = Which("audacious"); !aud.empty())
-        programs.push_back({"audacious", {aud}});
+    std::vector<Program> programs;
+    if (doStart) {
+        programs = {{"sonabar", {sonabar}},
+                    {"bare Qt", {bare}},
+                    {"Qt+text", {bare, "--text"}},
+                    {"Qt same", {bare, "--same"}}};
+        if (!compared.empty())
+            programs.push_back({"other", {compared}});
+        if (const std::string aud = Which("audacious"); !aud.empty())
+            programs.push_back({"audacious", {aud}});
+    }
+    if (doViewer) {
+        // Each finds the help file built beside it.
+        programs.push_back({"viewer", {helpViewer, "--contents"}, true});
+        programs.push_back({"viewer floor", {bare, "--viewer"}, true});
+        if (!comparedHelp.empty())
+            programs.push_back({"other viewer", {comparedHelp, "--contents"}, true});
+    }
     const std::string fluidsynth = Which("fluidsynth");
     if (doMidi && (fluidsynth.empty() || f.soundFont.empty()))
         std::fprintf(stderr, "startbench: no fluidsynth or no SoundFont: MIDI figures skipped\n");
 
     const std::string loadBefore = LoadAverage();
     // Warm-up: page cache, font cache and the settings written once.
-    if (doStart)
-        for (const auto &p : programs)
-            MeasureStart(x, bus, f, p);
+    for (const auto &p : programs)
+        MeasureStart(x, bus, f, p);
     if (doHidden)
         MeasureHiddenPlay(x, f, sonabar);
 
@@ -834,20 +858,20 @@ int main(int argc, char **argv)
     const bool withFluidSynth = !fluidsynth.empty() && !f.soundFont.empty();
     // One measurement of a round each.
     std::vector<std::function<void()>> tasks;
-    if (doStart)
-        for (const auto &p : programs)
-            tasks.push_back([&] {
-                if (auto fig = MeasureStart(x, bus, f, p)) {
-                    series.Add(p.label + ".map", fig->mapMs);
-                    series.Add(p.label + ".rss", fig->memory.rssMb);
-                    series.Add(p.label + ".pss", fig->memory.pssMb);
-                    series.Add(p.label + ".private", fig->memory.privateMb);
-                    series.Add(p.label + ".libs", fig->memory.libraries);
-                    series.Add(p.label + ".cpu", fig->memory.cpuMs);
-                } else {
-                    failed(p.label + " mapped no window");
-                }
-            });
+    // The start rounds and the help viewer's: every program in programs.
+    for (const auto &p : programs)
+        tasks.push_back([&] {
+            if (auto fig = MeasureStart(x, bus, f, p)) {
+                series.Add(p.label + ".map", fig->mapMs);
+                series.Add(p.label + ".rss", fig->memory.rssMb);
+                series.Add(p.label + ".pss", fig->memory.pssMb);
+                series.Add(p.label + ".private", fig->memory.privateMb);
+                series.Add(p.label + ".libs", fig->memory.libraries);
+                series.Add(p.label + ".cpu", fig->memory.cpuMs);
+            } else {
+                failed(p.label + " mapped no window");
+            }
+        });
     if (doHidden)
         tasks.push_back([&] {
             if (auto fig = MeasureHiddenPlay(x, f, sonabar)) {
@@ -920,28 +944,28 @@ int main(int argc, char **argv)
 
     std::printf("startbench: %d rounds, %ld CPUs, load average %s before, %s after\n", rounds,
                 sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), loadAfter.c_str());
-    if (doStart) {
-        std::vector<std::string> head;
+    // One table of start figures: the programs of one kind, then the ratios
+    // named as {subject, floor} pairs.
+    const auto startTable = [&](const char *title, bool viewer,
+                                const std::vector<std::pair<std::string, std::string>> &ratios) {
+        std::vector<const Program *> shown;
         for (const auto &p : programs)
-            head.push_back(p.label);
-        head.push_back("sonabar/bare");
-        head.push_back("sonabar/text");
-        head.push_back("sonabar/same");
-        if (!compared.empty())
-            head.push_back("other/same");
-        PrintRow("start (medians)", head);
+            if (p.viewer == viewer)
+                shown.push_back(&p);
+        std::vector<std::string> head;
+        for (const Program *p : shown)
+            head.push_back(p->label);
+        for (const auto &[subject, floor] : ratios)
+            head.push_back(subject + "/" + floor);
+        PrintRow(title, head);
         const auto row = [&](const char *what, const std::string &key, const char *fmt) {
             std::vector<std::string> cells;
-            for (const auto &p : programs)
-                cells.push_back(Fmt(fmt, series.Med(p.label + key)) + " (" +
-                                std::to_string(series.Count(p.label + key)) + ")");
-            for (const char *floor : {"bare Qt", "Qt+text", "Qt same"}) {
+            for (const Program *p : shown)
+                cells.push_back(Fmt(fmt, series.Med(p->label + key)) + " (" +
+                                std::to_string(series.Count(p->label + key)) + ")");
+            for (const auto &[subject, floor] : ratios) {
                 const double b = series.Med(floor + key);
-                cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("sonabar" + key) / b) : "-");
-            }
-            if (!compared.empty()) {
-                const double b = series.Med("Qt same" + key);
-                cells.push_back(b > 0 ? Fmt("%.2fx", series.Med("other" + key) / b) : "-");
+                cells.push_back(b > 0 ? Fmt("%.2fx", series.Med(subject + key) / b) : "-");
             }
             PrintRow(what, cells);
         };
@@ -951,11 +975,25 @@ int main(int argc, char **argv)
         row("  PSS at +2 s, MB", ".pss", "%.1f");
         row("  private at +2 s, MB", ".private", "%.1f");
         row("  shared libraries at +2 s", ".libs", "%.0f");
+    };
+    if (doStart) {
+        std::vector<std::pair<std::string, std::string>> ratios = {
+            {"sonabar", "bare Qt"}, {"sonabar", "Qt+text"}, {"sonabar", "Qt same"}};
+        if (!compared.empty())
+            ratios.push_back({"other", "Qt same"});
+        startTable("start (medians)", false, ratios);
         std::printf("  RSS over the bare window: %+.1f MB, over the same widgets: %+.1f MB\n",
                     series.Med("sonabar.rss") - series.Med("bare Qt.rss"),
                     series.Med("sonabar.rss") - series.Med("Qt same.rss"));
-        std::printf("  session bus: %s\n", bus.address.empty() ? "none" : "a private one");
     }
+    if (doViewer) {
+        std::vector<std::pair<std::string, std::string>> ratios = {{"viewer", "viewer floor"}};
+        if (!comparedHelp.empty())
+            ratios.push_back({"other viewer", "viewer floor"});
+        startTable("help viewer start (medians)", true, ratios);
+    }
+    if (doStart || doViewer)
+        std::printf("  session bus: %s\n", bus.address.empty() ? "none" : "a private one");
     if (doHidden) {
         std::printf("hidden play, command line to first non-silent sample: %.1f ms median (%zu)\n",
                     series.Med("hidden.first"), series.Count("hidden.first"));

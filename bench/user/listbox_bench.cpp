@@ -1,6 +1,7 @@
 // The list box with 100,000 entries: LB_DIR into a sorted box against a bare
-// readdir and sort of the same names, and a bulk fill against one message
-// per entry.
+// readdir and sort of the same names, a bulk fill against one message per
+// entry, and a hidden sorted box filled and drawn from one entry at a time
+// against a sort of the names.
 #include "platform/user/listbox.h"
 
 #include <QApplication>
@@ -150,11 +151,13 @@ void BM_AddStringsAtOnce(benchmark::State &state)
 }
 BENCHMARK(BM_AddStringsAtOnce)->Unit(benchmark::kMillisecond);
 
-void BM_AddStringOneByOne(benchmark::State &state)
+// One message per entry, into a box that keeps them in order or sorts them
+// as they come (a hidden sorted list filled as a shuffled load fills it).
+void BM_AddStringOneByOne(benchmark::State &state, DWORD style)
 {
     const std::vector<std::string> &names = Names();
     EnsureApplication();
-    ListBoxWidget box(nullptr, WS_VSCROLL | WS_BORDER);
+    ListBoxWidget box(nullptr, style | WS_VSCROLL | WS_BORDER);
     for (auto _ : state) {
         state.PauseTiming();
         box.HandleMessage(LB_RESETCONTENT, 0, 0);
@@ -163,7 +166,49 @@ void BM_AddStringOneByOne(benchmark::State &state)
             box.HandleMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
 }
-BENCHMARK(BM_AddStringOneByOne)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddStringOneByOne, unsorted, DWORD(0))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddStringOneByOne, sorted, DWORD(LBS_SORT))->Unit(benchmark::kMillisecond);
+
+// A hidden sorted box taken apart as a shuffle draws from it: select entry
+// k, read it, add it to a shown box, delete it; beside the floor, the same
+// names sorted.
+void BM_SortedBoxDrawnInto(benchmark::State &state)
+{
+    const std::vector<std::string> &names = Names();
+    EnsureApplication();
+    ListBoxWidget hidden(nullptr, LBS_SORT | WS_VSCROLL | WS_BORDER);
+    ListBoxWidget shown(nullptr, WS_VSCROLL | WS_BORDER);
+    shown.resize(300, 400);
+    shown.show();
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.HandleMessage(LB_RESETCONTENT, 0, 0);
+        hidden.HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&names));
+        state.ResumeTiming();
+        char text[256];
+        for (int n = kEntries; n > 0; --n) {
+            const auto k = static_cast<WPARAM>(Mix(seed++) % static_cast<std::uint64_t>(n));
+            hidden.HandleMessage(LB_SETCURSEL, k, 0);
+            hidden.HandleMessage(LB_GETTEXT, k, reinterpret_cast<LPARAM>(text));
+            shown.HandleMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            hidden.HandleMessage(LB_DELETESTRING, k, 0);
+        }
+    }
+}
+BENCHMARK(BM_SortedBoxDrawnInto)->Unit(benchmark::kMillisecond);
+
+void BM_NamesSorted(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+            return CompareListBoxText(a, b) < 0;
+        });
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+BENCHMARK(BM_NamesSorted)->Unit(benchmark::kMillisecond);
 
 // A filled box shown: its first layout, then a jump to the last entry and a
 // repaint, as a user scrolling to the end sees it.

@@ -403,6 +403,14 @@ int TListBox::GetString(char *buffer, int index, int maxChars) const
     if (len < 0) {
         return -1;
     }
+    // The whole text fits the caller's buffer (maxChars and the NUL): read it
+    // straight in, with no copy on the way.
+    if (len <= maxChars) {
+        buffer[0] = '\0';
+        const LRESULT got = SendMessage(HWindow, LB_GETTEXT, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(buffer));
+        return got == len ? len : -1;
+    }
     std::string text(static_cast<std::size_t>(len) + 1, '\0');
     SendMessage(HWindow, LB_GETTEXT, static_cast<WPARAM>(index),
                 reinterpret_cast<LPARAM>(text.data()));
@@ -410,6 +418,14 @@ int TListBox::GetString(char *buffer, int index, int maxChars) const
     std::memcpy(buffer, text.data(), static_cast<std::size_t>(n));
     buffer[n] = '\0';
     return n;
+}
+
+int TListBox::GetStrings(std::vector<std::string> &texts) const
+{
+    texts.clear();
+    if (!HWindow)
+        return LB_ERR;
+    return static_cast<int>(SendMessage(HWindow, LB_GETTEXTS, 0, reinterpret_cast<LPARAM>(&texts)));
 }
 
 int TListBox::GetSelString(char *buffer, int maxChars) const

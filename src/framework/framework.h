@@ -189,6 +189,8 @@ public:
     int GetSelString(char *buffer, int maxChars) const;
     int GetString(char *buffer, int index, int maxChars) const;
     int GetStringLen(int index) const;
+    // Every entry's text, in order, in one message; returns the count.
+    int GetStrings(std::vector<std::string> &texts) const;
     LPARAM GetItemData(int index) const;
     int SetItemData(int index, LPARAM data);
 };

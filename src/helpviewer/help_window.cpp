@@ -2,6 +2,7 @@
 
 #include "helpviewer/markdown.h"
 #include "platform/kernel/file_util.h"
+#include "platform/user/lazy_icon.h"
 
 #include <QAction>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QResource>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyleHints>
@@ -78,6 +80,16 @@ std::vector<int> Utf16Positions(const QString &text)
     return positions;
 }
 
+// The window's icon, decoded without the toolkit's image reader, which would
+// load every image plugin for it (the picture is stored uncompressed).
+QIcon WindowIcon()
+{
+    const QResource picture(QStringLiteral(":/sonabar-help/sonabar-48.png"));
+    if (!picture.isValid() || picture.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    return user::LazyIcon({{picture.data(), std::size_t(picture.size())}});
+}
+
 // Room for the window manager's frame before it has drawn one.
 QMargins FrameAllowance(const QFontMetrics &metrics)
 {
@@ -136,7 +148,7 @@ HelpWindow::HelpWindow()
     // A steady text cursor: a blinking one wakes the idle viewer twice a
     // second for as long as the search box has the focus.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
-    setWindowIcon(QIcon(":/sonabar-help/sonabar-48.png"));
+    setWindowIcon(WindowIcon());
     QToolBar *bar = addToolBar("Navigation");
     bar->setMovable(false);
     QAction *contents = bar->addAction("&Contents", this, &HelpWindow::ShowContents);
@@ -204,7 +216,6 @@ void HelpWindow::SetFile(HelpFile newFile, const std::string &newPath)
     history.clear();
     position = 0;
     Search(searchBox->text());
-    ShowContents();
 }
 
 void HelpWindow::ShowTopic(const std::string &id)
@@ -327,8 +338,11 @@ void HelpWindow::MarkSearchHits()
 void HelpWindow::PlaceOnScreen()
 {
     // The viewer is a program of its own and is not told where the player
-    // is; the player is where the pointer was when help was asked for.
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    // is; the player is where the pointer was when help was asked for.  The
+    // pointer's place is a round trip to the display: with one screen there
+    // is nothing to choose.
+    QScreen *screen =
+        QGuiApplication::screens().size() > 1 ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)

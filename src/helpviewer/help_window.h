@@ -31,7 +31,7 @@ class HelpWindow : public QMainWindow
 public:
     HelpWindow();
 
-    // Takes a newly read file and shows its contents topic.
+    // Takes a newly read file; no topic of it is shown until one is asked for.
     void SetFile(HelpFile file, const std::string &path);
     // Shows a topic and makes it the newest step of the history.
     void ShowTopic(const std::string &id);

@@ -9,6 +9,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/session_bus.h"
+#include "platform/user/lazy_icon.h"
 
 #include <QApplication>
 
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("sonabar-help");
     QApplication::setDesktopFileName("sonabar-help");
+    // The search box's clear button would load every image plugin.
+    user::UsePluginFreeStyle();
     help::ViewerServer server;
     server.Listen(socket); // without it this viewer still shows its topic
     lock.Release();        // later starts may now find this viewer

@@ -106,16 +106,15 @@ void TPlayListDialog::ReadPlayList()
 
 bool TPlayListDialog::WritePlayList()
 {
+    // The entries are read where they stand, all in one go: selecting each in
+    // turn would draw and announce every one, and a message each would cost
+    // more than the writing.  The last entry ends up selected all the same.
     std::vector<std::string> entries;
-    const int count = PlayBox->GetCount();
-    entries.reserve(static_cast<std::size_t>(count));
-    // Each entry is read where it stands: selecting each in turn would draw
-    // and announce every one.  The last entry ends up selected all the same.
-    for (int i = 0; i < count; ++i) {
-        char text[PATHBUFSIZE] = "";
-        PlayBox->GetString(text, i, MAXPATHLEN);
-        entries.emplace_back(text);
-    }
+    PlayBox->GetStrings(entries);
+    for (std::string &entry : entries)
+        if (entry.size() > static_cast<std::size_t>(MAXPATHLEN))
+            entry.resize(MAXPATHLEN);
+    const int count = static_cast<int>(entries.size());
     if (count > 0)
         PlayBox->SetSelIndex(count - 1);
     if (!WritePlayListFile(PlayListFile, entries)) {

@@ -1,6 +1,6 @@
 // The common file dialogs: the real dialog, driven as a user would through
 // the test seam, with its filters, name checks, Help button, hook, current
-// directory and the messages of other windows.
+// directory and the messages of other windows; what a visit leaves behind.
 #include "test_support.h"
 
 #include "platform/commdlg/commdlg.h"
@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QPixmapCache>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -97,6 +102,39 @@ protected:
         char text[64];
         GetWindowText(GetDlgItem(dialog, id), text, sizeof text);
         return text;
+    }
+
+    // Opens the dialog on a folder with a file and a subfolder and cancels
+    // it; then counts what it left: an image plugin or the MIME database
+    // mapped (its icons decode without the plugins, its types are named
+    // from the extension) or a picture left in the pixmap cache (where the
+    // style keeps the drawn parts of the dialog).
+    int LeftBehindFaults()
+    {
+        WriteFile(dir.file("chime.wav"), "x");
+        std::filesystem::create_directory(dir.file("sub"));
+        ofn.lpstrInitialDir = dir.path().c_str();
+        const QPixmapCache::Key kept = QPixmapCache::insert(QPixmap(4, 4));
+        int faults = 0;
+        Plan({[&](const ModalEvent &e) {
+            if (ct::ListedNames(e.hwnd) != std::vector<std::string>{"chime.wav", "sub"}) {
+                std::fprintf(stderr, "the folder is not listed\n");
+                ++faults;
+            }
+            ct::Press(e.hwnd, IDCANCEL);
+        }});
+        GetOpenFileName(&ofn);
+        for (const char *file : {"/imageformats/", "/mime/mime.cache"})
+            if (testsupport::MapsFile(file)) {
+                std::fprintf(stderr, "the dialog mapped %s\n", file);
+                ++faults;
+            }
+        QPixmap found;
+        if (QPixmapCache::find(kept, &found)) {
+            std::fprintf(stderr, "the pixmap cache was kept\n");
+            ++faults;
+        }
+        return faults;
     }
 
     static std::string CurrentDir()
@@ -391,6 +429,13 @@ TEST_F(FileDialogTest, ColumnsShowTheNameSizeTypeAndDateWhole)
         EXPECT_TRUE(ct::Press(e.hwnd, IDCANCEL));
     }});
     EXPECT_FALSE(GetOpenFileName(&ofn));
+}
+
+// In a process of its own, where nothing was loaded for an earlier dialog.
+TEST_F(FileDialogTest, AVisitLeavesNoPluginMimeDatabaseOrCachedPictures)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(LeftBehindFaults()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileDialogTest, TheOwnersControlGetsTheFocusBack)

@@ -1,13 +1,18 @@
 # Shared by the end-to-end scripts: a private X server, private settings and
 # runtime folders, and waiting for windows and processes with a deadline.
 set -euo pipefail
+# A test that sets own_session_bus=1 before it sources this file runs again
+# under dbus-run-session, on a session bus of its own.
+if [ "${own_session_bus:-}" = 1 ] && [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
+  SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 sonabar="$1"
 work="$(mktemp -d)"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/music"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
-# Never the desktop's session bus: only a test's own (mpris.sh) is kept.
+# Never the desktop's session bus: only a test's own is kept.
 [ "${SONABAR_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER=dummy
 # The player loads the toolkit as a module, so the toolkit's thread-local data
@@ -21,7 +26,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log"
 xvfb_pid=$!
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A process a test holds still (SIGSTOP) takes the signal once let go.
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && kill -CONT "$p" 2>/dev/null || true; done
   kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -34,6 +40,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 echo "display $DISPLAY" >&2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+[ "${SONABAR_PRIVATE_BUS:-}" != 1 ] || [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] ||
+  fail "dbus-run-session gave no session bus"
 
 # silent_wave FILE BYTES: a Wave file of silence, 8 kHz 8-bit mono, so BYTES
 # is its length in eighths of a millisecond.
@@ -143,3 +151,9 @@ open_play_list_editor() {
   keys p
   wait_for_titled "$pid" "$title" >/dev/null
 }
+
+# accessible QUESTION...: what a screen reader hears of the player
+# (accessible.py), asked with the system's Python, which has the AT-SPI
+# bindings.
+e2e_folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+accessible() { /usr/bin/python3 "$e2e_folder/accessible.py" "$@"; }

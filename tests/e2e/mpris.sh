@@ -2,11 +2,8 @@
 # dbus-run-session, never the desktop's), the player answers MPRIS 2 calls as
 # its own Play and Stop buttons and its list would, and reports what plays.
 # Without a bus it runs as ever.
-if [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
-  SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+own_session_bus=1
 source "$(dirname "$0")/lib.sh"
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "dbus-run-session gave no session bus"
 service=org.mpris.MediaPlayer2.sonabar
 path=/org/mpris/MediaPlayer2
 
@@ -43,16 +40,19 @@ has_service() {
     org.freedesktop.DBus.NameHasOwner "string:$service" | grep -qw true
 }
 
-dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$path'" \
-  >"$work/signals.log" 2>&1 &
-pids+=("$!")
-# A monitor gives up its bus name once it watches.
-wait_until grep -q NameLost "$work/signals.log" || fail "dbus-monitor did not start"
-dbus-monitor --session "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',path='$path'" \
-  >"$work/seeked.log" 2>&1 &
-pids+=("$!")
-wait_until grep -q NameLost "$work/seeked.log" || fail "dbus-monitor of Seeked did not start"
+# monitor INTERFACE MEMBER LOG: logs the player's signals of that name in LOG,
+# once the monitor watches.
+monitor() {
+  dbus-monitor --session "type='signal',interface='$1',member='$2',path='$path'" >"$3" 2>&1 &
+  pids+=("$!")
+  # A monitor gives up its bus name once it watches.
+  wait_until grep -q NameLost "$3" || fail "dbus-monitor of $2 did not start"
+}
+monitor org.freedesktop.DBus.Properties PropertiesChanged "$work/signals.log"
+monitor org.mpris.MediaPlayer2.Player Seeked "$work/seeked.log"
 seeked_count() { grep -c 'member=Seeked' "$work/seeked.log" || true; }
+# The position the last jump in the log was told at; empty before any.
+last_jump() { awk '/member=Seeked/{getline; v=$NF} END{print v}' "$work/seeked.log"; }
 
 "$sonabar" >"$work/sonabar.log" 2>&1 &
 pid=$!
@@ -90,26 +90,34 @@ property Metadata | grep -qF "file://$work/music/a.wav" || fail "Play: no url in
 player Stop || fail "Stop call failed"
 wait_until status_is Stopped || fail "Stop: status $(property PlaybackStatus)"
 
-# The PropertiesChanged signals in the log, one block each.
+# The PropertiesChanged signals in the log, one block each.  A property is
+# read from the player, but the log is the monitor's, written after the
+# player tells a change (once its loop has handled what is waiting) and as
+# the monitor gets to it: what the log holds is waited for, never read once
+# after a reply.
 signal_count() { grep -c 'member=PropertiesChanged' "$work/signals.log" || true; }
 # signal_block N: the Nth signal of the log.
 signal_block() {
   awk -v n="$1" '/member=PropertiesChanged/{k++} k==n' "$work/signals.log"
 }
+last_signal() { signal_block "$(signal_count)"; }
+# last_told TEXT: the last signal in the log holds TEXT.
+last_told() { last_signal | grep -q "$1"; }
 
 # Next selects the next entry and plays it; Previous goes back.  Each is one
-# change, told once, with the new entry only.
+# change, told once, with the new entry only.  The count starts once both
+# Stops above are in the log, and Previous is called once Next is.
+stops_told() { [ "$(grep -c '"Stopped"' "$work/signals.log")" -ge 2 ]; }
+wait_until stops_told || fail "the Stops were not told: $(cat "$work/signals.log")"
 told_before="$(signal_count)"
 player Next || fail "Next call failed"
 wait_until title_is b.wav || fail "Next: metadata $(property Metadata)"
 wait_until status_is Playing || fail "Next: status $(property PlaybackStatus)"
+wait_until last_told '"b.wav"' || fail "Next was not told: $(cat "$work/signals.log")"
 player Previous || fail "Previous call failed"
 wait_until title_is a.wav || fail "Previous: metadata $(property Metadata)"
 wait_until status_is Playing || fail "Previous: status $(property PlaybackStatus)"
-previous_told() {
-  [ "$(signal_count)" -ge $((told_before + 2)) ] && signal_block "$(signal_count)" | grep -q '"a.wav"'
-}
-wait_until previous_told || fail "Previous was not told: $(cat "$work/signals.log")"
+wait_until last_told '"a.wav"' || fail "Previous was not told: $(cat "$work/signals.log")"
 [ "$(signal_count)" = $((told_before + 2)) ] ||
   fail "Next and Previous were told in $(($(signal_count) - told_before)) signals: $(cat "$work/signals.log")"
 next_signal="$(signal_block $((told_before + 1)))"
@@ -135,10 +143,7 @@ signalled() { grep -A80 PropertiesChanged "$work/signals.log" | grep -q "$1"; }
 for want in '"Playing"' '"Stopped"' '"a.wav"' '"b.wav"' '"c.wav"'; do
   wait_until signalled "$want" || fail "no PropertiesChanged with $want: $(cat "$work/signals.log")"
 done
-last_signal() {
-  awk '/PropertiesChanged/{block=""} {block=block $0 "\n"} END{printf "%s", block}' "$work/signals.log"
-}
-last_is_end_of_c() { last_signal | grep -q '"Stopped"' && last_signal | grep -q '"c.wav"'; }
+last_is_end_of_c() { last_told '"Stopped"' && last_told '"c.wav"'; }
 wait_until last_is_end_of_c || fail "the last change signalled is not the end of c.wav: $(last_signal)"
 
 # OpenUri opens a file:// URI of an absolute path, and nothing else: not a
@@ -259,7 +264,10 @@ position_under() { [ "$(position)" -lt "$1" ]; }
 wait_until position_under 500000 || fail "the farthest Seek back: position $(position)"
 status_is Playing || fail "the farthest Seek back: status $(property PlaybackStatus)"
 # It ends the track at once: no jump is told, as one back to the start would
-# be, before the end (the track could end by itself meanwhile).
+# be, before the end (the track could end by itself meanwhile).  The count
+# starts once the jump back is in the log.
+jumped_back() { [ "$(last_jump)" -lt 500000 ]; }
+wait_until jumped_back || fail "the farthest Seek back was not told: $(cat "$work/seeked.log")"
 seeked_before="$(seeked_count)"
 player Seek int64:9223372036854775807 || fail "the farthest Seek failed"
 wait_until status_is Stopped || fail "the farthest Seek: status $(property PlaybackStatus)"

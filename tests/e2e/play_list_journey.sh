@@ -69,9 +69,8 @@ pids+=("$pid")
 main="$(wait_for_titled "$pid" '^Sonabar$')" || fail "no main window under the limit"
 open_play_list_editor "$pid" "^Play List - \\[$big\\]\$" || fail "no editor on the big list"
 # Add All, then Tab to Save (enabled by the addition) and press it: the box
-# that says why it failed.  Space, as the Return that pressed the button would
-# answer the box it opened at once.
-keys Tab Tab Tab Return Tab Tab Tab Tab Tab Tab Tab space
+# that says why it failed.
+keys Tab Tab Tab Return Tab Tab Tab Tab Tab Tab Tab Return
 # The box has the main window's caption; it is the other window so named.
 box=
 for _ in $(seq 1 300); do

@@ -1,12 +1,8 @@
 # What a screen reader hears, over AT-SPI on a bus of the test's own (under
 # dbus-run-session, never the desktop's): each list is known by its label,
 # and only the control that has the keyboard focus says it has it.
-if [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
-  SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+own_session_bus=1
 source "$(dirname "$0")/lib.sh"
-here="$(cd "$(dirname "$0")" && pwd)"
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "dbus-run-session gave no session bus"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -15,9 +11,8 @@ samples="$(dirname "$sonabar")/samples"
 cp "$samples/CHIME8.WAV" "$work/music/a.wav"
 cp "$samples/CHIME16.WAV" "$work/music/b.wav"
 
-# hear QUESTION: the player's answer (accessible.py); the system's Python,
-# which has the AT-SPI bindings.
-hear() { /usr/bin/python3 "$here/accessible.py" "$1" 2>>"$work/hear.log" || true; }
+# hear QUESTION: the player's answer.
+hear() { accessible "$1" 2>>"$work/hear.log" || true; }
 # hears QUESTION PATTERN: waits until a line of the answer matches PATTERN.
 hears() {
   for _ in $(seq 1 300); do

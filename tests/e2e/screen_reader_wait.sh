@@ -2,13 +2,9 @@
 # answered in the sound, as the answer itself shows (the status window counts
 # the first of two files); Ctrl+Break still ends the sound, and the loop goes
 # on to the next file.
-if [ "${SONABAR_PRIVATE_BUS:-}" != 1 ]; then
-  SONABAR_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+own_session_bus=1
 source "$(dirname "$0")/lib.sh"
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "dbus-run-session gave no session bus"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-ask="$(cd "$(dirname "$0")" && pwd)/screen_reader.py"
 
 # Wave files of silence: a of ten minutes, which only Ctrl+Break ends within
 # the test's time; b of a quarter of a second.
@@ -26,7 +22,7 @@ status="$(wait_for_title STATUS)" || fail "no status window"
 # Asked again only while the window is still being filled in (its lines are
 # written just before the sound starts).
 for _ in $(seq 1 100); do
-  answer="$(/usr/bin/python3 "$ask" Sonabar STATUS)" || fail "no answer: $answer"
+  answer="$(accessible labels STATUS)" || fail "no answer: $answer"
   printf '%s\n' "$answer" | grep -q ' of 2 Files$' && break
 done
 printf '%s\n' "$answer" | grep -qx '1 of 2 Files' || fail "not answered in the first sound: $answer"

@@ -20,7 +20,17 @@ const DialogTemplate Simple{
     WS_POPUP | WS_CAPTION | WS_SYSMENU,
     {{IDOK, ControlKind::Button, "OK", 4, 4, 30, 14, WS_VISIBLE | WS_TABSTOP},
      {77, ControlKind::Button, "Other", 40, 4, 30, 14, WS_VISIBLE | WS_TABSTOP}}};
-const ResourceTable Resources{{&Simple}, {}, {}, {}};
+const DialogTemplate WithList{"WITHLIST",
+                              "With a list",
+                              nullptr,
+                              nullptr,
+                              0,
+                              0,
+                              80,
+                              60,
+                              WS_POPUP | WS_CAPTION,
+                              {{101, ControlKind::ListBox, "", 4, 4, 70, 50, WS_VISIBLE}}};
+const ResourceTable Resources{{&Simple, &WithList}, {}, {}, {}};
 
 class TCounted : public TDialog
 {
@@ -110,6 +120,44 @@ TEST_F(FrameworkTest, MakeWindowGivesTheObjectOrNothingAfterTheReport)
     EXPECT_EQ(TCounted::alive, 1);
     TWindowsObject::Release(made);
     EXPECT_EQ(TCounted::alive, 0);
+}
+
+// A list box object reads an entry whole when it fits, else its first
+// maxChars bytes; a bad index or no selection reads nothing.
+TEST_F(FrameworkTest, AListBoxReadsEntriesUpToTheLengthAsked)
+{
+    auto *dialog = new TDialog(nullptr, "WITHLIST");
+    auto *list = new TListBox(dialog, 101);
+    ASSERT_NE(app.MakeWindow(dialog), nullptr);
+    for (const char *text : {"", "four", "a longer entry"})
+        list->AddString(text);
+    struct Case {
+        int index;
+        int maxChars;
+        int length;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1, 80, 4, "four"}, {1, 4, 4, "four"}, {1, 3, 3, "fou"},
+        {1, 0, 0, ""},      {0, 80, 0, ""},    {2, 8, 8, "a longer"},
+        {3, 80, -1, "#"},   {-1, 80, -1, "#"}, {1, -1, -1, "#"},
+    };
+    for (const Case &c : cases) {
+        char buffer[100] = "#";
+        EXPECT_EQ(list->GetString(buffer, c.index, c.maxChars), c.length)
+            << c.index << " " << c.maxChars;
+        EXPECT_STREQ(buffer, c.text) << c.index << " " << c.maxChars;
+    }
+    char buffer[100] = "#";
+    EXPECT_EQ(list->GetSelString(buffer, 80), -1);
+    list->SetSelIndex(2);
+    EXPECT_EQ(list->GetSelString(buffer, 80), 14);
+    EXPECT_STREQ(buffer, "a longer entry");
+
+    std::vector<std::string> texts{"left over"};
+    EXPECT_EQ(list->GetStrings(texts), 3);
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "four", "a longer entry"}));
+    TWindowsObject::Release(dialog);
 }
 
 } // namespace

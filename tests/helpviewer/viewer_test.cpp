@@ -5,6 +5,8 @@
 #include "helpviewer/locate.h"
 #include "helpviewer/testing.h"
 #include "helpviewer/viewer.h"
+#include "platform/kernel/local_socket.h"
+#include "platform/kernel/testing.h"
 #include "test_support.h"
 
 #include <QAbstractEventDispatcher>
@@ -21,8 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +106,28 @@ protected:
         viewer.Handle({file, context, number});
     }
     std::string Title() { return viewer.Window().windowTitle().toStdString(); }
+
+    // Shows the contents and types into the search box, so that its clear
+    // button is drawn; then counts the faults: an image plugin mapped (the
+    // toolkit's reader would load them all for the window's icon or the
+    // button's), or no 48-pixel window icon.
+    int IconFaults()
+    {
+        Show(false, 0);
+        help::HelpWindow &window = viewer.Window();
+        int faults = QTest::qWaitForWindowExposed(&window) ? 0 : 1;
+        QTest::keyClicks(window.findChild<QLineEdit *>(), "play");
+        QApplication::processEvents();
+        if (window.windowIcon().pixmap(48, 48).size() != QSize(48, 48)) {
+            std::fprintf(stderr, "no window icon\n");
+            ++faults;
+        }
+        if (testsupport::MapsFile("/imageformats/")) {
+            std::fprintf(stderr, "the window mapped an image plugin\n");
+            ++faults;
+        }
+        return faults;
+    }
 
     TempDir settings;
     help::Viewer viewer{BuiltDir, settings.path()};
@@ -275,6 +303,27 @@ TEST_F(ViewerTest, IdleViewerRunsNoTimer)
     for (QObject *object : objects)
         EXPECT_TRUE(dispatcher->registeredTimers(object).isEmpty())
             << object->metaObject()->className();
+}
+
+// A start lays out the topic asked for, once: not the contents first.
+TEST_F(ViewerTest, TheFirstRequestLaysOutItsTopicOnce)
+{
+    for (const help::Request &request :
+         {help::Request{"Sonabar.HLP", false, 0}, help::Request{"Sonabar.HLP", true, 912}}) {
+        help::Viewer fresh{BuiltDir, settings.path()};
+        int laidOut = 0;
+        QObject::connect(fresh.Window().findChild<QTextBrowser *>(), &QTextEdit::textChanged,
+                         [&] { ++laidOut; });
+        fresh.Handle(request);
+        EXPECT_EQ(laidOut, 1) << request.number;
+    }
+}
+
+// In a process of its own, where no image plugin is loaded yet.
+TEST_F(ViewerTest, ItsIconsLoadNoImagePlugin)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(IconFaults()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HelpWindowPlace, TheFrameFitsTheScreenItGoesTo)
@@ -458,7 +507,11 @@ protected:
         QObject::connect(&server, &help::ViewerServer::requested,
                          [this](const help::Request &r) { requests.push_back(r); });
     }
-    void TearDown() override { help::SetViewerIdleTimeoutForTest(-1); }
+    void TearDown() override
+    {
+        help::SetViewerRequestTimeoutForTest(-1);
+        kernel::UseRequestTestClock(false);
+    }
 
     // Runs events until the server has closed the peer's connection.
     static void UntilClosed(QLocalSocket &peer)
@@ -467,6 +520,16 @@ protected:
             QApplication::processEvents();
             peer.waitForReadyRead(10);
         }
+    }
+    // Runs events until the server has read all the peer has sent, or has
+    // closed the connection.
+    static void UntilRead(QLocalSocket &peer)
+    {
+        peer.flush();
+        int unread = 0;
+        while (peer.state() == QLocalSocket::ConnectedState &&
+               ioctl(int(peer.socketDescriptor()), SIOCOUTQ, &unread) == 0 && unread > 0)
+            QApplication::processEvents();
     }
     static void Connect(QLocalSocket &peer, const std::string &path)
     {
@@ -505,7 +568,7 @@ TEST_F(ViewerPeerTest, ALongLineIsRefusedAndClosed)
 
 TEST_F(ViewerPeerTest, ASilentPeerIsLetGo)
 {
-    help::SetViewerIdleTimeoutForTest(0);
+    help::SetViewerRequestTimeoutForTest(0);
     std::vector<std::unique_ptr<QLocalSocket>> silent;
     for (int i = 0; i < 100; ++i) {
         silent.push_back(std::make_unique<QLocalSocket>());
@@ -518,13 +581,42 @@ TEST_F(ViewerPeerTest, ASilentPeerIsLetGo)
         EXPECT_EQ(peer->readAll().toStdString(), "");
     EXPECT_TRUE(requests.empty());
     // The viewer still takes a request afterwards.
-    help::SetViewerIdleTimeoutForTest(-1);
+    help::SetViewerRequestTimeoutForTest(-1);
     QLocalSocket later;
     Connect(later, socket);
     later.write("show contents 0 Sonabar.HLP\n");
     UntilClosed(later);
     EXPECT_EQ(later.readAll().toStdString(), "ok\n");
     EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ViewerPeerTest, ARequestHasAFewSecondsInAllToArrive)
+{
+    kernel::UseRequestTestClock(true);
+    const std::string line = help::EncodeRequest({"Sonabar.HLP", false, 0}) + "\n";
+    ASSERT_LT(line.size() * 100, std::size_t(kernel::kRequestTimeoutMs));
+    ASSERT_GT(line.size(), 6u);
+    const struct {
+        int msPerByte; // on the request clock
+        const char *answer;
+    } cases[] = {{100, "ok\n"}, {1000, ""}};
+    for (const auto &c : cases) {
+        const std::size_t before = requests.size();
+        QLocalSocket peer;
+        Connect(peer, socket);
+        for (std::size_t i = 0; i < line.size() && peer.state() == QLocalSocket::ConnectedState;
+             ++i) {
+            if (i > 0)
+                kernel::AdvanceRequestTestClock(c.msPerByte);
+            peer.write(line.data() + i, 1);
+            UntilRead(peer);
+        }
+        UntilClosed(peer);
+        const std::string answer = peer.isOpen() ? peer.readAll().toStdString() : "";
+        EXPECT_EQ(answer, c.answer) << c.msPerByte << " ms a byte";
+        EXPECT_EQ(requests.size(), before + (c.answer[0] ? 1 : 0)) << c.msPerByte << " ms a byte";
+    }
+    kernel::UseRequestTestClock(false);
 }
 
 TEST(ViewerSocket, NoViewerNoHandOver)

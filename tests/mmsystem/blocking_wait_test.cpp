@@ -8,7 +8,6 @@
 #include "platform/user/user.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -136,6 +135,15 @@ public:
     }
 
     QWidget *Control(int id) { return user::WidgetOf(GetDlgItem(window, id)); }
+    // A question as the accessibility bus hands it over, from any thread: an
+    // event for the toolkit's loop, which reads the name a screen reader hears
+    // of control id and gives it to heard.
+    void AskName(int id, std::function<void(const std::string &)> heard)
+    {
+        QMetaObject::invokeMethod(
+            qApp, [this, id, heard] { heard(AccessibleNameForTest(GetDlgItem(window, id))); },
+            Qt::QueuedConnection);
+    }
     QPoint CenterOf(int id)
     {
         QWidget *c = Control(id);
@@ -307,17 +315,10 @@ TEST_F(BlockingWaitTest, TheWindowPaintsAndAnswersInTheWait)
         Control(11)->installEventFilter(&counter);
         PlayWith(play, FileFor(play, 2000), [&] {
             Control(11)->update();
-            // A question as the accessibility bus hands it over: an event
-            // for the toolkit's loop.
-            QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    answer = QAccessible::queryAccessibleInterface(Control(11))
-                                 ->text(QAccessible::Name)
-                                 .toStdString();
-                    answeredInWait = inWait;
-                },
-                Qt::QueuedConnection);
+            AskName(11, [&](const std::string &name) {
+                answer = name;
+                answeredInWait = inWait;
+            });
         });
         Control(11)->removeEventFilter(&counter);
         EXPECT_GT(paintsInWait, 0);
@@ -382,20 +383,15 @@ TEST_F(BlockingWaitTest, OnTheRealClockAQuestionFromAnotherThreadIsAnsweredInThe
         std::thread bus;
         PlayWith(play, path, [&] {
             bus = std::thread([&] {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [&] {
-                        answer = QAccessible::queryAccessibleInterface(Control(10))
-                                     ->text(QAccessible::Name)
-                                     .toStdString();
-                        answeredWhilePlaying = inWait && Seen(play.stopEvent) == stopsBefore;
-                        // As the desktop's media controls stop it.
-                        if (play.wave)
-                            sndPlaySound(nullptr, SND_SYNC);
-                        else
-                            mciSendString("stop song", nullptr, 0, 0);
-                    },
-                    Qt::QueuedConnection);
+                AskName(10, [&](const std::string &name) {
+                    answer = name;
+                    answeredWhilePlaying = inWait && Seen(play.stopEvent) == stopsBefore;
+                    // As the desktop's media controls stop it.
+                    if (play.wave)
+                        sndPlaySound(nullptr, SND_SYNC);
+                    else
+                        mciSendString("stop song", nullptr, 0, 0);
+                });
             });
         });
         bus.join();

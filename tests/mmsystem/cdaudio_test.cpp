@@ -59,6 +59,15 @@ protected:
         return mciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | (withEnd ? MCI_TO : 0), &play);
     }
 
+    // Opens the drive and plays track 1 to its end, pausing it a second in.
+    void PauseTrackOneASecondIn(MCIDEVICEID &id)
+    {
+        ASSERT_EQ(OpenCd(id), 0u);
+        ASSERT_EQ(PlayTrack(id, 1, true), 0u);
+        AdvanceTestClock(1000);
+        ASSERT_EQ(Send("Pause cdAudio"), 0u);
+    }
+
     // Notifications since the last call, as (flag, device id) pairs.
     std::vector<std::pair<WPARAM, WORD>> Posted()
     {
@@ -140,10 +149,7 @@ TEST_F(CdAudioTest, NotShareable)
 TEST_F(CdAudioTest, PauseThenPlayOnToTheStoredEndTrack)
 {
     MCIDEVICEID id = 0;
-    ASSERT_EQ(OpenCd(id), 0u);
-    ASSERT_EQ(PlayTrack(id, 1, true), 0u);
-    AdvanceTestClock(1000);
-    ASSERT_EQ(Send("Pause cdAudio"), 0u);
+    ASSERT_NO_FATAL_FAILURE(PauseTrackOneASecondIn(id));
     EXPECT_EQ(Posted(), (Notes{{MCI_NOTIFY_ABORTED, WORD(id)}}));
     ASSERT_EQ(Send("status cdaudio mode"), 0u);
     EXPECT_EQ(reply, "paused");
@@ -161,10 +167,7 @@ TEST_F(CdAudioTest, PauseThenPlayOnToTheStoredEndTrack)
 TEST_F(CdAudioTest, SeekMovesAPausedTrackThatStaysPausedAndPlaysOnFromThere)
 {
     MCIDEVICEID id = 0;
-    ASSERT_EQ(OpenCd(id), 0u);
-    ASSERT_EQ(PlayTrack(id, 1, true), 0u);
-    AdvanceTestClock(1000);
-    ASSERT_EQ(Send("Pause cdAudio"), 0u);
+    ASSERT_NO_FATAL_FAILURE(PauseTrackOneASecondIn(id));
     Posted();
     MCI_SEEK_PARMS seek;
     seek.dwTo = MCI_MAKE_TMSF(1, 0, 3, 0);

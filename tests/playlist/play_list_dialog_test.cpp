@@ -181,6 +181,33 @@ TEST_F(EditorTest, ANamedListIsReadAndSaveIsEnabledByTheFirstChange)
     EXPECT_EQ(editor->PlayBox->GetSelIndex(), -1);
 }
 
+// Save writes every entry in the list's order, each at most a path long, as
+// an entry read back can be.
+TEST_F(EditorTest, SaveWritesEachEntryAtMostAPathLong)
+{
+    const std::string list = ListFile("long.lst", "/m/old.wav\r\n");
+    WriteSettings("[Sonabar]\nPlaying List=1\nPlay List=" + list + "\n");
+    Start();
+    OpenEditor();
+    const std::string longest(MAXPATHLEN, 'p');
+    editor->PlayBox->AddString((longest + "cut").c_str());
+    editor->PlayBox->AddString(longest.c_str());
+    editor->PlayBox->AddString("");
+    ASSERT_TRUE(editor->WritePlayList());
+    const std::string saved = testsupport::ReadFile(list);
+    std::vector<std::size_t> lengths;
+    for (std::size_t at = 0; at < saved.size();) {
+        const std::size_t end = saved.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lengths.push_back(end - at);
+        at = end + 2;
+    }
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{10, longest.size(), longest.size(), 0}));
+    EXPECT_EQ(saved.substr(0, 12), "/m/old.wav\r\n");
+    EXPECT_EQ(saved.find_first_not_of("p", 12), 12 + longest.size());
+    EXPECT_EQ(editor->PlayBox->GetSelIndex(), 3);
+}
+
 TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
 {
     WaveFile("a.wav");

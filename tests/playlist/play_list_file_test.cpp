@@ -86,6 +86,79 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"BytesAsTheyStand", "caf\xe9 \t.WAV\r\n", {"caf\xe9 \t.WAV"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The reader's rules taken a byte at a time: a line ends at CR (with an LF
+// right after it), or at a lone LF; the data ends at the end or at Ctrl-Z; a
+// line keeps its first MAXPATHLEN bytes.
+std::vector<std::string> ReadByTheRules(const std::string &bytes)
+{
+    std::vector<std::string> entries;
+    std::size_t at = 0;
+    const auto ended = [&] { return at == bytes.size() || bytes[at] == '\x1a'; };
+    while (!ended()) {
+        std::string entry;
+        while (!ended() && bytes[at] != '\r' && bytes[at] != '\n') {
+            if (entry.size() < std::size_t(MAXPATHLEN))
+                entry += bytes[at];
+            ++at;
+        }
+        if (at < bytes.size() && bytes[at] == '\r') {
+            ++at;
+            if (at < bytes.size() && bytes[at] == '\n')
+                ++at;
+        } else if (at < bytes.size() && bytes[at] == '\n') {
+            ++at;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Files of some hundred kilobytes, read in blocks: every line end, Ctrl-Z and
+// cut line falls somewhere, some of them on the edge of a block.
+TEST(PlayListFile, LongFilesReadAsTheRulesSayWhereverTheirLinesFall)
+{
+    TempDir dir;
+    const std::string path = dir.file("long.lst");
+    std::uint32_t seed = 5;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::string> files;
+    // A line end beginning at each 64 KiB mark, or a byte or two either side.
+    for (const std::string lineEnd : {"\r\n", "\r", "\n", "\n\r", "\x1a"})
+        for (int shift = -2; shift <= 2; ++shift) {
+            std::string bytes;
+            for (std::size_t mark = 65536; mark <= 3 * 65536; mark += 65536) {
+                while (bytes.size() + 80 < mark)
+                    bytes += "/music/a.wav\r\n";
+                bytes += std::string(mark + static_cast<std::size_t>(shift) - bytes.size(), 'x');
+                bytes += lineEnd;
+            }
+            files.push_back(bytes + "tail");
+        }
+    // Random lines of any length, most short, some longer than a path.
+    for (int f = 0; f < 10; ++f) {
+        std::string bytes;
+        while (bytes.size() < 300000) {
+            const std::uint32_t kind = next(40);
+            if (kind == 0)
+                bytes += std::string(MAXPATHLEN + next(70000), 'L');
+            else
+                bytes += std::string(next(90), static_cast<char>('a' + next(26)));
+            const char *ends[] = {"\r\n", "\r", "\n", "\r\r\n", ""};
+            bytes += ends[next(5)];
+        }
+        if (f % 2)
+            bytes.insert(next(static_cast<std::uint32_t>(bytes.size())), 1, '\x1a');
+        files.push_back(bytes);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        WriteFile(path, files[i]);
+        EXPECT_EQ(Read(path), ReadByTheRules(files[i])) << "file " << i;
+    }
+}
+
 TEST(PlayListFile, WrittenBytesReadBackAsWritten)
 {
     TempDir dir;

@@ -93,6 +93,15 @@ bool KilledPartWay(std::size_t limitBytes, const std::function<void()> &write)
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
+bool MapsFile(const std::string &part)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::string ConfigHome()
 {
     const char *v = std::getenv("XDG_CONFIG_HOME");
@@ -126,6 +135,14 @@ void UnexpectedModal(const ModalEvent &event)
         if (PressButton(event.hwnd, id))
             return;
     EndDialog(event.hwnd, IDCANCEL);
+}
+
+void PumpThrough(HWND dialog)
+{
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(dialog, &msg))
+            DispatchMessage(&msg);
 }
 
 std::vector<pid_t> ChildProcesses()

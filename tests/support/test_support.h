@@ -73,6 +73,9 @@ int InChild(const std::function<int()> &body);
 // way leaves.  True when the child was killed so.
 bool KilledPartWay(std::size_t limitBytes, const std::function<void()> &write);
 
+// Whether this process maps a file whose path holds part.
+bool MapsFile(const std::string &part);
+
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();
 // The settings file of the program, as this test process sees it.
@@ -85,6 +88,10 @@ void StartWindows();
 // The hook in place when a test sets none: fails the test, then dismisses
 // the box so that nothing hangs.
 void UnexpectedModal(const ::ModalEvent &event);
+
+// Takes every message waiting through the dialog manager of dialog, as a
+// dialog's loop does.
+void PumpThrough(HWND dialog);
 
 // The processes this one has started that have not been reaped yet (those
 // still running and those that ended unwaited for), in order.

@@ -22,6 +22,7 @@ namespace
 {
 
 using K = ControlKind;
+using testsupport::PumpThrough;
 constexpr DWORD Tab = WS_VISIBLE | WS_TABSTOP;
 
 const DialogTemplate PlainDialog{
@@ -170,15 +171,6 @@ protected:
         m.message = WM_KEYDOWN;
         m.wParam = vk;
         return m;
-    }
-    // Takes every message waiting through the dialog manager, as a dialog's
-    // loop does.
-    static void PumpThrough(HWND dlg)
-    {
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(dlg, &msg))
-                DispatchMessage(&msg);
     }
     static int CountCommands(const Recorder &rec, WORD id)
     {
@@ -472,10 +464,7 @@ TEST_F(DialogTest, KeysTypedAheadFollowTheFocusTheEarlierOnesMove)
         // The toolkit hands each key to the control that has the focus now.
         for (WORD vk : c.keys)
             TypeKey(GetFocus(), vk);
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(dlg, &msg))
-                DispatchMessage(&msg);
+        PumpThrough(dlg);
         EXPECT_EQ(GetFocus(), c.expectedFocus(dlg)) << c.keys.size() << " keys";
         std::vector<int> pressed;
         for (const auto &[message, wParam] : rec.commands)

@@ -1,6 +1,7 @@
 // Icons over the program's embedded pictures: which picture serves which
 // size, and pictures that are not pictures; what waits for the first window
-// on the screen.
+// on the screen; the style's own icons, which load no image plugin, and a
+// desktop's icon theme, which keeps its icons.
 #include "platform/user/internal.h"
 #include "platform/user/lazy_icon.h"
 #include "platform/user/testing.h"
@@ -10,9 +11,16 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -132,6 +140,114 @@ TEST_F(LazyIconTest, IconsAndTheHourglassFollowTheFirstExpose)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     DestroyWindow(second);
     DestroyWindow(hwnd);
+}
+
+// The same size and shape (alpha) and, as drawn over anything
+// (premultiplied), the same colours but for a few levels: libpng renders a
+// picture's own gamma for an sRGB screen, which the toolkit's conversion
+// rounds otherwise near black.
+bool SamePicture(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            if (qAlpha(p) != qAlpha(q))
+                return false;
+            for (const int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 8)
+                    return false;
+        }
+    return true;
+}
+
+// The icons of a file dialog (its list, places, tool and dialog buttons) and
+// of a line edit's clear button, each drawn as the style's own picture of
+// it, without an image plugin loaded.  The faults, counted.
+int StandardIconFaults()
+{
+    const struct {
+        QStyle::StandardPixmap icon;
+        Qt::LayoutDirection direction;
+        const char *picture;
+    } cases[] = {
+        {QStyle::SP_DirIcon, Qt::LeftToRight, "dirclosed"},
+        {QStyle::SP_DirHomeIcon, Qt::LeftToRight, "dirclosed"},
+        {QStyle::SP_FileIcon, Qt::LeftToRight, "file"},
+        {QStyle::SP_ComputerIcon, Qt::LeftToRight, "computer"},
+        {QStyle::SP_DriveHDIcon, Qt::LeftToRight, "harddrive"},
+        {QStyle::SP_FileDialogToParent, Qt::LeftToRight, "up"},
+        {QStyle::SP_FileDialogNewFolder, Qt::LeftToRight, "newdirectory"},
+        {QStyle::SP_FileDialogListView, Qt::LeftToRight, "viewlist"},
+        {QStyle::SP_FileDialogDetailedView, Qt::LeftToRight, "viewdetailed"},
+        {QStyle::SP_ArrowBack, Qt::LeftToRight, "left"},
+        {QStyle::SP_ArrowBack, Qt::RightToLeft, "right"},
+        {QStyle::SP_ArrowForward, Qt::LeftToRight, "right"},
+        {QStyle::SP_DialogOpenButton, Qt::LeftToRight, "standardbutton-open"},
+        {QStyle::SP_DialogSaveButton, Qt::LeftToRight, "standardbutton-save"},
+        {QStyle::SP_DialogCancelButton, Qt::LeftToRight, "standardbutton-cancel"},
+        {QStyle::SP_DialogHelpButton, Qt::LeftToRight, "standardbutton-help"},
+        {QStyle::SP_LineEditClearButton, Qt::LeftToRight, "cleartext"},
+    };
+    std::vector<QImage> drawn;
+    for (const auto &c : cases) {
+        QStyleOption option;
+        option.direction = c.direction;
+        drawn.push_back(
+            QApplication::style()->standardIcon(c.icon, &option).pixmap(16, 16).toImage());
+    }
+    int faults = 0;
+    if (testsupport::MapsFile("/imageformats/")) {
+        std::fprintf(stderr, "drawing the style's icons mapped an image plugin\n");
+        ++faults;
+    }
+    // The reference pictures are read only now: the toolkit's reader loads
+    // the plugins.  Icons decode for an sRGB screen (some pictures name a
+    // gamma of their own).
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        QImage picture(
+            QString(":/qt-project.org/styles/commonstyle/images/%1-16.png").arg(cases[i].picture));
+        if (picture.colorSpace().isValid())
+            picture.convertToColorSpace(QColorSpace::SRgb);
+        if (picture.isNull() || !SamePicture(drawn[i], picture)) {
+            std::fprintf(stderr, "standard icon %d is not the picture %s\n", int(cases[i].icon),
+                         cases[i].picture);
+            ++faults;
+        }
+    }
+    return faults;
+}
+
+// In a process of its own, where no image plugin is loaded yet.
+TEST_F(LazyIconTest, TheStylesIconsAreItsPicturesDecodedWithoutImagePlugins)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(StandardIconFaults()), ::testing::ExitedWithCode(0), "");
+}
+
+// A desktop's theme that has the icon gives it, as the style would.
+TEST_F(LazyIconTest, ADesktopIconThemeKeepsItsIcons)
+{
+    testsupport::TempDir themes;
+    const std::string places = themes.file("Desk/16x16/places");
+    QDir().mkpath(QString::fromStdString(places));
+    testsupport::WriteFile(themes.file("Desk/index.theme"),
+                           "[Icon Theme]\nName=Desk\nDirectories=16x16/places\n\n"
+                           "[16x16/places]\nSize=16\nType=Fixed\n");
+    testsupport::WriteFile(places + "/folder.png", Png(16, qRgb(10, 200, 30)));
+    const QStringList searched = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QString::fromStdString(themes.path())});
+    QIcon::setThemeName("Desk");
+    const QImage folder =
+        QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage();
+    QIcon::setThemeName(theme);
+    QIcon::setThemeSearchPaths(searched);
+    ASSERT_EQ(folder.size(), QSize(16, 16));
+    EXPECT_EQ(folder.pixel(8, 8) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
 }
 
 } // namespace

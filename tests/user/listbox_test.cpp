@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
@@ -115,6 +117,42 @@ protected:
 const std::vector<WORD> kNone;
 const std::vector<WORD> kSelChange{LBN_SELCHANGE};
 
+// A sorted box's order, said plainly: ASCII letters folded to lower case,
+// then the plain bytes, each byte as unsigned.
+std::string Folded(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+bool SortsBefore(const std::string &a, const std::string &b)
+{
+    const std::string fa = Folded(a);
+    const std::string fb = Folded(b);
+    return fa != fb ? fa < fb : a < b;
+}
+Texts SortedPlainly(Texts texts)
+{
+    std::sort(texts.begin(), texts.end(), SortsBefore);
+    return texts;
+}
+
+// Names that sort by what follows a long beginning they share, by case
+// alone, or by a byte past the first eight after it; a name that begins
+// another; "_" between the capitals and the small letters it folds past;
+// bytes past ASCII; the same name twice.
+const std::vector<Texts> kOrderCases{
+    {"Collected works volume 1 - Track 10.wav", "Collected works volume 1 - track 10.wav",
+     "Collected works volume 1 - Track 1.wav", "Collected works volume 1 - Track 1",
+     "Collected works volume 1 - Track 100.wav", "Collected works volume 1 - Track_1.wav",
+     "Collected works volume 2 - Track 1.wav", "collected Works Volume 1 - Track 10.wav",
+     "Collected works volume 1 - Track 10.w\xC3\xA9v", "Collected works volume 1 - Track 10.wav"},
+    {"a", "A", "B", "ab", "aB", "_", "Z_", "z", "\xC3\xA9", "", "abcdefgh", "abcdefgH", "abcdefghi",
+     "ABCDEFGHI", "abcdefg"},
+    {"Chime 10.wav", "Chime 9.wav", "chime 10.WAV", "Chime 100.wav", "Chime 1.wav"},
+};
+
 // ---------------------------------------------------------------------------
 // Order and insertion
 
@@ -160,6 +198,48 @@ TEST_F(ListBoxTest, AddStringsMergesIntoTheSameOrderAsSingleAdds)
     EXPECT_EQ(TextsOf(*fresh), TextsOf(*single));
 }
 
+// However the entries come, one by one in any order or all at once, a
+// sorted box holds them in the one order.
+TEST_F(ListBoxTest, SortedOrderIsTheSameHoweverTheEntriesCome)
+{
+    for (const Texts &texts : kOrderCases) {
+        const Texts expected = SortedPlainly(texts);
+        auto single = MakeBox(LBS_SORT, texts);
+        EXPECT_EQ(TextsOf(*single), expected);
+        auto reversed = MakeBox(LBS_SORT, Texts(texts.rbegin(), texts.rend()));
+        EXPECT_EQ(TextsOf(*reversed), expected);
+        auto bulk = MakeBox(LBS_SORT);
+        bulk->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+        EXPECT_EQ(TextsOf(*bulk), expected);
+    }
+}
+
+TEST_F(ListBoxTest, TextComparisonFoldsLettersThenComparesBytes)
+{
+    const char alphabet[] = "aAbB_ z\xC3.";
+    std::uint32_t seed = 7;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const auto text = [&](std::size_t length) {
+        std::string t;
+        for (std::size_t i = 0; i < length; ++i)
+            t += alphabet[next(sizeof alphabet - 1)];
+        return t;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // A shared beginning of any length, so every way through the word
+        // comparison is taken.
+        const std::string shared = text(next(20));
+        const std::string a = shared + text(next(12));
+        const std::string b = next(8) == 0 ? a : shared + text(next(12));
+        const int sign = CompareListBoxText(a, b);
+        const int expected = SortsBefore(a, b) ? -1 : SortsBefore(b, a) ? 1 : 0;
+        ASSERT_EQ(sign < 0 ? -1 : sign > 0 ? 1 : 0, expected) << "\"" << a << "\" \"" << b << "\"";
+    }
+}
+
 TEST_F(ListBoxTest, UnsortedBoxKeepsOrderAndInsertNeverSorts)
 {
     auto box = MakeBox(0);
@@ -201,6 +281,7 @@ TEST_F(ListBoxTest, BadIndexesAndMissingTextsAreErrorsThatChangeNothing)
         {"insert null", LB_INSERTSTRING, W(0), 0},
         {"add null", LB_ADDSTRING, 0, 0},
         {"add many null", LB_ADDSTRINGS, 0, 0},
+        {"get all into null", LB_GETTEXTS, 0, 0},
         {"find null", LB_FINDSTRING, W(-1), 0},
         {"select null", LB_SELECTSTRING, W(-1), 0},
         {"top index past end", LB_SETTOPINDEX, W(3), 0},
@@ -224,6 +305,78 @@ TEST_F(ListBoxTest, DeleteAndResetTellWhatIsLeft)
     EXPECT_EQ(box->HandleMessage(LB_RESETCONTENT, 0, 0), LB_OKAY);
     EXPECT_EQ(box->HandleMessage(LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(box->HandleMessage(LB_GETTEXTLEN, W(0), 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, GetTextsCopiesEveryEntryInOrder)
+{
+    const std::string longText(5000, 'x');
+    for (DWORD style : {DWORD(LBS_SORT), DWORD(0)}) {
+        auto box = MakeBox(style, {"b", "", longText, "a"});
+        Texts texts{"left over"};
+        EXPECT_EQ(box->HandleMessage(LB_GETTEXTS, 0, reinterpret_cast<LPARAM>(&texts)), 4);
+        EXPECT_EQ(texts, TextsOf(*box));
+        box->HandleMessage(LB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(box->HandleMessage(LB_GETTEXTS, 0, reinterpret_cast<LPARAM>(&texts)), 0);
+        EXPECT_TRUE(texts.empty());
+    }
+}
+
+// A text read out of one box and added to another, as a program copies its
+// hidden list to the shown one, is kept once for both; the boxes still hold
+// their entries as their own.
+TEST_F(ListBoxTest, ATextCopiedFromOneBoxToAnotherIsKeptOnce)
+{
+    Texts texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back("/home/user/Music/Track " + std::to_string(i * 7919 % 3000) + ".wav");
+    const auto read = [](ListBoxWidget &box, int row) {
+        std::string text(static_cast<std::size_t>(box.HandleMessage(LB_GETTEXTLEN, W(row), 0)),
+                         '\0');
+        box.HandleMessage(LB_GETTEXT, W(row), reinterpret_cast<LPARAM>(text.data()));
+        return text;
+    };
+    const auto shared = [](ListBoxWidget &a, ListBoxWidget &b) {
+        int count = 0;
+        for (int row = 0; row < b.Count(); ++row)
+            count += a.SharesTextForTest(row, b, row);
+        return count;
+    };
+
+    // One at a time, through each way of adding.
+    for (const UINT add : {LB_ADDSTRING, LB_INSERTSTRING}) {
+        auto hidden = MakeBox(LBS_SORT, {"b.wav", "a.wav", "c.wav"});
+        auto shown = MakeBox(0);
+        for (int row = 0; row < 3; ++row)
+            shown->HandleMessage(add, W(row), L(read(*hidden, row).c_str()));
+        EXPECT_EQ(shared(*hidden, *shown), 3) << add;
+        // A text added to both, never read out of either, is a copy each.
+        hidden->HandleMessage(LB_ADDSTRING, 0, L("z.wav"));
+        shown->HandleMessage(LB_ADDSTRING, 0, L("z.wav"));
+        EXPECT_FALSE(shown->SharesTextForTest(3, *hidden, 3));
+    }
+
+    // In batches of a thousand or so, as the main list copies its hidden one.
+    auto hidden = MakeBox(LBS_SORT);
+    hidden->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+    auto shown = MakeBox(0);
+    for (int first = 0; first < 3000; first += 1024) {
+        Texts batch;
+        for (int row = first; row < std::min(3000, first + 1024); ++row)
+            batch.push_back(read(*hidden, row));
+        shown->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&batch));
+    }
+    EXPECT_EQ(TextsOf(*shown), TextsOf(*hidden));
+    EXPECT_GE(shared(*hidden, *shown), 2900);
+
+    // Each box lets go of its own entries only.
+    const Texts kept = TextsOf(*shown);
+    hidden->HandleMessage(LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(TextsOf(*shown), kept);
+    // Read out and freed, a text is forgotten: the same bytes again are new.
+    const std::string last = read(*shown, 2999);
+    shown->HandleMessage(LB_RESETCONTENT, 0, 0);
+    hidden->HandleMessage(LB_ADDSTRING, 0, L(last.c_str()));
+    EXPECT_EQ(TextsOf(*hidden), Texts{last});
 }
 
 TEST_F(ListBoxTest, GetTextCopiesTheWholeText)
@@ -482,6 +635,66 @@ TEST_F(ListBoxTest, HorizontalScrollReachesTheWidestEntryWhereverItIs)
     EXPECT_GE(box->horizontalScrollBar()->maximum() + box->viewport()->width(), textWidth);
 }
 
+// The widest entry is kept as entries come and go one at a time: the scroll
+// range is what a box filled afresh with the same entries has.
+TEST_F(ListBoxTest, TheWidestEntryIsKeptThroughEachChange)
+{
+    struct Step {
+        UINT msg;
+        int index;
+        std::string text;
+    };
+    const std::string wide(120, 'W');
+    const Step steps[] = {
+        {LB_ADDSTRING, 0, "narrow"},
+        {LB_ADDSTRING, 0, wide},
+        {LB_INSERTSTRING, 0, "wider than narrow"},
+        {LB_INSERTSTRING, 0, wide}, // as wide, before it: the first of the widest
+        {LB_DELETESTRING, 3, ""},   // the later of the two widest
+        {LB_DELETESTRING, 0, ""},   // the last widest
+        {LB_ADDSTRING, 0, wide + "W"},
+        {LB_DELETESTRING, 0, ""}, // not the widest
+        {LB_INSERTSTRING, 1, "\xC3\xA9" + wide},
+        {LB_DELETESTRING, 2, ""},
+        {LB_RESETCONTENT, 0, ""},
+        {LB_ADDSTRING, 0, "alone"},
+    };
+    auto box = MakeBox(WS_HSCROLL | WS_VSCROLL);
+    Show(*box);
+    for (const Step &step : steps) {
+        box->HandleMessage(step.msg, W(step.index), L(step.text.c_str()));
+        box->HandleMessage(LB_GETTOPINDEX, 0, 0); // lays the entries out
+        auto fresh = MakeBox(WS_HSCROLL | WS_VSCROLL, TextsOf(*box));
+        Show(*fresh);
+        fresh->HandleMessage(LB_GETTOPINDEX, 0, 0);
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), fresh->horizontalScrollBar()->maximum())
+            << step.msg << " " << step.index << " " << step.text.size();
+    }
+}
+
+// Adding entries one at a time to a long shown list measures the entries
+// added, not the whole list each time.
+TEST_F(ListBoxTest, EachAddMeasuresOnlyTheEntryAdded)
+{
+    Texts texts;
+    for (int i = 0; i < 2000; ++i)
+        texts.push_back("/home/user/Music/Track " + std::to_string(i) + ".wav");
+    auto box = MakeBox(WS_HSCROLL | WS_VSCROLL);
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&texts));
+    Show(*box);
+    box->HandleMessage(LB_GETTOPINDEX, 0, 0);
+    const long before = box->EntriesMeasuredForTest();
+    for (int i = 0; i < 50; ++i) {
+        box->HandleMessage(LB_ADDSTRING, 0, L("/home/user/Music/Added.wav"));
+        box->HandleMessage(LB_SETCURSEL, W(box->Count() - 1), 0);
+        box->HandleMessage(LB_GETTOPINDEX, 0, 0); // lays the entries out
+        QCoreApplication::processEvents();        // and draws them
+    }
+    box->HandleMessage(LB_DELETESTRING, W(10), 0); // not the widest
+    box->HandleMessage(LB_GETTOPINDEX, 0, 0);
+    EXPECT_EQ(box->EntriesMeasuredForTest() - before, 50);
+}
+
 // ---------------------------------------------------------------------------
 // Notifications
 
@@ -736,6 +949,24 @@ TEST_F(ListBoxDirTest, ListsTheMatchingFilesOfTheCurrentFolder)
                 << c.pattern << " " << c.attributes;
             EXPECT_EQ(TextsOf(*box), c.listed) << c.pattern << " " << c.attributes;
         }
+    }
+}
+
+TEST_F(ListBoxDirTest, ListsInTheOrderOfAnySortedBox)
+{
+    for (std::size_t i = 0; i < kOrderCases.size(); ++i) {
+        const std::string sub = folder.file("order" + std::to_string(i));
+        ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+        Texts files;
+        for (const std::string &name : kOrderCases[i])
+            if (!name.empty() && name != "_" && std::count(files.begin(), files.end(), name) == 0)
+                files.push_back(name);
+        for (const std::string &name : files)
+            testsupport::WriteFile(sub + "/" + name, "");
+        ASSERT_EQ(chdir(sub.c_str()), 0);
+        auto box = MakeBox(LBS_SORT);
+        box->HandleMessage(LB_DIR, DDL_READWRITE, L("*"));
+        EXPECT_EQ(TextsOf(*box), SortedPlainly(files)) << i;
     }
 }
 

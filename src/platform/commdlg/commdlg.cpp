@@ -22,7 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -149,6 +149,15 @@ int CellWidth(const QTreeView *tree, const QString &text, bool withIcon)
     return tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width();
 }
 
+// The type the list shows: named from the extension (from the last "."),
+// not looked up.
+QString KindName(bool folder, const QString &extension)
+{
+    if (folder)
+        return QStringLiteral("Folder");
+    return extension.isEmpty() ? QStringLiteral("File") : extension.toUpper() + " File";
+}
+
 } // namespace
 
 // One icon for folders and one for files, and the type named from the
@@ -167,10 +176,7 @@ public:
     QIcon icon(const QFileInfo &info) const override { return info.isDir() ? folder_ : file_; }
     QString type(const QFileInfo &info) const override
     {
-        if (info.isDir())
-            return QStringLiteral("Folder");
-        const QString extension = info.suffix(); // from the last "."
-        return extension.isEmpty() ? QStringLiteral("File") : extension.toUpper() + " File";
+        return info.isDir() ? KindName(true, {}) : KindName(false, info.suffix());
     }
 
 private:
@@ -241,14 +247,15 @@ void FileDialog::FitDetailColumns()
         return;
     QHeaderView *header = tree->header();
     const QLocale locale = QLocale::system();
-    QStringList types{QStringLiteral("Folder")};
+    // The types of the files the filters name.
+    QStringList types{KindName(true, {})};
     for (const FilterPair &pair : Pairs)
-        for (const QString &pattern : QString::fromLocal8Bit(pair.patterns.c_str()).split(';'))
-            if (pattern.trimmed().startsWith("*.") && !pattern.contains('?'))
-                types << mimeTypes_
-                             .mimeTypeForFile("a" + pattern.trimmed().mid(1),
-                                              QMimeDatabase::MatchExtension)
-                             .comment();
+        for (const QString &pattern : QString::fromLocal8Bit(pair.patterns.c_str()).split(';')) {
+            const QString extension = pattern.trimmed().mid(2);
+            if (pattern.trimmed().startsWith("*.") && !extension.contains('*') &&
+                !extension.contains('?'))
+                types << KindName(false, extension);
+        }
     const QStringList samples[] = {
         {QStringLiteral("A tune with quite a long name.wav")},
         {locale.formattedDataSize(1023), locale.formattedDataSize(1000 * 1024 - 1),
@@ -561,8 +568,10 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     DestroyWindow(handle);
     const bool accepted = dialog.Accepted;
     // The dialog, its model and what they read go now, and the memory the
-    // listing of a big folder took goes back to the system.
+    // listing of a big folder took goes back to the system, with the
+    // pictures the style kept of the dialog's parts (drawn again as needed).
     made.reset();
+    QPixmapCache::clear();
     malloc_trim(0);
     return accepted ? TRUE : FALSE;
 }

@@ -5,7 +5,6 @@
 #include "platform/commdlg/commdlg.h"
 
 #include <QFileDialog>
-#include <QMimeDatabase>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -78,7 +77,6 @@ public:
     DWORD Error = 0;
 
 private:
-    QMimeDatabase mimeTypes_;
     int listWidth_ = 0; // the width the list needs, until the dialog is first shown
 };
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <set>
 
 namespace user
 {
@@ -31,6 +32,12 @@ DWORD nextKeySerial = 1;
 bool redelivering = false;
 Qt::KeyboardModifiers lastKeyModifiers;
 bool hourglassShown = false;
+// The keys down now, by toolkit key; a mnemonic's press comes only as the
+// shortcut override it asks for first.  Those down when a modal window
+// opened pressed something in another window: none of their repeats or
+// releases is the new window's, up to the release.
+std::set<int> keysDown;
+std::set<int> keysOfAnEarlierWindow;
 // The one virtual-key table, read both ways.  Letters, digits and function
 // keys run in order on both sides and are not listed.  Where a virtual key
 // has several toolkit keys, the first is the one it is typed as.
@@ -61,6 +68,40 @@ RecordPtr KeyWindowOf(const QWidget *widget)
     return rec;
 }
 
+// Modifiers press nothing by themselves.
+bool IsModifier(int key)
+{
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
+}
+
+// Notes a key going down or up; true for a repeat or the release of a key
+// that was down when a modal run began, which nothing is to take.
+bool IsOfAnEarlierWindow(QKeyEvent *e)
+{
+    const int key = e->key();
+    if (IsModifier(key))
+        return false;
+    const bool press = e->type() != QEvent::KeyRelease;
+    if (!e->isAutoRepeat()) {
+        if (press)
+            keysDown.insert(key);
+        else
+            keysDown.erase(key);
+    }
+    if (!keysOfAnEarlierWindow.count(key))
+        return false;
+    // A press that is no repeat: the release went where we did not see it.
+    if (press && !e->isAutoRepeat()) {
+        keysOfAnEarlierWindow.erase(key);
+        return false;
+    }
+    if (!press && !e->isAutoRepeat())
+        keysOfAnEarlierWindow.erase(key);
+    // Accepted, an override keeps the key from any shortcut.
+    e->accept();
+    return true;
+}
+
 // The widget the toolkit gives a window's keys to.
 QWidget *KeyFocusOf(QWidget *window)
 {
@@ -75,8 +116,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            return !redelivering && IsOfAnEarlierWindow(static_cast<QKeyEvent *>(event));
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (!redelivering && IsOfAnEarlierWindow(static_cast<QKeyEvent *>(event)))
+                return true;
             return RouteKey(watched, static_cast<QKeyEvent *>(event));
         case QEvent::MouseMove:
             if (hourglassShown) {
@@ -128,6 +173,11 @@ void InstallInputRouter()
         return;
     router = new InputRouter;
     qApp->installEventFilter(router);
+}
+
+void SetAsideKeysDown()
+{
+    keysOfAnEarlierWindow.insert(keysDown.begin(), keysDown.end());
 }
 
 void NoteKeyState(const MSG *msg)

@@ -138,6 +138,10 @@ void InstallInputRouter();
 bool RedeliverKey(HWND hwnd, LPARAM lParam); // hands an unhandled key back to its widget
 void NoteKeyState(const MSG *msg);           // a key message taken from the queue sets GetKeyState
 HWND KeyTargetNow(const MSG &msg);           // where a queued key message goes when it is taken
+// The keys down now pressed something in another window: the modal window
+// opening takes none of their repeats or releases (a Return that pressed the
+// button that opened a box, held, would answer the box).
+void SetAsideKeysDown();
 // The virtual-key table, read both ways; 0 for a key it does not know.
 WORD VirtualKeyOf(int toolkitKey, Qt::KeyboardModifiers modifiers);
 // The same for a key event as the window system gives it.

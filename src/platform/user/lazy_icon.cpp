@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -232,9 +233,97 @@ private:
     QStyle::PrimitiveElement arrow_;
 };
 
+// The name the common style's picture files of a standard icon share (as
+// "<name>-16.png"), for the icons of file dialogs, their buttons and a line
+// edit's clear button.  The closed folder stands for a folder: no view here
+// draws one open.
+struct StylePicture {
+    QStyle::StandardPixmap icon;
+    const char *name;
+};
+constexpr StylePicture kStylePictures[] = {
+    {QStyle::SP_DesktopIcon, "desktop"},
+    {QStyle::SP_TrashIcon, "trash"},
+    {QStyle::SP_ComputerIcon, "computer"},
+    {QStyle::SP_DriveFDIcon, "floppy"},
+    {QStyle::SP_DriveHDIcon, "harddrive"},
+    {QStyle::SP_DriveCDIcon, "cdr"},
+    {QStyle::SP_DriveDVDIcon, "dvd"},
+    {QStyle::SP_DriveNetIcon, "networkdrive"},
+    {QStyle::SP_DirOpenIcon, "diropen"},
+    {QStyle::SP_DirIcon, "dirclosed"},
+    {QStyle::SP_DirClosedIcon, "dirclosed"},
+    {QStyle::SP_DirHomeIcon, "dirclosed"},
+    {QStyle::SP_DirLinkIcon, "dirlink"},
+    {QStyle::SP_FileIcon, "file"},
+    {QStyle::SP_FileLinkIcon, "filelink"},
+    {QStyle::SP_FileDialogToParent, "up"},
+    {QStyle::SP_FileDialogNewFolder, "newdirectory"},
+    {QStyle::SP_FileDialogDetailedView, "viewdetailed"},
+    {QStyle::SP_FileDialogInfoView, "fileinfo"},
+    {QStyle::SP_FileDialogContentsView, "filecontents"},
+    {QStyle::SP_FileDialogListView, "viewlist"},
+    {QStyle::SP_FileDialogBack, "left"},
+    {QStyle::SP_ArrowBack, "left"},
+    {QStyle::SP_ArrowForward, "right"},
+    {QStyle::SP_ArrowUp, "up"},
+    {QStyle::SP_ArrowDown, "down"},
+    {QStyle::SP_ArrowLeft, "left"},
+    {QStyle::SP_ArrowRight, "right"},
+    {QStyle::SP_DialogOkButton, "standardbutton-ok"},
+    {QStyle::SP_DialogCancelButton, "standardbutton-cancel"},
+    {QStyle::SP_DialogHelpButton, "standardbutton-help"},
+    {QStyle::SP_DialogOpenButton, "standardbutton-open"},
+    {QStyle::SP_DialogSaveButton, "standardbutton-save"},
+    {QStyle::SP_DialogCloseButton, "standardbutton-close"},
+    {QStyle::SP_DialogApplyButton, "standardbutton-apply"},
+    {QStyle::SP_DialogResetButton, "standardbutton-clear"},
+    {QStyle::SP_DialogDiscardButton, "standardbutton-delete"},
+    {QStyle::SP_DialogYesButton, "standardbutton-yes"},
+    {QStyle::SP_DialogNoButton, "standardbutton-no"},
+    {QStyle::SP_LineEditClearButton, "cleartext"},
+};
+
+// That name for the icon, null for the others; back and forward point the
+// other way right to left.
+const char *StylePictureName(QStyle::StandardPixmap icon, bool rightToLeft)
+{
+    if (rightToLeft && (icon == QStyle::SP_FileDialogBack || icon == QStyle::SP_ArrowBack))
+        return "right";
+    if (rightToLeft && icon == QStyle::SP_ArrowForward)
+        return "left";
+    for (const StylePicture &picture : kStylePictures)
+        if (picture.icon == icon)
+            return picture.name;
+    return nullptr;
+}
+
+// A lazy icon over the style's own picture files of that name, which lie
+// uncompressed in the toolkit's library for as long as it is loaded; null
+// when there are none such.
+QIcon StylePictures(const char *name)
+{
+    std::vector<IconImage> images;
+    for (const int side : {16, 32, 128}) {
+        const QResource file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                 .arg(QLatin1String(name))
+                                 .arg(side));
+        if (file.isValid() && file.compressionAlgorithm() == QResource::NoCompression &&
+            file.size() > 0)
+            images.push_back({file.data(), std::size_t(file.size())});
+    }
+    return LazyIcon(images);
+}
+
 class PluginFreeStyle : public QProxyStyle
 {
 public:
+    // The common style reads its pictures through the toolkit's image
+    // reader, which loads every image plugin and decodes every size of each
+    // icon at once (a file dialog alone would map three plugins and keep
+    // a megabyte more).  Without an icon theme of the desktop's (none, or only the
+    // freedesktop fallback, which holds application icons) the same pictures
+    // come through lazy icons; a desktop's theme is left to the style.
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
                        const QWidget *widget) const override
     {
@@ -242,6 +331,17 @@ public:
             return QIcon(new ArrowIconEngine(PE_IndicatorArrowRight));
         if (icon == SP_ToolBarVerticalExtensionButton)
             return QIcon(new ArrowIconEngine(PE_IndicatorArrowDown));
+        const QString theme = QIcon::themeName();
+        if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
+            const Qt::LayoutDirection direction = option   ? option->direction
+                                                  : widget ? widget->layoutDirection()
+                                                           : QGuiApplication::layoutDirection();
+            if (const char *name = StylePictureName(icon, direction == Qt::RightToLeft)) {
+                const QIcon pictures = StylePictures(name);
+                if (!pictures.isNull())
+                    return pictures;
+            }
+        }
         return QProxyStyle::standardIcon(icon, option, widget);
     }
 };

@@ -13,8 +13,9 @@ namespace user
 
 QIcon LazyIcon(const std::vector<IconImage> &images);
 
-// Puts a style in place whose icons for the window's own parts load no image
-// plugin (the application's style, otherwise unchanged).
+// Puts a style in place whose icons for the window's own parts, the file
+// dialogs' and a line edit's clear button load no image plugin (the
+// application's style, otherwise unchanged).
 void UsePluginFreeStyle();
 
 } // namespace user

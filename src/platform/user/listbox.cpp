@@ -17,16 +17,75 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace
 {
 
-bool LessText(const std::string &a, const std::string &b)
+bool LessText(std::string_view a, std::string_view b)
 {
     return CompareListBoxText(a, b) < 0;
+}
+
+// The place of text in a sorted box: after the entries equal to it.  An
+// object, not a function, so the search inlines it.
+struct SortsBefore {
+    bool operator()(std::string_view text, const user::ListEntry &entry) const
+    {
+        return LessText(text, entry.text.View());
+    }
+};
+
+// Sorts texts into a sorted box's order.  Each is given a key, its first
+// eight folded bytes after the beginning that all of them share, so most
+// comparisons are of two numbers in one array rather than of two texts
+// elsewhere in memory; only equal keys compare the texts.
+void SortTexts(std::vector<user::ListText> &texts)
+{
+    if (texts.size() < 2)
+        return;
+    const std::string_view first = texts.front().View();
+    std::size_t shared = first.size();
+    for (const user::ListText &text : texts) {
+        const std::string_view view = text.View();
+        const std::size_t n = std::min(shared, view.size());
+        shared = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(n),
+                          view.begin())
+                .first -
+            first.begin());
+        if (shared == 0)
+            break;
+    }
+    struct Keyed {
+        // Big-endian, padded with zero bytes: a shorter text sorts first, as
+        // no text holds a zero byte.
+        std::uint64_t key;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view rest = texts[i].View().substr(shared);
+        std::uint64_t key = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            key = key << 8 |
+                  (j < rest.size() ? kernel::FoldAscii(static_cast<unsigned char>(rest[j])) : 0u);
+        keyed[i] = {key, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&texts](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return LessText(texts[a.index].View(), texts[b.index].View());
+    });
+    std::vector<user::ListText> sorted;
+    sorted.reserve(texts.size());
+    for (const Keyed &k : keyed)
+        sorted.push_back(std::move(texts[k.index]));
+    texts.swap(sorted);
 }
 
 int ToIndex(WPARAM wParam)
@@ -44,7 +103,20 @@ const char *TextArg(LPARAM lParam)
 
 int CompareListBoxText(std::string_view a, std::string_view b)
 {
-    const int folded = kernel::CompareNoCase(a, b);
+    // Equal bytes fold equally: a sorted box compares names that share a
+    // long beginning (a folder's path, a common word), so skip it eight bytes
+    // at a time before folding byte by byte.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    for (; same + 8 <= n; same += 8) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a.data() + same, 8);
+        std::memcpy(&wordB, b.data() + same, 8);
+        if (wordA != wordB)
+            break;
+    }
+    const int folded = kernel::CompareNoCase(a.substr(same), b.substr(same));
     return folded != 0 ? folded : a.compare(b);
 }
 
@@ -66,7 +138,7 @@ public:
     {
         if (role != Qt::DisplayRole || !Valid(index.row()))
             return {};
-        const std::string &text = entries_[index.row()].text;
+        const std::string_view text = entries_[index.row()].text.View();
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
 
@@ -92,7 +164,7 @@ public:
         endResetModel();
     }
 
-    void Insert(int row, std::string text)
+    void Insert(int row, user::ListText text)
     {
         if (!quiet_)
             beginInsertRows(QModelIndex(), row, row);
@@ -168,6 +240,13 @@ public:
     ListEntryDelegate(const ListBoxModel *model, bool measureWidest, QObject *parent)
         : QStyledItemDelegate(parent), model_(model), measureWidest_(measureWidest)
     {
+        if (!measureWidest_)
+            return;
+        // Entries added or removed one at a time are measured one at a time.
+        connect(model_, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { EntriesAdded(first, last); });
+        connect(model_, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) { EntriesRemoved(first, last); });
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -223,6 +302,9 @@ public:
         return Elided(opt) == opt.text ? QString() : opt.text;
     }
 
+    // How many entries were measured for the widest, for the tests.
+    long EntriesMeasured() const { return measured_; }
+
 private:
     // An option filled for its entry: its text as it fits.
     static QString Elided(const QStyleOptionViewItem &filled)
@@ -240,46 +322,86 @@ private:
 
     // Sums per-character advances for ASCII texts (a table lookup per byte, so
     // 100,000 names cost a few milliseconds); other texts are measured whole.
+    qreal Width(std::string_view text) const
+    {
+        ++measured_;
+        qreal width = 0;
+        for (unsigned char c : text) {
+            if (c >= 128)
+                return metrics_->horizontalAdvance(
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            width += advance_[c];
+        }
+        return width;
+    }
+
+    // The first of the widest entries, or -1 for none.  Kept from one change
+    // to the next while the changes are heard one by one (EntriesAdded,
+    // EntriesRemoved); else, or in another font, every entry is measured.
     int WidestRow(const QFont &font) const
     {
-        if (cachedRevision_ == model_->Revision() && cachedFont_ == font)
+        if (cachedRevision_ == model_->Revision() && metrics_ && cachedFont_ == font)
             return cachedRow_;
-        const QFontMetricsF metrics(font);
-        qreal advance[128];
+        metrics_.emplace(font);
         for (int c = 0; c < 128; ++c)
-            advance[c] = c < 32 ? 0 : metrics.horizontalAdvance(QChar(c));
-        int best = -1;
-        qreal bestWidth = -1;
+            advance_[c] = c < 32 ? 0 : metrics_->horizontalAdvance(QChar(c));
+        cachedFont_ = font;
+        cachedRow_ = -1;
+        cachedWidth_ = -1;
         model_->Entries().ForEach([&](std::size_t row, const ListBoxModel::Entry &entry) {
-            const std::string &text = entry.text;
-            qreal width = 0;
-            bool ascii = true;
-            for (unsigned char c : text) {
-                if (c >= 128) {
-                    ascii = false;
-                    break;
-                }
-                width += advance[c];
-            }
-            if (!ascii)
-                width = metrics.horizontalAdvance(
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-            if (width > bestWidth) {
-                bestWidth = width;
-                best = static_cast<int>(row);
+            const qreal width = Width(entry.text.View());
+            if (width > cachedWidth_) {
+                cachedWidth_ = width;
+                cachedRow_ = static_cast<int>(row);
             }
         });
         cachedRevision_ = model_->Revision();
-        cachedFont_ = font;
-        cachedRow_ = best;
-        return best;
+        return cachedRow_;
+    }
+
+    // True when the kept widest entry was right before this one change.
+    bool KeptUpToThisChange() const
+    {
+        return metrics_ && cachedRevision_ + 1 == model_->Revision();
+    }
+
+    void EntriesAdded(int first, int last)
+    {
+        if (!KeptUpToThisChange())
+            return;
+        if (cachedRow_ >= first)
+            cachedRow_ += last - first + 1;
+        const auto &entries = model_->Entries();
+        for (int row = first; row <= last; ++row) {
+            const qreal width = Width(entries[static_cast<std::size_t>(row)].text.View());
+            if (width > cachedWidth_ || (width == cachedWidth_ && row < cachedRow_)) {
+                cachedWidth_ = width;
+                cachedRow_ = row;
+            }
+        }
+        cachedRevision_ = model_->Revision();
+    }
+
+    void EntriesRemoved(int first, int last)
+    {
+        if (!KeptUpToThisChange())
+            return;
+        if (cachedRow_ >= first && cachedRow_ <= last)
+            return; // the widest went: the next use measures them all
+        if (cachedRow_ > last)
+            cachedRow_ -= last - first + 1;
+        cachedRevision_ = model_->Revision();
     }
 
     const ListBoxModel *model_;
     bool measureWidest_;
     mutable unsigned cachedRevision_ = ~0u;
     mutable QFont cachedFont_;
+    mutable std::optional<QFontMetricsF> metrics_;
+    mutable qreal advance_[128] = {};
     mutable int cachedRow_ = -1;
+    mutable qreal cachedWidth_ = -1;
+    mutable long measured_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -492,6 +614,18 @@ int ListBoxWidget::WholeEntriesHeight(int height) const
     return entries >= 1 ? entries * entry + frame : height;
 }
 
+bool ListBoxWidget::SharesTextForTest(int row, const ListBoxWidget &other, int otherRow) const
+{
+    return model_->Valid(row) && other.model_->Valid(otherRow) &&
+           model_->Entries()[static_cast<std::size_t>(row)].text.SharesBytesWith(
+               other.model_->Entries()[static_cast<std::size_t>(otherRow)].text);
+}
+
+long ListBoxWidget::EntriesMeasuredForTest() const
+{
+    return delegate_->EntriesMeasured();
+}
+
 int ListBoxWidget::Count() const
 {
     return model_->rowCount();
@@ -641,34 +775,31 @@ int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
         start = -1;
     for (int i = 1; i <= count; ++i) {
         const int row = (start + i) % count;
-        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text, prefix))
+        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text.View(), prefix))
             return row;
     }
     return -1;
 }
 
-LRESULT ListBoxWidget::AddOne(std::string text)
+LRESULT ListBoxWidget::AddOne(const char *text)
 {
+    const std::string_view view(text);
     auto &entries = model_->Entries();
     int row = static_cast<int>(entries.size());
-    if (style_ & LBS_SORT) {
-        row = static_cast<int>(
-            entries.UpperBound(text, [](const std::string &t, const ListBoxModel::Entry &e) {
-                return LessText(t, e.text);
-            }));
-    }
-    model_->Insert(row, std::move(text));
+    if (style_ & LBS_SORT)
+        row = static_cast<int>(entries.UpperBound(view, SortsBefore()));
+    model_->Insert(row, user::ListText::Of(view));
     EntriesInserted(row, 1);
     return row;
 }
 
-LRESULT ListBoxWidget::InsertOne(int index, std::string text)
+LRESULT ListBoxWidget::InsertOne(int index, const char *text)
 {
     if (index == -1)
         index = Count();
     if (index < 0 || index > Count())
         return LB_ERR;
-    model_->Insert(index, std::move(text));
+    model_->Insert(index, user::ListText::Of(text));
     EntriesInserted(index, 1);
     return index;
 }
@@ -695,9 +826,11 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
     const auto shifted = [&](int row) {
         if (row < 0)
             return row;
-        const auto before = std::lower_bound(
-            batch.begin(), batch.end(), old[static_cast<std::size_t>(row)].text,
-            [](const ListBoxModel::Entry &e, const std::string &t) { return LessText(e.text, t); });
+        const auto before = std::lower_bound(batch.begin(), batch.end(),
+                                             old[static_cast<std::size_t>(row)].text.View(),
+                                             [](const ListBoxModel::Entry &e, std::string_view t) {
+                                                 return LessText(e.text.View(), t);
+                                             });
         return row + static_cast<int>(before - batch.begin());
     };
     const int selected = shifted(SelectedRow());
@@ -706,13 +839,14 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
     // would cost more than the merge.
     const int oldTop = std::min(detached_ ? top_ : verticalScrollBar()->value(), oldCount - 1);
     const int top = oldTop > 0 ? shifted(oldTop) : 0;
-    const std::string lastNew = batch.back().text;
+    const user::ListText lastNew = batch.back().text;
 
     std::vector<ListBoxModel::Entry> kept = model_->Entries().TakeAll();
     std::size_t k = 0;
     std::size_t b = 0;
     model_->ReplaceMade(kept.size() + batch.size(), [&](std::size_t) {
-        if (b == batch.size() || (k < kept.size() && !LessText(batch[b].text, kept[k].text)))
+        if (b == batch.size() ||
+            (k < kept.size() && !LessText(batch[b].text.View(), kept[k].text.View())))
             return std::move(kept[k++]);
         return std::move(batch[b++]);
     });
@@ -731,24 +865,23 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
             ScrollTop(top);
     }
 
-    const auto after = model_->Entries().UpperBound(
-        lastNew,
-        [](const std::string &t, const ListBoxModel::Entry &e) { return LessText(t, e.text); });
+    const auto after = model_->Entries().UpperBound(lastNew.View(), SortsBefore());
     return static_cast<int>(after) - 1;
 }
 
-// The caller keeps its texts: each is copied once, into the box, and a
-// sorted box sorts their places rather than copies of them.
+// The caller keeps its texts: each is copied once, into the box, or shares
+// the bytes of the entry it was read from.
 LRESULT ListBoxWidget::AddCopies(const std::vector<std::string> &texts)
 {
     if (!(style_ & LBS_SORT))
-        return AddMany(texts.size(), [&texts](std::size_t i) { return texts[i]; });
-    std::vector<std::size_t> order(texts.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&texts](std::size_t a, std::size_t b) { return LessText(texts[a], texts[b]); });
-    return AddMany(order.size(), [&](std::size_t i) { return texts[order[i]]; });
+        return AddMany(texts.size(),
+                       [&texts](std::size_t i) { return user::ListText::Of(texts[i]); });
+    std::vector<user::ListText> sorted;
+    sorted.reserve(texts.size());
+    for (const std::string &text : texts)
+        sorted.push_back(user::ListText::Of(text));
+    SortTexts(sorted);
+    return AddMany(sorted.size(), [&sorted](std::size_t i) { return std::move(sorted[i]); });
 }
 
 LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
@@ -761,15 +894,15 @@ LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
     std::vector<kernel::FoundFile> found;
     if (!pattern || !kernel::FindFiles(pattern, options, found))
         return LB_ERR;
-    // Sorted where they are and moved into the box: no copy of the names.
-    for (kernel::FoundFile &f : found)
-        if (f.directory)
-            f.name = "[" + f.name + "]";
-    std::sort(found.begin(), found.end(),
-              [](const kernel::FoundFile &a, const kernel::FoundFile &b) {
-                  return LessText(a.name, b.name);
-              });
-    return AddMany(found.size(), [&found](std::size_t i) { return std::move(found[i].name); });
+    // Each name copied once, into the text its entry keeps; sorted as such
+    // and moved into the box.
+    std::vector<user::ListText> texts;
+    texts.reserve(found.size());
+    for (const kernel::FoundFile &f : found)
+        texts.emplace_back(f.directory ? "[" + f.name + "]" : f.name);
+    found = {};
+    SortTexts(texts);
+    return AddMany(texts.size(), [&texts](std::size_t i) { return std::move(texts[i]); });
 }
 
 LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -824,12 +957,25 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         char *buffer = reinterpret_cast<char *>(lParam);
         if (!model_->Valid(index) || !buffer)
             return LB_ERR;
-        const std::string &text = entries[index].text;
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-        return static_cast<LRESULT>(text.size());
+        const user::ListText &text = entries[index].text;
+        std::memcpy(buffer, text.CStr(), text.Size() + 1);
+        // Should the program add it to a box again, the entries share it.
+        text.RememberCopiedOut();
+        return static_cast<LRESULT>(text.Size());
+    }
+    case LB_GETTEXTS: {
+        auto *texts = reinterpret_cast<std::vector<std::string> *>(lParam);
+        if (!texts)
+            return LB_ERR;
+        texts->clear();
+        texts->reserve(entries.size());
+        entries.ForEach([texts](std::size_t, const ListBoxModel::Entry &entry) {
+            texts->emplace_back(entry.text.View());
+        });
+        return Count();
     }
     case LB_GETTEXTLEN:
-        return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.size()) : LB_ERR;
+        return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.Size()) : LB_ERR;
     case LB_GETITEMDATA:
         return model_->Valid(index) ? entries[index].data : LB_ERR;
     case LB_SETITEMDATA:

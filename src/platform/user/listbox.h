@@ -58,6 +58,11 @@ public:
     int SelectedRow() const;
     int CaretRow() const;
 
+    // True when this box's entry and the other's keep one copy of their text.
+    bool SharesTextForTest(int row, const ListBoxWidget &other, int otherRow) const;
+    // How many entries the box has measured for its widest so far.
+    long EntriesMeasuredForTest() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -85,8 +90,8 @@ private:
     void EntriesInserted(int row, int count);
     void EntryRemoved(int row, int keptSelection);
     int FindPrefix(int start, std::string_view prefix) const;
-    LRESULT AddOne(std::string text);
-    LRESULT InsertOne(int index, std::string text);
+    LRESULT AddOne(const char *text);
+    LRESULT InsertOne(int index, const char *text);
     // Adds count entries in one model change, the i-th with the text
     // textOf(i), which a sorted box gives in its order; returns the final
     // index of the last of them, or LB_ERR when there were none.

@@ -62,6 +62,7 @@ int RunModal(const ModalRun &run)
     }
     rec->modalRunning = true;
     rec->modalEnded = false;
+    SetAsideKeysDown();
     if (run.beforeShow)
         run.beforeShow();
     // A box is deleted when DestroyWindow ends its run.

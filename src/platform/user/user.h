@@ -339,6 +339,10 @@ constexpr UINT LB_SETITEMDATA = 0x041B;
 // Adds many strings at once (lParam: const std::vector<std::string>*), sorting
 // once for a sorted box; returns the new count.  Our own addition.
 constexpr UINT LB_ADDSTRINGS = WM_USER + 200;
+// Copies every entry's text, in order, into lParam (std::vector<std::string>*,
+// replacing what it held); returns the count.  Our own addition: a program
+// that writes a whole list out needs no message per entry.
+constexpr UINT LB_GETTEXTS = WM_USER + 201;
 constexpr LRESULT LB_OKAY = 0;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT LB_ERRSPACE = -2;
