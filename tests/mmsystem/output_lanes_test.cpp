@@ -67,7 +67,7 @@ void OutputLanesTest::AWaveSoundBesideTheSongPlaysInShortBlocksOfItsOwn(const st
     log.Take();
     EXPECT_TRUE(sndPlaySound(wave.c_str(), SND_SYNC));
     SetMixerCaptureForTest({});
-    EXPECT_EQ(sizes, (std::set<std::size_t>{256, 2048}));
+    EXPECT_EQ(sizes, (std::set<std::size_t>{256, 640}));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"wave-start " + wave, "wave-end " + wave}));
     EXPECT_EQ(mmsys::OpenOutputsForTest(), 2);
     mciSendString("close long", nullptr, 0, 0);

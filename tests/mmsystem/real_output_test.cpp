@@ -113,12 +113,13 @@ TEST_F(RealOutputTest, WithoutAWindowAWaveSoundOpensTheOutputForSmallBlocks)
 }
 
 // With a window a song plays in blocks long enough to wake the process
-// seldom and short enough for a stop to be heard soon.
-TEST_F(RealOutputTest, WithAWindowASongPlaysInBlocksOfAbout43Ms)
+// seldom and short enough for a seek or a stop to be heard within 50 ms (the
+// device holds about three of them).
+TEST_F(RealOutputTest, WithAWindowASongPlaysInBlocksOfAbout13Ms)
 {
     const HWND window = CreateDialogIndirect(&PlainWindow, 0, DefDlgProc);
     ASSERT_NE(window, 0);
-    EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{2048}));
+    EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{640}));
     DestroyWindow(window);
 }
 

@@ -117,9 +117,10 @@ private:
 
 // The blocks the outputs ask for (Mixer::OutputBlockFrames).  The long ones
 // let the synthesizer render in long runs, its voices warm in the caches,
-// between few wake-ups.
+// between few wake-ups; with a window, no longer than lets a seek or a stop
+// be heard soon.
 constexpr std::size_t kPromptBlockFrames = 256;
-constexpr std::size_t kLongBlockFrames = 2048;
+constexpr std::size_t kLongBlockFrames = 640;
 constexpr std::size_t kQuietBlockFrames = 8192;
 
 // An output this long silent and unused is closed: its device would wake the

@@ -119,8 +119,9 @@ public:
     // Frames the lane's output asks for at a time.  Each block wakes the
     // process.  Short blocks (about 5 ms) for the prompt lane, whose sounds
     // start and end at once; long ones for a song: about 170 ms where
-    // nothing can act on what plays (no window of ours), else about 43 ms,
-    // so that a stop is still heard soon.
+    // nothing can act on what plays (no window of ours), else about 13 ms.
+    // A device holds two blocks besides the one it is handed, so a seek or
+    // a stop is heard after about three: within 50 ms.
     std::size_t OutputBlockFrames(OutputLane lane) const;
 
 private:
