@@ -1,12 +1,8 @@
 // A hidden Wave play through ALSA, heard by a reader that plays in real time.
 //
-// SDL's ALSA driver plays into ALSA's `file` plugin (over `null`), set up in a
-// private HOME's .asoundrc, which writes the sound into a FIFO.  This tool
-// reads the FIFO as a sound card would play it: a byte is heard at the
-// device's own clock, 48 kHz stereo float from the first byte on, and it reads
-// no more than 1 ms ahead of that clock, so the pipe fills and its
-// back-pressure paces the writer.  What the pipe and ALSA hold is therefore
-// latency the program has to wait for.  For each start it gives:
+// SDL's ALSA driver plays into a FIFO that this tool reads as a sound card
+// would play it (support/fifo_card.h), set up in a private HOME's .asoundrc.
+// For each start it gives:
 //   - first sound: fork to the moment the first non-silent sample is heard;
 //   - tail: the program's exit less the moment its last non-silent sample
 //     has been heard (negative: it ended before its sound did);
@@ -23,6 +19,8 @@
 // Usage: hidden_alsa_bench [--rounds N] [--sonabar PATH] [--compare PATH]
 //                          [--pipe BYTES] [--song] [--verbose]
 #include "sample_writers.h"
+#include "support/desktop.h"
+#include "support/fifo_card.h"
 #include "support/run_figures.h"
 
 #include <sndfile.h>
@@ -52,24 +50,7 @@ extern char **environ;
 namespace
 {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr double kBytesPerSecond = 48000.0 * 2 * sizeof(float);
-constexpr std::size_t kFrameBytes = 2 * sizeof(float);
-// The reader's own buffer: how far ahead of its clock it takes bytes.
-constexpr std::size_t kReadAheadBytes = 48 * kFrameBytes;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-Clock::duration Bytes(std::size_t n)
-{
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(double(n) / kBytesPerSecond));
-}
+using namespace bench;
 
 struct Fixture {
     std::string root, home, config, wave, fifo;
@@ -88,8 +69,7 @@ struct Fixture {
         std::ofstream(config + "/sonabar/SONABAR.INI") << "[Sonabar]\nSHOW=0\n";
         // The format is the program's own (48 kHz stereo float): `raw` writes
         // it as it comes.
-        std::ofstream(home + "/.asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n"
-                                           << "  file \"" << fifo << "\"\n  format \"raw\"\n}\n";
+        std::ofstream(home + "/.asoundrc") << FifoCard::AlsaConfig(fifo);
         if (mkfifo(fifo.c_str(), 0600) != 0)
             Die("mkfifo failed");
         if (!WriteSteadyWave(wave))
@@ -99,22 +79,10 @@ struct Fixture {
 
 std::vector<std::string> ChildEnv(const Fixture &f, const std::string &runtime)
 {
-    static const char *const dropped[] = {
-        "DISPLAY",         "WAYLAND_DISPLAY",         "HOME",     "XDG_CONFIG_HOME",
-        "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER",         "AUDIODEV", "ALSA_CONFIG_PATH",
-        "PULSE_SERVER",    "DBUS_SESSION_BUS_ADDRESS"};
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        const std::string kv = *e;
-        const std::string key = kv.substr(0, kv.find('='));
-        if (std::find(std::begin(dropped), std::end(dropped), key) == std::end(dropped))
-            env.push_back(kv);
-    }
-    env.push_back("HOME=" + f.home);
-    env.push_back("XDG_CONFIG_HOME=" + f.config);
-    env.push_back("XDG_RUNTIME_DIR=" + runtime);
-    env.push_back("SDL_AUDIODRIVER=alsa");
-    return env;
+    return bench::ChildEnv({{"HOME", f.home},
+                            {"XDG_CONFIG_HOME", f.config},
+                            {"XDG_RUNTIME_DIR", runtime},
+                            {"SDL_AUDIODRIVER", "alsa"}});
 }
 
 struct Figures {
@@ -124,17 +92,6 @@ struct Figures {
     double slipMs = 0; // time the card's clock lost to underruns
 };
 
-// The FIFO's read end, opened before the writer so its open never blocks.
-int OpenReader(const Fixture &f, int pipeBytes)
-{
-    const int fd = open(f.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        Die("cannot open the FIFO");
-    if (pipeBytes > 0 && fcntl(fd, F_SETPIPE_SZ, pipeBytes) < 0)
-        Die("F_SETPIPE_SZ failed");
-    return fd;
-}
-
 std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::string> &argv,
                                   int pipeBytes)
 {
@@ -142,7 +99,7 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     if (!mkdtemp(runtime.data()))
         Die("mkdtemp failed");
     const auto env = ChildEnv(f, runtime);
-    int fd = OpenReader(f, pipeBytes);
+    FifoCard card(f.fifo, pipeBytes);
 
     Clock::time_point start;
     const pid_t pid = StartProgram(argv, env, "", true, start);
@@ -152,22 +109,24 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     if (pidFd < 0)
         Die("pidfd_open failed");
 
-    std::optional<Clock::time_point> deviceClock; // when the next byte is heard
     std::optional<Clock::time_point> firstSound, lastSoundEnd, exited;
     std::size_t soundBytes = 0;
-    Clock::duration slip{};
     bool writerSeen = false;
     bool writerGone = false; // the writer closed and none has come since
     const auto deadline = start + std::chrono::seconds(10);
-    std::vector<unsigned char> buf(kReadAheadBytes);
+    const auto heard = [&](Clock::time_point at, const float *frame) {
+        if (frame[0] == 0.0f && frame[1] == 0.0f)
+            return;
+        soundBytes += FifoCard::kFrameBytes;
+        if (!firstSound)
+            firstSound = at;
+        lastSoundEnd = at + FifoCard::Bytes(FifoCard::kFrameBytes);
+    };
     while (Clock::now() < deadline) {
         if (exited && (writerGone || !writerSeen))
             break;
-        const auto now = Clock::now();
-        // Take bytes only while the clock is less than the read-ahead in front.
-        const bool mayRead = !deviceClock || *deviceClock - Bytes(kReadAheadBytes) <= now;
         pollfd p[2] = {{pidFd, exited ? short(0) : short(POLLIN), 0},
-                       {fd, mayRead ? short(POLLIN) : short(0), 0}};
+                       {card.Fd(), card.MayRead(Clock::now()) ? short(POLLIN) : short(0), 0}};
         timespec wait{0, 200000}; // 0.2 ms: the clock's step
         if (ppoll(p, 2, &wait, nullptr) < 0)
             Die("ppoll failed");
@@ -177,38 +136,14 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
         }
         if (!(p[1].revents & (POLLIN | POLLHUP)))
             continue;
-        const ssize_t n = read(fd, buf.data(), buf.size());
+        const ssize_t n = card.Read(heard);
         if (n > 0) {
             writerSeen = true;
             writerGone = false;
-            // A full read found the bytes waiting: were this reader late, a
-            // card would not have been, so its clock holds.  A short one is
-            // the writer late (an underrun): the card plays on from now.
-            const auto readAt = Clock::now();
-            auto at = deviceClock.value_or(readAt);
-            if (readAt > at && std::size_t(n) < buf.size()) {
-                slip += readAt - at;
-                at = readAt;
-            }
-            for (std::size_t i = 0; i < std::size_t(n); i += kFrameBytes) {
-                const auto frame = buf.begin() + std::ptrdiff_t(i);
-                if (std::all_of(frame, frame + kFrameBytes, [](unsigned char c) { return c == 0; }))
-                    continue;
-                soundBytes += kFrameBytes;
-                if (!firstSound)
-                    firstSound = at + Bytes(i);
-                lastSoundEnd = at + Bytes(i + kFrameBytes);
-            }
-            deviceClock = at + Bytes(std::size_t(n));
         } else if (n == 0) {
             writerGone = true;
-            // A fresh read end, or the closed writer's end of file repeats:
-            // a program may open the device more than once.
-            close(fd);
-            fd = OpenReader(f, pipeBytes);
         }
     }
-    close(fd);
     if (!exited) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -223,8 +158,8 @@ std::optional<Figures> MeasureOne(const Fixture &f, const std::vector<std::strin
     Figures fig;
     fig.firstSoundMs = Ms(*firstSound - start);
     fig.tailMs = Ms(*exited - *lastSoundEnd);
-    fig.heardMs = Ms(Bytes(soundBytes));
-    fig.slipMs = Ms(slip);
+    fig.heardMs = Ms(FifoCard::Bytes(soundBytes));
+    fig.slipMs = Ms(card.Slip());
     return fig;
 }
 
