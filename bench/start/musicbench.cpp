@@ -2,7 +2,8 @@
 // into a card made of a FIFO that plays in real time (support/fifo_card.h),
 // side by side with its floor and its peer, in interleaved rounds of one run:
 //   - CPU (user + system, every thread) per second of a 15 s piece in each
-//     format, played hidden (SHOW=0) to its end: sonabar, music_floor
+//     format while it plays (from its first sound to its end: the start and
+//     the end of the program left out), hidden (SHOW=0): sonabar, music_floor
 //     (libsndfile decoding into SDL, built beside this tool) and, where it is
 //     installed, `audacious -H -q`;
 //   - with the window shown (a private Xvfb and session bus): Play (Alt+P,
@@ -230,22 +231,30 @@ std::optional<double> CpuPerSecond(const Fixtures &f, const std::vector<std::str
                                      {"XDG_RUNTIME_DIR", runtime},
                                      {"SDL_AUDIODRIVER", "alsa"}}),
                            f.root, true, run.start);
-    double heardSeconds = 0;
+    // From the first sound to the last: what playing costs, the start and
+    // the end left out.
+    std::optional<Clock::time_point> firstSound, lastSound;
+    double cpuAtFirst = 0;
     run.Listen(
         card, run.start + std::chrono::seconds(kCpuSeconds + 10),
-        [&](Clock::time_point, const float *frame) {
-            if (Sound(frame))
-                heardSeconds += 1.0 / kRate;
+        [&](Clock::time_point at, const float *frame) {
+            if (!Sound(frame))
+                return;
+            if (!firstSound) {
+                firstSound = at;
+                cpuAtFirst = CpuMs(run.pid) / 1000;
+            }
+            lastSound = at;
         },
         [&] { return run.exited.has_value(); });
     run.End();
     fs::remove_all(runtime);
-    if (!run.exited || !WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 ||
-        heardSeconds < kCpuSeconds * 0.9)
+    if (!run.exited || !WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || !firstSound ||
+        std::chrono::duration<double>(*lastSound - *firstSound).count() < kCpuSeconds * 0.9)
         return std::nullopt;
     const double cpu = double(run.usage.ru_utime.tv_sec + run.usage.ru_stime.tv_sec) +
                        double(run.usage.ru_utime.tv_usec + run.usage.ru_stime.tv_usec) / 1e6;
-    return cpu / kCpuSeconds;
+    return (cpu - cpuAtFirst) / std::chrono::duration<double>(*lastSound - *firstSound).count();
 }
 
 // The shown window, on the card, listing `dir` as music with `extra`

@@ -105,21 +105,6 @@ int CountLibraries(pid_t pid)
     return int(libs.size());
 }
 
-// CPU time of every thread so far, in ms (schedstat counts in ns, finer
-// than the clock ticks of /proc/PID/stat).
-double CpuMs(pid_t pid)
-{
-    double ns = 0;
-    std::error_code ec;
-    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(task.path() / "schedstat");
-        double onCpu = 0;
-        if (in >> onCpu)
-            ns += onCpu;
-    }
-    return ns / 1e6;
-}
-
 Memory ReadMemory(pid_t pid)
 {
     const std::string base = "/proc/" + std::to_string(pid);

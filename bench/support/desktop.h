@@ -270,4 +270,19 @@ inline double KbField(const std::string &file, const std::string &key)
     return sum;
 }
 
+// CPU time of every thread so far, in ms (schedstat counts in ns, finer
+// than the clock ticks of /proc/PID/stat).
+inline double CpuMs(pid_t pid)
+{
+    double ns = 0;
+    std::error_code ec;
+    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double onCpu = 0;
+        if (in >> onCpu)
+            ns += onCpu;
+    }
+    return ns / 1e6;
+}
+
 } // namespace bench
