@@ -21,7 +21,6 @@ class QAbstractButton;
 class QMenuBar;
 class QAction;
 class QKeySequence;
-class QFontMetrics;
 class QKeyEvent;
 class ListBoxWidget;
 
@@ -114,11 +113,6 @@ std::string ToolTipText(const RecordPtr &control, int index);
 // Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
 void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length);
 QString Utf8(const char *s); // null reads as empty
-// A text cut to a width with an ellipsis in its middle, keeping its last
-// path element (a file name) whole; where that does not fit, the ellipsis
-// leads and the end stays.  flags as for QFontMetrics::size.
-QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
-                              int flags = 0);
 
 // Dialog units (dialog.cpp): a font's base units, in pixels; a dialog unit is
 // a quarter of the width and an eighth of the height.
