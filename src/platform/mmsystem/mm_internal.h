@@ -44,11 +44,11 @@ public:
     virtual ~Source() = default;
     virtual MixResult Mix(float *out, std::size_t frames, bool audible) = 0;
     // Frames of one pass at the mixer's rate; 0 when not known.
-    virtual std::uint64_t LengthFrames() const { return 0; }
+    virtual std::uint64_t LengthFrames() const;
     // True for a source whose rendering costs by the wake-up (a synthesizer
     // runs best in long runs): it plays through an output that asks for long
     // blocks.
-    virtual bool RendersBestInLongRuns() const { return false; }
+    virtual bool RendersBestInLongRuns() const;
 };
 
 using SourceId = std::uint64_t;
