@@ -4,13 +4,15 @@
 # - a platform piece or the help viewer includes a program header;
 # - program code includes a piece's private headers (internal.h, testing.h,
 #   seam.h, signals.h);
-# - another piece includes USER's internal headers;
+# - another piece, or a test outside USER's tests, includes USER's internal
+#   headers;
 # - anything outside the sound layer includes one of its headers but
 #   mmsystem.h;
 # - program code or the help viewer includes KERNEL's module loader;
 # - the sound layer's core includes a header of its device modules.
 # Run as
-#   cmake -DROOT=<folder holding app, mainwindow, platform, ...> -P check_includes.cmake
+#   cmake -DROOT=<folder holding app, mainwindow, platform, ...> [-DTESTS=<tests folder>]
+#         -P check_includes.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
@@ -56,6 +58,22 @@ find_includes(private_found
 file(GLOB pieces RELATIVE "${ROOT}" "${ROOT}/platform/*")
 list(REMOVE_ITEM pieces platform/user)
 find_includes(seam_found "${include}platform/user/(internal|listbox)\\.h[>\"]" ${pieces} helpviewer)
+
+# The tests of other pieces reach USER through its seams (testing.h, seam.h),
+# as its siblings do.  The rule's own breaches (header_rule) are left out.
+set(test_folders "")
+if(TESTS)
+  get_filename_component(TESTS "${TESTS}" ABSOLUTE)
+  file(GLOB test_dirs LIST_DIRECTORIES true "${TESTS}/*")
+  foreach(dir IN LISTS test_dirs)
+    get_filename_component(name "${dir}" NAME)
+    if(IS_DIRECTORY "${dir}" AND NOT name MATCHES "^(user|header_rule)$")
+      file(RELATIVE_PATH folder "${ROOT}" "${dir}")
+      list(APPEND test_folders "${folder}")
+    endif()
+  endforeach()
+endif()
+find_includes(test_seam_found "${include}platform/user/(internal|listbox)\\.h[>\"]" ${test_folders})
 
 # The sound layer's insides (the device modules' contract, MCI's devices)
 # are its own: everyone else reaches it through mmsystem.h.
@@ -106,6 +124,8 @@ report_hits(program_found "The layer and the help viewer never include a program
 report_hits(private_found
   "Program code includes only a piece's public headers (no internal.h, testing.h, seam.h, signals.h)")
 report_hits(seam_found "Only USER includes its own internal headers (others use seam.h)")
+report_hits(test_seam_found
+  "Only USER's tests include its internal headers (others use testing.h, seam.h)")
 report_hits(reach_found "Outside the sound layer only mmsystem.h of it is included")
 report_hits(loader_found "Only the layer loads modules (platform/kernel/module_loader.h)")
 report_hits(core_found
