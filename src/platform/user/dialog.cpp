@@ -209,11 +209,7 @@ LRESULT user::DefaultDialogProc(WindowRecord &dialog, UINT msg, WPARAM wParam, L
 
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    WindowRecord *dialog = FindRecord(hwnd);
-    if (!dialog)
-        return 0;
-    CallGuard inCall(*dialog);
-    return DefaultDialogProc(*dialog, msg, wParam, lParam);
+    return AnswerOfRecord(hwnd, DefaultDialogProc, msg, wParam, lParam);
 }
 
 HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handler,

@@ -138,6 +138,9 @@ LRESULT ControlProc(WindowRecord &control, UINT, WPARAM, LPARAM);
 // DefWindowProc and DefDlgProc for a record looked up already.
 LRESULT DefaultWindowProc(WindowRecord &window, UINT, WPARAM, LPARAM);
 LRESULT DefaultDialogProc(WindowRecord &dialog, UINT, WPARAM, LPARAM);
+// answer's for the window's record, under a CallGuard; 0 for a bad handle.
+using RecordProc = LRESULT (*)(WindowRecord &, UINT, WPARAM, LPARAM);
+LRESULT AnswerOfRecord(HWND hwnd, RecordProc answer, UINT msg, WPARAM wParam, LPARAM lParam);
 // WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
 LRESULT TextMessage(const WindowRecord &r, UINT msg, WPARAM wParam, LPARAM lParam);
 QString WidgetText(const WindowRecord &r);

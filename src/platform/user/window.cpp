@@ -161,13 +161,18 @@ LRESULT user::DefaultWindowProc(WindowRecord &window, UINT msg, WPARAM wParam, L
     }
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT user::AnswerOfRecord(HWND hwnd, RecordProc answer, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     WindowRecord *window = FindRecord(hwnd);
     if (!window)
         return 0;
     CallGuard inCall(*window);
-    return DefaultWindowProc(*window, msg, wParam, lParam);
+    return answer(*window, msg, wParam, lParam);
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return AnswerOfRecord(hwnd, DefaultWindowProc, msg, wParam, lParam);
 }
 
 BOOL DestroyWindow(HWND hwnd)
