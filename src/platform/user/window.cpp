@@ -116,13 +116,14 @@ using namespace user;
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const RecordPtr window = Record(hwnd);
-    switch (window ? window->kind : WindowKind::Remote) {
+    if (!window)
+        return 0;
+    switch (window->kind) {
     case WindowKind::Dialog:
         return DefDlgProc(hwnd, msg, wParam, lParam);
     case WindowKind::Adopted:
         return AdoptedWindowProc(window, msg, wParam, lParam);
     case WindowKind::MessageBox:
-    case WindowKind::Remote:
         return 0;
     default:
         return ControlProc(hwnd, msg, wParam, lParam);
