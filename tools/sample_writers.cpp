@@ -61,8 +61,13 @@ bool WriteBytes(const std::string &path, const std::string &bytes)
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-bool WriteWave(const std::string &path, int format, int rate, int channels,
-               const std::vector<std::int16_t> &samples)
+namespace
+{
+
+// Writes a sound through a temporary file and a rename: `write` hands the
+// open file its frames.
+template <class Write>
+bool WriteSound(const std::string &path, int format, int rate, int channels, Write write)
 {
     const std::string tmp = TempName(path);
     SF_INFO info{};
@@ -72,14 +77,47 @@ bool WriteWave(const std::string &path, int format, int rate, int channels,
     SNDFILE *f = sf_open(tmp.c_str(), SFM_WRITE, &info);
     if (!f)
         return false;
-    const sf_count_t frames = sf_count_t(samples.size()) / channels;
-    const bool ok = sf_writef_short(f, samples.data(), frames) == frames;
+    const bool ok = write(f);
     sf_close(f);
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteWave(const std::string &path, int format, int rate, int channels,
+               const std::vector<std::int16_t> &samples)
+{
+    return WriteSound(path, format, rate, channels, [&](SNDFILE *f) {
+        // In blocks: libsndfile's Vorbis encoder breaks on a minute at once.
+        constexpr sf_count_t kBlock = 65536;
+        const sf_count_t frames = sf_count_t(samples.size()) / channels;
+        for (sf_count_t done = 0; done < frames;) {
+            const sf_count_t n = std::min(kBlock, frames - done);
+            if (sf_writef_short(f, samples.data() + done * channels, n) != n)
+                return false;
+            done += n;
+        }
+        return true;
+    });
+}
+
+bool WriteSilence(const std::string &path, int format, int rate, int channels, std::uint64_t frames)
+{
+    return WriteSound(path, format, rate, channels, [&](SNDFILE *f) {
+        constexpr std::uint64_t kBlock = 65536;
+        const std::vector<std::int16_t> block(kBlock * std::size_t(channels), 0);
+        for (std::uint64_t done = 0; done < frames;) {
+            const auto n = sf_count_t(std::min(kBlock, frames - done));
+            if (sf_writef_short(f, block.data(), n) != n)
+                return false;
+            done += std::uint64_t(n);
+        }
+        return true;
+    });
 }
 
 std::vector<std::int16_t> Chime(int rate, int channels, double seconds, double baseHz)

@@ -1,6 +1,7 @@
-// Writers of small sound files of our own: Wave files in any libsndfile
-// encoding, Standard MIDI Files and their RMID wrapping, and CD images
-// (.cue + .bin).  Used by the sample generator and by the tests' fixtures.
+// Writers of small sound files of our own: sound files in any format and
+// encoding libsndfile writes (Wave, FLAC, Ogg, MP3), Standard MIDI Files and
+// their RMID wrapping, and CD images (.cue + .bin).  Used by the sample
+// generator and by the tests' fixtures.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,11 @@ namespace samples
 // (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...).  Through a temporary file.
 bool WriteWave(const std::string &path, int format, int rate, int channels,
                const std::vector<std::int16_t> &samples);
+
+// Writes `frames` frames of silence a block at a time (a file of hours needs
+// no hours of samples in memory).  Through a temporary file.
+bool WriteSilence(const std::string &path, int format, int rate, int channels,
+                  std::uint64_t frames);
 
 // A chime: a few decaying partials, `seconds` long, interleaved.
 std::vector<std::int16_t> Chime(int rate, int channels, double seconds, double baseHz);

@@ -16,30 +16,37 @@ namespace help
 namespace
 {
 
+// Connecting to the open viewer and sending it a line take no time unless
+// something is badly wrong.
 constexpr int TimeoutMs = 5000;
+// The open viewer answers at once unless the machine holds it still, and a
+// loaded one can for seconds: a later start that gave up then would open a
+// second viewer.  A viewer silent for this long is taken for hung.
+constexpr int kAnswerTimeoutMs = 20000;
 
 // A request is one short line: a file name of up to PATH_MAX and a few
 // words.  A longer line is refused and its connection closed, so a peer
 // that never ends its line cannot make the viewer hold it.
 constexpr std::size_t kMaxRequestBytes = 8192;
-// A peer that has sent nothing for this long is let go, so stuck ones do
-// not pile up.
-constexpr int kIdleTimeoutMs = 5000;
 // Further connections are closed at once while this many are open.
 constexpr int kMaxConnections = 64;
 // Later starts that may wait to be taken while the viewer is busy.
 constexpr int kBacklog = 50;
 
-int idleTimeoutMs = kIdleTimeoutMs;
+// The time a request has in all to arrive whole, so stuck or slow peers do
+// not pile up.
+int requestTimeoutMs = kernel::kRequestTimeoutMs;
 
 // One later start's connection; its descriptor closes with it.
 class Connection : public QObject
 {
 public:
     Connection(int fd, QObject *parent)
-        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this)
+        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this),
+          request(fd, kMaxRequestBytes, requestTimeoutMs)
     {
-        idle.setSingleShot(true);
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
     }
     ~Connection() override { Close(); }
     Connection(const Connection &) = delete;
@@ -54,13 +61,13 @@ public:
 
     int fd;
     QSocketNotifier notifier;
-    QTimer idle;
-    std::string request; // what has come so far
+    QTimer deadline;
+    kernel::IncomingLine request;
 
 private:
     void Close()
     {
-        idle.stop();
+        deadline.stop();
         notifier.setEnabled(false);
         if (fd >= 0)
             close(fd);
@@ -118,14 +125,14 @@ bool SendToRunningViewer(const std::string &path, const Request &request)
         return false;
     std::string answer;
     const bool ok = kernel::WriteAllTo(fd, EncodeRequest(request) + "\n", TimeoutMs) &&
-                    kernel::ReadLineFrom(fd, answer, TimeoutMs) && answer == "ok";
+                    kernel::ReadLineFrom(fd, answer, kAnswerTimeoutMs) && answer == "ok";
     close(fd);
     return ok;
 }
 
-void SetViewerIdleTimeoutForTest(int ms)
+void SetViewerRequestTimeoutForTest(int ms)
 {
-    idleTimeoutMs = ms < 0 ? kIdleTimeoutMs : ms;
+    requestTimeoutMs = ms < 0 ? kernel::kRequestTimeoutMs : ms;
 }
 
 ViewerServer::ViewerServer(QObject *parent) : QObject(parent) {}
@@ -168,26 +175,23 @@ void ViewerServer::Serve(int fd)
     auto *peer = new Connection(fd, this);
     ++connections_;
     connect(peer, &QObject::destroyed, this, [this] { --connections_; });
-    connect(&peer->idle, &QTimer::timeout, peer, &Connection::Drop);
     auto handle = [this, peer] {
-        peer->idle.start(idleTimeoutMs);
-        std::string &buffer = peer->request;
-        std::size_t end;
-        // Read no more than a line may hold, and one byte to tell.
-        while ((end = buffer.find('\n')) == std::string::npos &&
-               buffer.size() <= kMaxRequestBytes) {
-            switch (kernel::ReceiveInto(peer->fd, buffer, kMaxRequestBytes + 1 - buffer.size())) {
-            case kernel::Received::Some:
-                continue;
-            case kernel::Received::None:
-                return;
-            case kernel::Received::Closed:
-                peer->Drop();
-                return;
-            }
+        std::string line;
+        const kernel::IncomingLine::State state = peer->request.Receive(line);
+        switch (state) {
+        case kernel::IncomingLine::State::Waiting:
+            // Called again by the next bytes or, at the latest, when time is up.
+            peer->deadline.start(peer->request.MsLeft());
+            return;
+        case kernel::IncomingLine::State::Failed:
+            peer->Drop();
+            return;
+        case kernel::IncomingLine::State::Whole:
+        case kernel::IncomingLine::State::TooLong:
+            break;
         }
         Request request;
-        const bool ok = end != std::string::npos && DecodeRequest(buffer.substr(0, end), request);
+        const bool ok = state == kernel::IncomingLine::State::Whole && DecodeRequest(line, request);
         // One request a connection; the answer is a few bytes into an empty
         // socket, so it never waits.
         kernel::WriteAllTo(peer->fd, ok ? "ok\n" : "refused\n", 0);
@@ -195,6 +199,7 @@ void ViewerServer::Serve(int fd)
         if (ok)
             emit requested(request);
     };
+    connect(&peer->deadline, &QTimer::timeout, peer, handle);
     connect(&peer->notifier, &QSocketNotifier::activated, this, handle);
     handle();
 }

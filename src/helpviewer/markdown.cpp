@@ -90,8 +90,10 @@ public:
     {
         std::size_t i = 0;
         const std::size_t n = text_.size();
+        // Every step moves i forward; the link ends once i reaches the end of
+        // its text, however far the last step went.
         while (i < n) {
-            if (inLink_ && i == linkTextEnd_) {
+            if (inLink_ && i >= linkTextEnd_) {
                 Close('a');
                 inLink_ = false;
                 i = linkEnd_ + 1;
@@ -119,17 +121,49 @@ public:
     }
 
 private:
+    // A search's last question and answer.
+    struct Search {
+        std::size_t from = std::string_view::npos; // npos: never searched
+        std::size_t at = std::string_view::npos;
+    };
+
     // Where c next occurs at or after from, or npos.  A search is made again
     // only once its last answer lies behind, so over a text each byte is
     // looked at once for each character searched.
     std::size_t Next(char c, std::size_t from)
     {
-        Search &last = searches_[static_cast<unsigned char>(c)];
+        return Cached(searches_[static_cast<unsigned char>(c)], from,
+                      [&] { return text_.find(c, from); });
+    }
+
+    // Where the next ']' that no backslash escapes lies, the end of a link's
+    // text; cached as Next is, so each escaping run is counted once.
+    std::size_t NextClosingBracket(std::size_t from)
+    {
+        return Cached(closingBracket_, from, [&] {
+            std::size_t at = text_.find(']', from);
+            while (at != std::string_view::npos && IsEscaped(at))
+                at = text_.find(']', at + 1);
+            return at;
+        });
+    }
+
+    template <typename Find> std::size_t Cached(Search &last, std::size_t from, Find find)
+    {
         if (last.from != std::string_view::npos && from >= last.from &&
             (last.at == std::string_view::npos || last.at >= from))
             return last.at;
-        last = {from, text_.find(c, from)};
+        last = {from, find()};
         return last.at;
+    }
+
+    // An odd run of backslashes before at escapes it.
+    bool IsEscaped(std::size_t at) const
+    {
+        std::size_t backslashes = 0;
+        while (backslashes < at && text_[at - backslashes - 1] == '\\')
+            ++backslashes;
+        return backslashes % 2 == 1;
     }
 
     // Within a link, what it holds must end before the link text does.
@@ -151,7 +185,7 @@ private:
     // "[text](target)" from the '[' at i: the end of text and of target.
     bool LinkParts(std::size_t i, std::size_t &textEnd, std::size_t &targetEnd)
     {
-        textEnd = Next(']', i + 1);
+        textEnd = NextClosingBracket(i + 1);
         if (textEnd == std::string_view::npos || textEnd + 1 >= text_.size() ||
             text_[textEnd + 1] != '(')
             return false;
@@ -196,7 +230,7 @@ private:
     std::size_t Emphasis(std::size_t i)
     {
         const char c = text_[i];
-        std::size_t end = i;
+        std::size_t end = i + 1;
         while (end < text_.size() && text_[end] == c && FitsInLink(end))
             ++end;
         const char before = i > 0 ? text_[i - 1] : ' ';
@@ -243,11 +277,8 @@ private:
 
     std::string_view text_;
     std::string &out_;
-    struct Search {
-        std::size_t from = std::string_view::npos; // npos: never searched
-        std::size_t at = std::string_view::npos;
-    };
     std::array<Search, 256> searches_;
+    Search closingBracket_;
     std::vector<char> open_;          // at most a, b and i
     std::vector<std::string> starts_; // their opening tags
     bool inLink_ = false;

@@ -4,8 +4,8 @@
 namespace help
 {
 
-// How long a connection to the viewer may stay silent before it is closed;
-// a negative value restores the normal few seconds.
-void SetViewerIdleTimeoutForTest(int ms);
+// How long a connection to the viewer has in all for its request before it
+// is closed; a negative value restores the normal few seconds.
+void SetViewerRequestTimeoutForTest(int ms);
 
 } // namespace help

@@ -137,6 +137,18 @@ protected:
         UserDoubleClickListEntry(window->FileList->HWindow, index);
         DispatchPendingMessages();
     }
+    // What the application's loop does with each waiting message, keys
+    // through the dialog manager first.
+    void RunLoop()
+    {
+        MSG msg;
+        while (app && app->MainWindow && PeekMessage(&msg, 0, 0, 0, PM_REMOVE) &&
+               msg.message != WM_QUIT)
+            if (!app->PreFilterMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    }
     // Moves the test clock on and handles the notifications it brought.
     void Advance(std::uint64_t ms)
     {

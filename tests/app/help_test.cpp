@@ -20,16 +20,6 @@ protected:
         RecordWinHelpCallsForTest(nullptr);
         AppTest::TearDown();
     }
-    // What the application's loop does with each waiting message.
-    void RunLoop()
-    {
-        MSG msg;
-        while (app->MainWindow && PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
-            if (!app->PreFilterMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-    }
     std::vector<WinHelpCall> calls;
 };
 

@@ -16,6 +16,7 @@ expected=(
   lib/sonabar/sonabar_output.so
   lib/sonabar/sonabar_wave.so
   lib/sonabar/sonabar_sequencer.so
+  lib/sonabar/sonabar_waveaudio.so
   lib/sonabar/sonabar_cdaudio.so
   share/applications/sonabar.desktop
   share/metainfo/org.sonabar.sonabar.metainfo.xml

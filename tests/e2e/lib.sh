@@ -21,7 +21,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log"
 xvfb_pid=$!
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A process a test holds still (SIGSTOP) takes the signal once let go.
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && kill -CONT "$p" 2>/dev/null || true; done
   kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }

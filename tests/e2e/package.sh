@@ -31,7 +31,8 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files.txt" || fail "dpkg-deb -c failed"
 for f in ./usr/bin/sonabar ./usr/lib/sonabar/libsonabar_mmcore.so \
   ./usr/lib/sonabar/sonabar_output.so ./usr/lib/sonabar/sonabar_wave.so \
-  ./usr/lib/sonabar/sonabar_sequencer.so ./usr/lib/sonabar/sonabar_cdaudio.so \
+  ./usr/lib/sonabar/sonabar_sequencer.so ./usr/lib/sonabar/sonabar_waveaudio.so \
+  ./usr/lib/sonabar/sonabar_cdaudio.so \
   ./usr/share/applications/sonabar.desktop \
   ./usr/share/metainfo/org.sonabar.sonabar.metainfo.xml ./usr/share/man/man1/sonabar.1.gz \
   ./usr/share/man/man1/sonabar-help.1.gz ./usr/share/doc/sonabar/copyright \

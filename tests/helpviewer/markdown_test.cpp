@@ -62,6 +62,11 @@ TEST(Markdown, EachPieceOfMarkup)
         {"See [the **other**](#other).", "<p>See <a href=\"#other\">the <b>other</b></a>.</p>\n"},
         {"**[x](#y) z**", "<p><b><a href=\"#y\">x</a> z</b></p>\n"},
         {"[no target] and [open](#x", "<p>[no target] and [open](#x</p>\n"},
+        // An escaped bracket is text: it never ends a link's text.
+        {"[a\\](#a)_", "<p>[a](#a)_</p>\n"},
+        {"[x \\] y](#c)", "<p><a href=\"#c\">x ] y</a></p>\n"},
+        {"[a\\\\](#b)_", "<p><a href=\"#b\">a\\</a>_</p>\n"},
+        {"![a\\](b)", "<p>![a](b)</p>\n"},
         {"![a \"b\"](pic.png)", "<p><img src=\"pic.png\" alt=\"a &quot;b&quot;\"></p>\n"},
         {"<div>raw</div>", "<p>&lt;div&gt;raw&lt;/div&gt;</p>\n"},
         {"**open", "<p><b>open</b></p>\n"},
@@ -83,12 +88,13 @@ TEST(Markdown, EachPieceOfMarkup)
 TEST(Markdown, HostileBodiesComeOutWholeAndShallow)
 {
     constexpr std::size_t kDeep = 50000;
-    std::string emphasis, divs, links, lists, brackets;
+    std::string emphasis, divs, links, lists, brackets, escaped;
     for (std::size_t i = 0; i < kDeep; ++i) {
         emphasis += i % 2 ? '_' : '*';
         divs += "<div>";
         lists += std::string(std::min<std::size_t>(i, 256), ' ') + "- x\n";
         brackets += "[![(";
+        escaped += "[a\\]";
     }
     emphasis += "x" + std::string(emphasis.rbegin(), emphasis.rend());
     divs += "x";
@@ -107,6 +113,7 @@ TEST(Markdown, HostileBodiesComeOutWholeAndShallow)
         {"200,000 links on one line", links, "<a href=\"#b\">a</a>", 200000},
         {"lists indented ever deeper", lists, "<li>x", kDeep},
         {"openers that never close", brackets, "[![(", kDeep},
+        {"links whose brackets are all escaped", escaped + "(#b)", "[a]", kDeep},
         {"a 20 MB line", std::string(20 << 20, 'a'), "<p>aaaa", 1},
         {"a body of 2 million lines", std::string(2000000, '\n') + "end", "<p>end</p>", 1},
     };

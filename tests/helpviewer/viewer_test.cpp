@@ -5,6 +5,8 @@
 #include "helpviewer/locate.h"
 #include "helpviewer/testing.h"
 #include "helpviewer/viewer.h"
+#include "platform/kernel/local_socket.h"
+#include "platform/kernel/testing.h"
 #include "test_support.h"
 
 #include <QAbstractEventDispatcher>
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -458,7 +462,11 @@ protected:
         QObject::connect(&server, &help::ViewerServer::requested,
                          [this](const help::Request &r) { requests.push_back(r); });
     }
-    void TearDown() override { help::SetViewerIdleTimeoutForTest(-1); }
+    void TearDown() override
+    {
+        help::SetViewerRequestTimeoutForTest(-1);
+        kernel::UseRequestTestClock(false);
+    }
 
     // Runs events until the server has closed the peer's connection.
     static void UntilClosed(QLocalSocket &peer)
@@ -467,6 +475,16 @@ protected:
             QApplication::processEvents();
             peer.waitForReadyRead(10);
         }
+    }
+    // Runs events until the server has read all the peer has sent, or has
+    // closed the connection.
+    static void UntilRead(QLocalSocket &peer)
+    {
+        peer.flush();
+        int unread = 0;
+        while (peer.state() == QLocalSocket::ConnectedState &&
+               ioctl(int(peer.socketDescriptor()), SIOCOUTQ, &unread) == 0 && unread > 0)
+            QApplication::processEvents();
     }
     static void Connect(QLocalSocket &peer, const std::string &path)
     {
@@ -505,7 +523,7 @@ TEST_F(ViewerPeerTest, ALongLineIsRefusedAndClosed)
 
 TEST_F(ViewerPeerTest, ASilentPeerIsLetGo)
 {
-    help::SetViewerIdleTimeoutForTest(0);
+    help::SetViewerRequestTimeoutForTest(0);
     std::vector<std::unique_ptr<QLocalSocket>> silent;
     for (int i = 0; i < 100; ++i) {
         silent.push_back(std::make_unique<QLocalSocket>());
@@ -518,13 +536,42 @@ TEST_F(ViewerPeerTest, ASilentPeerIsLetGo)
         EXPECT_EQ(peer->readAll().toStdString(), "");
     EXPECT_TRUE(requests.empty());
     // The viewer still takes a request afterwards.
-    help::SetViewerIdleTimeoutForTest(-1);
+    help::SetViewerRequestTimeoutForTest(-1);
     QLocalSocket later;
     Connect(later, socket);
     later.write("show contents 0 Sonabar.HLP\n");
     UntilClosed(later);
     EXPECT_EQ(later.readAll().toStdString(), "ok\n");
     EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ViewerPeerTest, ARequestHasAFewSecondsInAllToArrive)
+{
+    kernel::UseRequestTestClock(true);
+    const std::string line = help::EncodeRequest({"Sonabar.HLP", false, 0}) + "\n";
+    ASSERT_LT(line.size() * 100, std::size_t(kernel::kRequestTimeoutMs));
+    ASSERT_GT(line.size(), 6u);
+    const struct {
+        int msPerByte; // on the request clock
+        const char *answer;
+    } cases[] = {{100, "ok\n"}, {1000, ""}};
+    for (const auto &c : cases) {
+        const std::size_t before = requests.size();
+        QLocalSocket peer;
+        Connect(peer, socket);
+        for (std::size_t i = 0; i < line.size() && peer.state() == QLocalSocket::ConnectedState;
+             ++i) {
+            if (i > 0)
+                kernel::AdvanceRequestTestClock(c.msPerByte);
+            peer.write(line.data() + i, 1);
+            UntilRead(peer);
+        }
+        UntilClosed(peer);
+        const std::string answer = peer.isOpen() ? peer.readAll().toStdString() : "";
+        EXPECT_EQ(answer, c.answer) << c.msPerByte << " ms a byte";
+        EXPECT_EQ(requests.size(), before + (c.answer[0] ? 1 : 0)) << c.msPerByte << " ms a byte";
+    }
+    kernel::UseRequestTestClock(false);
 }
 
 TEST(ViewerSocket, NoViewerNoHandOver)

@@ -1,8 +1,10 @@
 // The socket a running copy listens on for later copies: taking over a file
 // left by a copy that ended, leaving a live one alone, lines both ways, a
-// busy listener, bounded reads, and the locks that keep starts apart.
+// busy listener, bounded reads, a request's deadline, and the locks that keep
+// starts apart.
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/local_socket.h"
+#include "platform/kernel/testing.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +170,77 @@ TEST_F(ConnectedLocalSocket, AcceptAndReceiveNeverWaitAndTakeNoMoreThanAsked)
     close(client);
     client = -1;
     EXPECT_EQ(ReceiveInto(server, got, 1000), Received::Closed);
+}
+
+TEST(LocalSocket, ARequestHasItsTimeInAllToArriveWhole)
+{
+    UseRequestTestClock(true);
+    TempDir dir;
+    const std::string path = dir.file("requests.socket");
+    const int listener = ListenAt(path, 8);
+    ASSERT_GE(listener, 0);
+    using State = IncomingLine::State;
+    struct Step {
+        int afterMs; // on the request clock, since the step before
+        const char *bytes;
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        State state; // after the last step
+        const char *line;
+    } cases[] = {
+        {"a line at once", {{0, "raise\nmore"}}, State::Whole, "raise"},
+        {"a line in pieces within the time",
+         {{0, "ra"}, {2000, "is"}, {2999, "e\n"}},
+         State::Whole,
+         "raise"},
+        // Time is up with the line open: what comes after is too late.
+        {"a byte a second",
+         {{0, "r"}, {1000, "a"}, {1000, "i"}, {1000, "s"}, {1000, "e"}, {1000, " "}, {0, "\n"}},
+         State::Failed,
+         ""},
+        {"nothing", {{4999, ""}, {1, ""}, {0, "raise\n"}}, State::Failed, ""},
+        // A listener held up past the time still takes what came in it.
+        {"a line looked at only once the time is up", {{5000, "raise\n"}}, State::Whole, "raise"},
+        {"the longest line", {{0, "0123456789abcdef\n"}}, State::Whole, "0123456789abcdef"},
+        {"a longer one", {{0, "0123456789abcdefg\n"}}, State::TooLong, ""},
+    };
+    for (const auto &c : cases) {
+        const int client = ConnectTo(path, 1000);
+        const int server = AcceptFrom(listener);
+        ASSERT_GE(server, 0) << c.name;
+        IncomingLine request(server, 16);
+        std::string line;
+        State state = State::Waiting;
+        int elapsed = 0;
+        for (const Step &step : c.steps) {
+            AdvanceRequestTestClock(step.afterMs);
+            elapsed += step.afterMs;
+            ASSERT_TRUE(WriteAllTo(client, step.bytes, 1000)) << c.name;
+            state = request.Receive(line);
+            if (state == State::Waiting) {
+                EXPECT_EQ(request.MsLeft(), kRequestTimeoutMs - elapsed) << c.name;
+            }
+        }
+        EXPECT_EQ(state, c.state) << c.name;
+        EXPECT_EQ(line, c.line) << c.name;
+        close(client);
+        close(server);
+    }
+
+    // A peer that hangs up before its line is whole has sent no request.
+    const int client = ConnectTo(path, 1000);
+    const int server = AcceptFrom(listener);
+    IncomingLine request(server, 16);
+    std::string line;
+    ASSERT_TRUE(WriteAllTo(client, "rai", 1000));
+    EXPECT_EQ(request.Receive(line), State::Waiting);
+    close(client);
+    EXPECT_EQ(request.Receive(line), State::Failed);
+    close(server);
+    close(listener);
+    UseRequestTestClock(false);
 }
 
 TEST(LocalSocket, TheAddressIsInTheRuntimeFolder)

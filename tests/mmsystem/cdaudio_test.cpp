@@ -48,9 +48,7 @@ protected:
         if (MCIERROR e = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, &open))
             return e;
         id = open.wDeviceID;
-        MCI_SET_PARMS set;
-        set.dwTimeFormat = MCI_FORMAT_TMSF;
-        return mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, &set);
+        return mmtest::CommandSetTimeFormat(id, MCI_FORMAT_TMSF);
     }
     MCIERROR PlayTrack(MCIDEVICEID id, BYTE track, bool withEnd)
     {
@@ -239,51 +237,32 @@ TEST_F(CdAudioTest, StatusAnswersInTheTimeFormat)
     ASSERT_EQ(PlayTrack(id, 2, true), 0u);
     AdvanceTestClock(1000);
     auto status = [&](DWORD item, DWORD track, DWORD &value) {
-        MCI_STATUS_PARMS p;
-        p.dwItem = item;
-        p.dwTrack = track;
-        const MCIERROR e =
-            mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM | (track ? MCI_TRACK : 0), &p);
-        value = p.dwReturn;
-        return e;
+        return mmtest::CommandStatus(id, item, track, value);
     };
     const DWORD msf238 = MCI_MAKE_TMSF(0, 2, 38, 0); // an MSF value packs as TMSF's first three
-    const struct {
-        DWORD format;
-        DWORD item, track, value;
-        const char *command, *reply; // the string form of the same
-    } cases[] = {
-        {MCI_FORMAT_TMSF, MCI_STATUS_POSITION, 0, MCI_MAKE_TMSF(2, 0, 1, 0), "position",
-         "02:00:01:00"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_POSITION, 3, MCI_MAKE_TMSF(3, 0, 0, 0), "position track 3",
-         "03:00:00:00"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_LENGTH, 2, msf238, "length track 2", "00:02:38"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_CURRENT_TRACK, 0, 2, "current track", "2"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_NUMBER_OF_TRACKS, 0, 3, "number of tracks", "3"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_MODE, 0, MCI_MODE_PLAY, "mode", "playing"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_READY, 0, TRUE, "ready", "true"},
-        {MCI_FORMAT_TMSF, MCI_STATUS_TIME_FORMAT, 0, MCI_FORMAT_TMSF, "time format", "tmsf"},
-        {MCI_FORMAT_MILLISECONDS, MCI_STATUS_POSITION, 0, 5000, "position", "5000"},
-        {MCI_FORMAT_MILLISECONDS, MCI_STATUS_POSITION, 2, 4000, "position track 2", "4000"},
-        {MCI_FORMAT_MILLISECONDS, MCI_STATUS_LENGTH, 2, 2506, "length track 2", "2506"},
-        {MCI_FORMAT_MILLISECONDS, MCI_STATUS_LENGTH, 0, 12506, "length", "12506"},
-        {MCI_FORMAT_MILLISECONDS, MCI_STATUS_TIME_FORMAT, 0, MCI_FORMAT_MILLISECONDS, "time format",
-         "milliseconds"},
-        {MCI_FORMAT_MSF, MCI_STATUS_POSITION, 2, MCI_MAKE_TMSF(0, 6, 0, 0), "position track 2",
-         "00:06:00"},
-        {MCI_FORMAT_MSF, MCI_STATUS_LENGTH, 2, msf238, "length track 2", "00:02:38"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.command);
-        MCI_SET_PARMS set;
-        set.dwTimeFormat = c.format;
-        ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, &set), 0u);
-        DWORD value = 0;
-        ASSERT_EQ(status(c.item, c.track, value), 0u);
-        EXPECT_EQ(value, c.value);
-        ASSERT_EQ(Send(std::string("status cdaudio ") + c.command), 0u);
-        EXPECT_EQ(reply, c.reply);
-    }
+    mmtest::ExpectStatusInBothForms(
+        id, "cdaudio",
+        {
+            {MCI_FORMAT_TMSF, MCI_STATUS_POSITION, 0, MCI_MAKE_TMSF(2, 0, 1, 0), "position",
+             "02:00:01:00"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_POSITION, 3, MCI_MAKE_TMSF(3, 0, 0, 0), "position track 3",
+             "03:00:00:00"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_LENGTH, 2, msf238, "length track 2", "00:02:38"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_CURRENT_TRACK, 0, 2, "current track", "2"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_NUMBER_OF_TRACKS, 0, 3, "number of tracks", "3"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_MODE, 0, MCI_MODE_PLAY, "mode", "playing"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_READY, 0, TRUE, "ready", "true"},
+            {MCI_FORMAT_TMSF, MCI_STATUS_TIME_FORMAT, 0, MCI_FORMAT_TMSF, "time format", "tmsf"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_POSITION, 0, 5000, "position", "5000"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_POSITION, 2, 4000, "position track 2", "4000"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_LENGTH, 2, 2506, "length track 2", "2506"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_LENGTH, 0, 12506, "length", "12506"},
+            {MCI_FORMAT_MILLISECONDS, MCI_STATUS_TIME_FORMAT, 0, MCI_FORMAT_MILLISECONDS,
+             "time format", "milliseconds"},
+            {MCI_FORMAT_MSF, MCI_STATUS_POSITION, 2, MCI_MAKE_TMSF(0, 6, 0, 0), "position track 2",
+             "00:06:00"},
+            {MCI_FORMAT_MSF, MCI_STATUS_LENGTH, 2, msf238, "length track 2", "00:02:38"},
+        });
     DWORD value = 0;
     EXPECT_EQ(status(MCI_STATUS_POSITION, 4, value), MCIERR_OUTOFRANGE);
     EXPECT_EQ(status(99, 0, value), MCIERR_BAD_CONSTANT);

@@ -27,8 +27,9 @@ TEST(DeviceModules, EachLoadsFromBesideTheProgram)
     EXPECT_NE(OutputModule(), nullptr);
     EXPECT_NE(WaveModule(), nullptr);
     EXPECT_NE(Load("sequencer"), nullptr);
+    EXPECT_NE(Load("waveaudio"), nullptr);
     EXPECT_NE(Load("cdaudio"), nullptr);
-    for (const char *name : {"output", "wave", "sequencer", "cdaudio"})
+    for (const char *name : {"output", "wave", "sequencer", "waveaudio", "cdaudio"})
         EXPECT_TRUE(ModuleLoaded(name)) << name;
     EXPECT_FALSE(ModuleLoaded("no such module"));
 }
@@ -36,7 +37,7 @@ TEST(DeviceModules, EachLoadsFromBesideTheProgram)
 // What the loader lists before loading a module is what its table says.
 TEST(DeviceModules, EachTableServesWhatTheLoaderLists)
 {
-    for (const char *type : {"sequencer", "cdaudio"}) {
+    for (const char *type : {"sequencer", "waveaudio", "cdaudio"}) {
         SCOPED_TRACE(type);
         const Module *module = FindDeviceModule(type);
         ASSERT_NE(module, nullptr);
@@ -65,13 +66,10 @@ TEST(DeviceModules, FoundByTypeOrByTheFilesExtension)
         const char *type;
         const char *served; // null: no device
     } types[] = {
-        {"sequencer", "sequencer"},
-        {"SeQuencer", "sequencer"},
-        {"CDAUDIO", "cdaudio"},
-        {"waveaudio", nullptr},
-        {"wave", nullptr},
-        {"output", nullptr},
-        {"", nullptr},
+        {"sequencer", "sequencer"}, {"SeQuencer", "sequencer"},
+        {"CDAUDIO", "cdaudio"},     {"WaveAudio", "waveaudio"},
+        {"videodisc", nullptr},     {"wave", nullptr},
+        {"output", nullptr},        {"", nullptr},
         {"sequencers", nullptr},
     };
     for (const auto &c : types) {
@@ -86,7 +84,10 @@ TEST(DeviceModules, FoundByTypeOrByTheFilesExtension)
         {"dir.x/song.Rmi", "sequencer"}, {"song.mid.wav", nullptr},
         {"song.wav", nullptr},           {"mid", nullptr},
         {"dir.mid/song", nullptr},       {"", nullptr},
-        {"track.cda", nullptr},
+        {"track.cda", nullptr},          {"song.flac", "waveaudio"},
+        {"SONG.OGG", "waveaudio"},       {"song.Oga", "waveaudio"},
+        {"song.opus", "waveaudio"},      {"song.MP3", "waveaudio"},
+        {"song.mp3.mid", "sequencer"},   {"song.flac.wav", nullptr},
     };
     for (const auto &c : files) {
         const Module *module = FindDeviceModuleForFile(c.file);
@@ -113,7 +114,10 @@ int WrongAnswersWithoutModules()
         {"status cdaudio media present", MCIERR_DEVICE_NOT_INSTALLED},
         {"status sequencer mode", MCIERR_INVALID_DEVICE_NAME},
         {"open song.wav", MCIERR_INVALID_DEVICE_NAME},
-        {"open song.mid type waveaudio", MCIERR_CANNOT_LOAD_DRIVER},
+        {"open song.mid type videodisc", MCIERR_CANNOT_LOAD_DRIVER},
+        {"open \"song.flac\"", MCIERR_DEVICE_NOT_INSTALLED},
+        {"open waveaudio!song.ogg alias s", MCIERR_DEVICE_NOT_INSTALLED},
+        {"open waveaudio", MCIERR_FILENAME_REQUIRED},
         {"open sequencer", MCIERR_FILENAME_REQUIRED},
         {"open cd.cue type cdaudio", MCIERR_UNRECOGNIZED_KEYWORD},
     };

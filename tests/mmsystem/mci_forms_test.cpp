@@ -1,5 +1,6 @@
 // A command string and the command message it stands for do the same: the
-// same result, the same notifications, the same state after.
+// same result, the same notifications, the same state after, on a song of
+// either device that plays songs.
 #include "mm_test_support.h"
 #include "posted_messages.h"
 
@@ -10,9 +11,23 @@ namespace
 
 constexpr HWND kPlayWindow = 0x51, kCommandWindow = 0x52;
 
-std::string SongBytes()
+// The devices that play songs, each on a song of 1.5 s.
+struct SongKind {
+    const char *type;
+    const char *extension;
+};
+const SongKind kSongKinds[] = {{"sequencer", ".mid"}, {"waveaudio", ".flac"}};
+
+std::string WriteSong(const SongKind &kind, const std::string &path)
 {
-    return samples::MakeMidi(96, {{0, 500000}}, {{0, 90, 60, 100}}, 0, 288); // 1.5 s
+    if (kind.extension == std::string(".mid")) {
+        EXPECT_TRUE(samples::WriteBytes(
+            path, samples::MakeMidi(96, {{0, 500000}}, {{0, 90, 60, 100}}, 0, 288)));
+    } else {
+        EXPECT_TRUE(samples::WriteWave(path, 0x170002 /* FLAC | PCM_16 */, 44100, 1,
+                                       samples::Chime(44100, 1, 1.5, 440.0)));
+    }
+    return path;
 }
 
 // What a command did: its result, the notifications that came of it (the
@@ -44,10 +59,11 @@ protected:
     }
 
     // Opens the song, plays it with notify for 500 ms, then runs `command`.
-    Outcome Run(const std::string &song, const std::function<MCIERROR(MCIDEVICEID)> &command)
+    Outcome Run(const SongKind &kind, const std::string &song,
+                const std::function<MCIERROR(MCIDEVICEID)> &command)
     {
         char reply[16];
-        const std::string open = "open sequencer!" + song + " alias song";
+        const std::string open = std::string("open ") + kind.type + "!" + song + " alias song";
         EXPECT_EQ(mciSendString(open.c_str(), reply, sizeof reply, 0), 0u);
         const MCIDEVICEID id = MCIDEVICEID(std::atoi(reply));
         EXPECT_EQ(mciSendString("play song notify", nullptr, 0, kPlayWindow), 0u);
@@ -70,10 +86,6 @@ protected:
 
 TEST_F(MciFormsTest, StringAndMessageDoTheSame)
 {
-    const std::string song = dir.file("song.mid");
-    ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
-    const std::string other = dir.file("other.mid");
-    ASSERT_TRUE(samples::WriteBytes(other, SongBytes()));
     const struct {
         const char *command;
         UINT message;
@@ -99,91 +111,101 @@ TEST_F(MciFormsTest, StringAndMessageDoTheSame)
         {"set song time format tmsf", MCI_SET, MCI_SET_TIME_FORMAT, MCI_FORMAT_TMSF},
         {"close all notify", MCI_CLOSE, MCI_NOTIFY},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.command);
-        const Outcome byString = Run(song, [&](MCIDEVICEID) {
-            return mciSendString(c.command, nullptr, 0, kCommandWindow);
+    for (const SongKind &kind : kSongKinds) {
+        SCOPED_TRACE(kind.type);
+        const std::string song = WriteSong(kind, dir.file(std::string("song") + kind.extension));
+        const std::string other = WriteSong(kind, dir.file(std::string("other") + kind.extension));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.command);
+            const Outcome byString = Run(kind, song, [&](MCIDEVICEID) {
+                return mciSendString(c.command, nullptr, 0, kCommandWindow);
+            });
+            const Outcome byMessage = Run(kind, song, [&](MCIDEVICEID id) -> MCIERROR {
+                const bool all = std::string(c.command).find(" all") != std::string::npos;
+                const MCIDEVICEID device = all ? MCI_ALL_DEVICE_ID : id;
+                MCI_PLAY_PARMS play;
+                play.dwCallback = kCommandWindow;
+                play.dwFrom = c.from;
+                play.dwTo = c.to;
+                MCI_SET_PARMS set;
+                set.dwCallback = kCommandWindow;
+                set.dwTimeFormat = c.from; // the format's number
+                MCI_SEEK_PARMS seek;
+                seek.dwCallback = kCommandWindow;
+                seek.dwTo = c.to;
+                if (c.message == MCI_PLAY)
+                    return mciSendCommand(device, c.message, c.flags, &play);
+                if (c.message == MCI_SEEK)
+                    return mciSendCommand(device, c.message, c.flags, &seek);
+                if (c.message == MCI_SET)
+                    return mciSendCommand(device, c.message, c.flags, &set);
+                return mciSendCommand(device, c.message, c.flags, &play.dwCallback);
+            });
+            EXPECT_EQ(byString, byMessage);
+        }
+
+        // Opening a second song of the same device.
+        const std::string open =
+            std::string("open ") + kind.type + "!" + other + " alias second notify";
+        const Outcome byString = Run(kind, song, [&](MCIDEVICEID) {
+            return mciSendString(open.c_str(), nullptr, 0, kCommandWindow);
         });
-        const Outcome byMessage = Run(song, [&](MCIDEVICEID id) -> MCIERROR {
-            const bool all = std::string(c.command).find(" all") != std::string::npos;
-            const MCIDEVICEID device = all ? MCI_ALL_DEVICE_ID : id;
-            MCI_PLAY_PARMS play;
-            play.dwCallback = kCommandWindow;
-            play.dwFrom = c.from;
-            play.dwTo = c.to;
-            MCI_SET_PARMS set;
-            set.dwCallback = kCommandWindow;
-            set.dwTimeFormat = c.from; // the format's number
-            MCI_SEEK_PARMS seek;
-            seek.dwCallback = kCommandWindow;
-            seek.dwTo = c.to;
-            if (c.message == MCI_PLAY)
-                return mciSendCommand(device, c.message, c.flags, &play);
-            if (c.message == MCI_SEEK)
-                return mciSendCommand(device, c.message, c.flags, &seek);
-            if (c.message == MCI_SET)
-                return mciSendCommand(device, c.message, c.flags, &set);
-            return mciSendCommand(device, c.message, c.flags, &play.dwCallback);
+        const Outcome byMessage = Run(kind, song, [&](MCIDEVICEID) {
+            MCI_OPEN_PARMS p;
+            p.dwCallback = kCommandWindow;
+            p.lpstrDeviceType = kind.type;
+            p.lpstrElementName = other.c_str();
+            p.lpstrAlias = "second";
+            return mciSendCommand(
+                0, MCI_OPEN, MCI_NOTIFY | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS, &p);
         });
+        EXPECT_EQ(byString.error, MCIERR_DEVICE_OPEN);
         EXPECT_EQ(byString, byMessage);
     }
-
-    // Opening: the song's file named without a type, or a second song.
-    const std::string open = "open sequencer!" + other + " alias second notify";
-    const Outcome byString = Run(
-        song, [&](MCIDEVICEID) { return mciSendString(open.c_str(), nullptr, 0, kCommandWindow); });
-    const Outcome byMessage = Run(song, [&](MCIDEVICEID) {
-        MCI_OPEN_PARMS p;
-        p.dwCallback = kCommandWindow;
-        p.lpstrDeviceType = "sequencer";
-        p.lpstrElementName = other.c_str();
-        p.lpstrAlias = "second";
-        return mciSendCommand(0, MCI_OPEN,
-                              MCI_NOTIFY | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS, &p);
-    });
-    EXPECT_EQ(byString.error, MCIERR_DEVICE_OPEN);
-    EXPECT_EQ(byString, byMessage);
 }
 
 // The song is found by its alias, and its status in the command form is the
 // number the string form writes.
 TEST_F(MciFormsTest, StatusOfASongFoundByItsAlias)
 {
-    const std::string song = dir.file("song.mid");
-    ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
-    EXPECT_EQ(mciGetDeviceID("song"), 0u);
-    const std::string open = "open sequencer!" + song + " alias song";
-    char reply[16];
-    ASSERT_EQ(mciSendString(open.c_str(), reply, sizeof reply, 0), 0u);
-    const MCIDEVICEID id = mciGetDeviceID("Song");
-    EXPECT_EQ(id, MCIDEVICEID(std::atoi(reply)));
-    EXPECT_EQ(mciGetDeviceID("other"), 0u);
-    EXPECT_EQ(mciGetDeviceID(nullptr), 0u);
-    ASSERT_EQ(mciSendString("play song", nullptr, 0, 0), 0u);
-    AdvanceTestClock(500);
-    const struct {
-        DWORD item;
-        const char *text;
-    } items[] = {
-        {MCI_STATUS_LENGTH, "length"},
-        {MCI_STATUS_POSITION, "position"},
-        {MCI_STATUS_NUMBER_OF_TRACKS, "number of tracks"},
-        {MCI_STATUS_TIME_FORMAT, "time format"},
-        {MCI_STATUS_MODE, "mode"},
-    };
-    std::vector<std::string> texts;
-    std::vector<DWORD> numbers;
-    for (const auto &i : items) {
-        texts.push_back(Status(i.text));
-        MCI_STATUS_PARMS p;
-        p.dwItem = i.item;
-        EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, &p), 0u) << i.text;
-        numbers.push_back(p.dwReturn);
+    for (const SongKind &kind : kSongKinds) {
+        SCOPED_TRACE(kind.type);
+        const std::string song = WriteSong(kind, dir.file(std::string("song") + kind.extension));
+        EXPECT_EQ(mciGetDeviceID("song"), 0u);
+        const std::string open = std::string("open ") + kind.type + "!" + song + " alias song";
+        char reply[16];
+        ASSERT_EQ(mciSendString(open.c_str(), reply, sizeof reply, 0), 0u);
+        const MCIDEVICEID id = mciGetDeviceID("Song");
+        EXPECT_EQ(id, MCIDEVICEID(std::atoi(reply)));
+        EXPECT_EQ(mciGetDeviceID("other"), 0u);
+        EXPECT_EQ(mciGetDeviceID(nullptr), 0u);
+        ASSERT_EQ(mciSendString("play song", nullptr, 0, 0), 0u);
+        AdvanceTestClock(500);
+        const struct {
+            DWORD item;
+            const char *text;
+        } items[] = {
+            {MCI_STATUS_LENGTH, "length"},
+            {MCI_STATUS_POSITION, "position"},
+            {MCI_STATUS_NUMBER_OF_TRACKS, "number of tracks"},
+            {MCI_STATUS_TIME_FORMAT, "time format"},
+            {MCI_STATUS_MODE, "mode"},
+        };
+        std::vector<std::string> texts;
+        std::vector<DWORD> numbers;
+        for (const auto &i : items) {
+            texts.push_back(Status(i.text));
+            MCI_STATUS_PARMS p;
+            p.dwItem = i.item;
+            EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, &p), 0u) << i.text;
+            numbers.push_back(p.dwReturn);
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"1500", "500", "1", "milliseconds", "playing"}));
+        EXPECT_EQ(numbers,
+                  (std::vector<DWORD>{1500, 500, 1, MCI_FORMAT_MILLISECONDS, MCI_MODE_PLAY}));
+        ASSERT_EQ(mciSendString("close song", nullptr, 0, 0), 0u);
+        EXPECT_EQ(mciGetDeviceID("song"), 0u);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"1500", "500", "1", "milliseconds", "playing"}));
-    EXPECT_EQ(numbers, (std::vector<DWORD>{1500, 500, 1, MCI_FORMAT_MILLISECONDS, MCI_MODE_PLAY}));
-    ASSERT_EQ(mciSendString("close song", nullptr, 0, 0), 0u);
-    EXPECT_EQ(mciGetDeviceID("song"), 0u);
 }
 
 } // namespace

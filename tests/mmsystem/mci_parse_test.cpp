@@ -65,9 +65,11 @@ const Case kCases[] = {
      nullptr, StatusItem::Mode},
     {"set cdaudio time format tmsf", 0, MciVerb::Set, "cdaudio"},
     {"seek song to 1500", 0, MciVerb::Seek, "song", "", nullptr, "", false, false, nullptr, "1500"},
+    {"Seek Song To 0:1:30 notify", 0, MciVerb::Seek, "Song", "", nullptr, "", true, false, nullptr,
+     "0:1:30"},
     {"Seek CDAudio To Start Wait", 0, MciVerb::Seek, "CDAudio", "", nullptr, "", false, true,
      nullptr, nullptr, StatusItem::None, nullptr, mmsys::SeekEnd::Start},
-    {"seek song to end notify", 0, MciVerb::Seek, "song", "", nullptr, "", true, false, nullptr,
+    {"seek song to END notify", 0, MciVerb::Seek, "song", "", nullptr, "", true, false, nullptr,
      nullptr, StatusItem::None, nullptr, mmsys::SeekEnd::End},
 
     // Errors.
@@ -90,6 +92,7 @@ const Case kCases[] = {
     {"seek song notify", MCIERR_MISSING_PARAMETER},
     {"seek song to", MCIERR_MISSING_PARAMETER},
     {"seek song to 1 to 2", MCIERR_DUPLICATE_FLAGS},
+    {"seek song to start to end", MCIERR_DUPLICATE_FLAGS},
     {"seek song to end to 2", MCIERR_DUPLICATE_FLAGS},
     {"seek song from 1", MCIERR_UNRECOGNIZED_KEYWORD},
     {"open sequencer!\"/tmp/x.mid alias song", MCIERR_NO_CLOSING_QUOTE},

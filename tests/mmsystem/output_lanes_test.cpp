@@ -1,6 +1,6 @@
 // The mixer's two outputs over a stand-in output module that opens a device
-// for each at once: a song in long blocks, a Wave sound beside it in short
-// blocks of its own.
+// for each at once: a song (of either device that plays songs) in long
+// blocks, a Wave sound beside it in short blocks of its own.
 #include "mm_test_support.h"
 
 #include "platform/kernel/module_loader.h"
@@ -28,7 +28,7 @@ protected:
         namespace fs = std::filesystem;
         const fs::path built = kernel::ModuleDirectory();
         fs::create_directory(modules.file("lib"));
-        for (const char *name : {"wave", "sequencer", "cdaudio"}) {
+        for (const char *name : {"wave", "sequencer", "waveaudio", "cdaudio"}) {
             const std::string file = std::string("sonabar_") + name + ".so";
             fs::create_symlink(built / file, modules.file("lib/" + file));
         }
@@ -42,20 +42,20 @@ protected:
         UseTestClock(true);
     }
 
+    // With a window a song plays in long blocks, and a Wave sound started
+    // while it plays comes in short blocks of an output of its own: its
+    // start is not held back behind the song's blocks.  The outputs open
+    // once per process, so each device is a test of its own.
+    void AWaveSoundBesideTheSongPlaysInShortBlocksOfItsOwn(const std::string &openSong);
+
     testsupport::TempDir modules;
 };
 
-// With a window a song plays in long blocks, and a Wave sound started while
-// it plays comes in short blocks of an output of its own: its start is not
-// held back behind the song's blocks.
-TEST_F(OutputLanesTest, AWaveSoundBesideASongPlaysInShortBlocksOfItsOwn)
+void OutputLanesTest::AWaveSoundBesideTheSongPlaysInShortBlocksOfItsOwn(const std::string &openSong)
 {
     const HWND window = CreateDialogIndirect(&PlainWindow, 0, DefDlgProc);
     ASSERT_NE(window, 0);
-    const std::string song = dir.file("long.mid");
-    ASSERT_TRUE(samples::WriteBytes(
-        song, samples::MakeMidi(96, {{0, 500000}}, {{0, 96 * 10, 60, 100}}, 0, 96 * 10)));
-    ASSERT_EQ(mciSendString(("open sequencer!" + song + " alias long").c_str(), nullptr, 0, 0), 0u);
+    ASSERT_EQ(mciSendString(openSong.c_str(), nullptr, 0, 0), 0u);
     ASSERT_EQ(mciSendString("play long", nullptr, 0, 0), 0u);
     const std::string wave = Wave("short.wav", 8000, 200);
     std::mutex mutex;
@@ -72,6 +72,23 @@ TEST_F(OutputLanesTest, AWaveSoundBesideASongPlaysInShortBlocksOfItsOwn)
     EXPECT_EQ(mmsys::OpenOutputsForTest(), 2);
     mciSendString("close long", nullptr, 0, 0);
     DestroyWindow(window);
+}
+
+TEST_F(OutputLanesTest, AWaveSoundBesideASongPlaysInShortBlocksOfItsOwn)
+{
+    const std::string song = dir.file("long.mid");
+    ASSERT_TRUE(samples::WriteBytes(
+        song, samples::MakeMidi(96, {{0, 500000}}, {{0, 96 * 10, 60, 100}}, 0, 96 * 10)));
+    AWaveSoundBesideTheSongPlaysInShortBlocksOfItsOwn("open sequencer!" + song + " alias long");
+}
+
+// A song of sampled sound plays as a MIDI song does.
+TEST_F(OutputLanesTest, AWaveSoundBesideASongOfSampledSoundPlaysInShortBlocksOfItsOwn)
+{
+    const std::string song = dir.file("long.flac");
+    ASSERT_TRUE(samples::WriteWave(song, 0x170002 /* FLAC | PCM_16 */, 44100, 1,
+                                   samples::Chime(44100, 1, 10.0, 440.0)));
+    AWaveSoundBesideTheSongPlaysInShortBlocksOfItsOwn("open waveaudio!" + song + " alias long");
 }
 
 } // namespace

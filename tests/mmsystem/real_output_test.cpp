@@ -81,6 +81,30 @@ TEST_F(RealOutputTest, WithoutAWindowASongOpensTheOutputForLargeBlocks)
     EXPECT_EQ(BlocksOf([&] { PlayShortSong(); }), (std::set<std::size_t>{8192}));
 }
 
+// A song of sampled sound is decoded best a block at a time too; it plays on
+// the output's own thread to its end, all of it heard.
+TEST_F(RealOutputTest, WithoutAWindowASongOfSampledSoundOpensTheOutputForLargeBlocks)
+{
+    const std::string song = dir.file("short.flac");
+    ASSERT_TRUE(samples::WriteWave(song, 0x170002 /* FLAC | PCM_16 */, 44100, 1,
+                                   samples::Chime(44100, 1, 0.3, 440.0)));
+    std::mutex mutex;
+    std::set<std::size_t> sizes;
+    std::size_t sounding = 0;
+    SetMixerCaptureForTest([&](const float *s, std::size_t frames, int channels) {
+        std::lock_guard lock(mutex);
+        sizes.insert(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            sounding += s[i * std::size_t(channels)] != 0.0f;
+    });
+    ASSERT_EQ(mciSendString(("open waveaudio!" + song + " alias song").c_str(), nullptr, 0, 0), 0u);
+    EXPECT_EQ(mciSendString("play song wait", nullptr, 0, 0), 0u);
+    mciSendString("close song", nullptr, 0, 0);
+    SetMixerCaptureForTest({});
+    EXPECT_EQ(sizes, (std::set<std::size_t>{8192}));
+    EXPECT_GT(sounding, std::size_t(48000 * 0.29));
+}
+
 // A large block would hold back a Wave sound's start, and the device's close
 // at the end of a windowless copy waits out two blocks.
 TEST_F(RealOutputTest, WithoutAWindowAWaveSoundOpensTheOutputForSmallBlocks)

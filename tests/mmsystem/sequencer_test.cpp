@@ -2,7 +2,7 @@
 // sequence the program runs, positions kept across stop, damaged songs.
 #include "mm_test_support.h"
 #include "platform/mmsystem/mm_internal.h"
-#include "posted_messages.h"
+#include "song_sequences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ using Events = std::vector<std::string>;
 namespace
 {
 
-constexpr HWND kWindow = 7;
+using mmtest::kWindow;
 
 // 120 bpm for two beats, then 240 bpm for two beats: 1.5 s in all.
 std::string SongBytes()
@@ -28,27 +28,14 @@ std::string SongBytes()
         {{0, 90, 60, 100}, {96, 90, 64, 100}, {192, 90, 67, 100}, {288, 90, 72, 100}}, 0, 384);
 }
 
-class SequencerTest : public mmtest::MmTest
+class SequencerTest : public mmtest::SongTest
 {
 protected:
     void SetUp() override
     {
-        MmTest::SetUp();
+        SongTest::SetUp();
         song = dir.file("song.mid");
         ASSERT_TRUE(samples::WriteBytes(song, SongBytes()));
-        TakePostedMessages();
-    }
-
-    // Moves the clock on in steps of 10 ms until a notification comes, for
-    // three seconds at the most; gives its flags.
-    std::vector<WPARAM> AdvanceUntilNotified()
-    {
-        std::vector<WPARAM> flags;
-        for (int i = 0; i < 300 && flags.empty(); ++i) {
-            AdvanceTestClock(10);
-            flags = Flags();
-        }
-        return flags;
     }
 
     // Renders what plays, adding up its energy.
@@ -60,129 +47,17 @@ protected:
         });
     }
 
-    MCIERROR Send(const std::string &command, HWND callback = 0)
-    {
-        char reply[513];
-        const MCIERROR e = mciSendString(command.c_str(), reply, sizeof reply, callback);
-        lastReply = reply;
-        return e;
-    }
-
-    MCIERROR OpenSong(const std::string &path)
-    {
-        const MCIERROR e = Send("open sequencer!\"" + path + "\" alias song");
-        songId = e ? 0 : MCIDEVICEID(std::atoi(lastReply.c_str()));
-        return e;
-    }
-
-    // The flags of the notifications posted since the last call, checking
-    // that each went to the window for the song.
-    std::vector<WPARAM> Flags()
-    {
-        std::vector<WPARAM> flags;
-        for (const auto &m : TakePostedMessages()) {
-            EXPECT_EQ(m.hwnd, kWindow);
-            EXPECT_EQ(m.message, MM_MCINOTIFY);
-            EXPECT_EQ(m.lParam, MAKELPARAM(WORD(songId), 0));
-            flags.push_back(m.wParam);
-        }
-        return flags;
-    }
+    MCIERROR OpenSong(const std::string &path) { return SongTest::OpenSong("sequencer!", path); }
 
     std::string song;
-    std::string lastReply;
-    MCIDEVICEID songId = 0;
-};
-
-// One step of a sequence: a command (sent with the window as callback) or,
-// with command null, a move of the clock.
-struct Step {
-    const char *command;
-    unsigned advanceMs = 0;
-    std::vector<WPARAM> flags = {}; // notifications expected right after the step
 };
 
 TEST_F(SequencerTest, NotificationOfEverySequence)
 {
-    constexpr WPARAM OK = MCI_NOTIFY_SUCCESSFUL, SUPERSEDED = MCI_NOTIFY_SUPERSEDED,
-                     ABORTED = MCI_NOTIFY_ABORTED;
-    const struct {
-        const char *what;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"plays to its end",
-         {{"play song notify"}, {nullptr, 1499}, {nullptr, 1, {OK}}, {nullptr, 3000}}},
-        {"stop",
-         {{"play song notify"}, {nullptr, 500}, {"Stop Song", 0, {ABORTED}}, {nullptr, 3000}}},
-        {"close",
-         {{"play song notify"}, {nullptr, 500}, {"Close Song", 0, {ABORTED}}, {nullptr, 3000}}},
-        {"newer play with notify",
-         {{"play song notify"},
-          {nullptr, 500},
-          {"play song notify", 0, {SUPERSEDED}},
-          {nullptr, 999},
-          {nullptr, 1, {OK}}}},
-        {"newer play without notify",
-         {{"play song notify"}, {nullptr, 200}, {"play song", 0, {ABORTED}}, {nullptr, 3000}}},
-        {"stop, then play on from the same place",
-         {{"play song notify"},
-          {nullptr, 500},
-          {"Stop Song", 0, {ABORTED}},
-          {nullptr, 5000},
-          {"Play Song Notify"},
-          {nullptr, 999},
-          {nullptr, 1, {OK}}}},
-        {"stop with notify of its own",
-         {{"play song notify"}, {nullptr, 100}, {"stop song notify", 0, {ABORTED, OK}}}},
-        {"a play without notify says nothing", {{"play song"}, {nullptr, 3000}}},
-        {"status with notify supersedes the play's",
-         {{"play song notify"},
-          {nullptr, 100},
-          {"status song mode notify", 0, {SUPERSEDED, OK}},
-          {nullptr, 3000}}},
-        {"a refused command changes nothing",
-         {{"play song notify"},
-          {nullptr, 100},
-          {"play song from 99999 notify"},
-          {nullptr, 1400, {OK}}}},
-        {"seek stops the play; a play goes on from there",
-         {{"play song notify"},
-          {nullptr, 500},
-          {"seek song to 1000", 0, {ABORTED}},
-          {nullptr, 3000},
-          {"play song notify"},
-          {nullptr, 499},
-          {nullptr, 1, {OK}}}},
-        {"seek with notify of its own",
-         {{"play song notify"}, {nullptr, 100}, {"seek song to start notify", 0, {ABORTED, OK}}}},
-        {"seek while stopped, then play on from there",
-         {{"play song notify"},
-          {nullptr, 500},
-          {"Stop Song", 0, {ABORTED}},
-          {"seek song to 250"},
-          {nullptr, 3000},
-          {"Play Song Notify"},
-          {nullptr, 1249},
-          {nullptr, 1, {OK}}}},
-        {"a seek past the end changes nothing",
-         {{"play song notify"},
-          {nullptr, 100},
-          {"seek song to 1501 notify"},
-          {nullptr, 1400, {OK}}}},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : mmtest::SongSequences()) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(OpenSong(song), 0u);
-        for (const auto &step : c.steps) {
-            SCOPED_TRACE(step.command ? step.command : std::to_string(step.advanceMs) + " ms");
-            if (step.command)
-                Send(step.command, kWindow);
-            else
-                AdvanceTestClock(step.advanceMs);
-            EXPECT_EQ(Flags(), step.flags);
-        }
-        Send("close song");
-        TakePostedMessages();
+        RunSequence(c);
     }
 }
 
@@ -333,7 +208,8 @@ TEST_F(SequencerTest, BadSongsGiveAnErrorWithAText)
         {"empty quoted name", "open sequencer!\"\" alias song", MCIERR_FILENAME_REQUIRED},
         {"name with a quote", "open sequencer!\"" + dir.file("a\"b.mid") + "\" alias song",
          MCIERR_NAME_HAS_QUOTE},
-        {"a Wave device", "open waveaudio!\"" + wave + "\" alias song", MCIERR_CANNOT_LOAD_DRIVER},
+        {"a device of no module", "open videodisc!\"" + wave + "\" alias song",
+         MCIERR_CANNOT_LOAD_DRIVER},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

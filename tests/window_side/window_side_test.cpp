@@ -85,14 +85,9 @@ private:
                 close(fd);
                 continue;
             }
+            // Finding hangs up after the greeting; raising asks in a line.
             std::string request;
-            for (int waited = 0; waited < 1000 && !kernel::AsksToRaise(request); waited += 10) {
-                pollfd c{fd, POLLIN, 0};
-                if (poll(&c, 1, 10) > 0 &&
-                    kernel::ReceiveInto(fd, request, 256) == kernel::Received::Closed)
-                    break;
-            }
-            if (kernel::AsksToRaise(request)) {
+            if (kernel::ReadLineFrom(fd, request, 1000) && kernel::IsRaiseRequest(request)) {
                 ++raises_;
                 kernel::AnswerRaised(fd);
             }

@@ -1,8 +1,10 @@
 #include "platform/kernel/local_socket.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -53,7 +55,65 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
+// The request clock: the steady clock, or the tests' own while it is on.
+std::atomic<bool> requestTestClock{false};
+std::atomic<std::int64_t> requestTestClockMs{0};
+
+std::int64_t RequestClockMs()
+{
+    if (requestTestClock.load())
+        return requestTestClockMs.load();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+void UseRequestTestClock(bool on)
+{
+    requestTestClockMs = 0;
+    requestTestClock = on;
+}
+
+void AdvanceRequestTestClock(int ms)
+{
+    requestTestClockMs += ms;
+}
+
+IncomingLine::IncomingLine(int fd, std::size_t maxBytes, int timeoutMs)
+    : fd_(fd), maxBytes_(maxBytes), deadlineMs_(RequestClockMs() + std::max(timeoutMs, 0))
+{
+}
+
+IncomingLine::State IncomingLine::Receive(std::string &line)
+{
+    if (state_ != State::Waiting)
+        return state_;
+    // Read no more than a line may hold, and one byte to tell.
+    std::size_t end;
+    while ((end = buffer_.find('\n')) == std::string::npos && buffer_.size() <= maxBytes_) {
+        switch (ReceiveInto(fd_, buffer_, maxBytes_ + 1 - buffer_.size())) {
+        case Received::Some:
+            continue;
+        case Received::None:
+            // What has come is taken however late it is looked at (the
+            // caller may have been held up); what has not, once time is up,
+            // never will be.
+            return state_ = MsLeft() > 0 ? State::Waiting : State::Failed;
+        case Received::Closed:
+            return state_ = State::Failed;
+        }
+    }
+    if (end == std::string::npos)
+        return state_ = State::TooLong;
+    line = buffer_.substr(0, end);
+    return state_ = State::Whole;
+}
+
+int IncomingLine::MsLeft() const
+{
+    return int(std::clamp<std::int64_t>(deadlineMs_ - RequestClockMs(), 0, INT32_MAX));
+}
 
 std::string RuntimeSocketPath(const std::string &name)
 {

@@ -6,6 +6,7 @@
 // its descriptors in its own event loop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,39 @@ enum class Received {
 };
 // Appends at most maxBytes of what has arrived on fd, without waiting.
 Received ReceiveInto(int fd, std::string &buffer, std::size_t maxBytes);
+
+// A request of one line coming in on a connection that a listener took.  It
+// has timeoutMs in all, from when the connection was taken, to arrive whole:
+// a deadline, not an idle timer, so a peer that sends a byte now and then
+// holds the connection no longer than one that sends nothing.
+constexpr int kRequestTimeoutMs = 5000;
+class IncomingLine
+{
+public:
+    IncomingLine(int fd, std::size_t maxBytes, int timeoutMs = kRequestTimeoutMs);
+
+    enum class State {
+        Waiting, // the line is not whole yet, and there is time left
+        Whole,   // the line has come in time, no longer than maxBytes
+        TooLong, // maxBytes have come and no line end
+        Failed,  // the peer hung up, or time is up
+    };
+    // Takes what has arrived, without waiting; line is the request (without
+    // its '\n') once Whole.  A line that has come whole is taken however
+    // late this is called; once time is up with the line still open, it is
+    // Failed.  Anything but Waiting is the answer for good.
+    State Receive(std::string &line);
+    // Milliseconds until time is up, 0 once it is: when the caller is to call
+    // Receive again at the latest.
+    int MsLeft() const;
+
+private:
+    int fd_;
+    std::size_t maxBytes_;
+    std::int64_t deadlineMs_; // on RequestClockMs
+    std::string buffer_;
+    State state_ = State::Waiting;
+};
 
 // Reads one line (without its '\n') within timeoutMs; false when the line
 // did not come whole.  Bytes after the line are dropped.

@@ -68,9 +68,9 @@ bool GreetLaterCopy(int fd, const std::string &caption)
     return WriteAllTo(fd, caption + "\n", kTimeoutMs);
 }
 
-bool AsksToRaise(const std::string &received)
+bool IsRaiseRequest(const std::string &line)
 {
-    return received.find("raise") != std::string::npos;
+    return line == "raise";
 }
 
 void AnswerRaised(int fd)

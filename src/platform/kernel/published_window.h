@@ -24,8 +24,8 @@ bool RaisePublishedWindow(const std::string &path);
 // The running copy's side, on a connection it accepted.  Greets the caller
 // with the caption; false when the caller is gone.
 bool GreetLaterCopy(int fd, const std::string &caption);
-// Whether what the caller has sent so far asks for the window to be raised.
-bool AsksToRaise(const std::string &received);
+// Whether the caller's request line asks for the window to be raised.
+bool IsRaiseRequest(const std::string &line);
 // Tells the caller that the window has been raised.
 void AnswerRaised(int fd);
 

@@ -1,6 +1,6 @@
 // KERNEL's test seams: the machine's figures, the reaping of children and
-// where modules are looked for.  Tests use them; program code never includes
-// this header.
+// where modules are looked for, and the clock of the sockets' request
+// deadlines.  Tests use them; program code never includes this header.
 #pragma once
 
 #include "platform/kernel/kernel.h"
@@ -36,4 +36,8 @@ unsigned ProfileFileReadsForTest();
 void SetModuleDirectoryForTest(std::string dir);
 // Called once a module's file has passed its checks, before it is loaded.
 void SetModuleCheckedHookForTest(std::function<void(const std::string &path)> hook);
+// The clock of IncomingLine's deadlines (local_socket.h): while on, it
+// stands still but for what AdvanceRequestTestClock adds.
+void UseRequestTestClock(bool on);
+void AdvanceRequestTestClock(int ms);
 } // namespace kernel

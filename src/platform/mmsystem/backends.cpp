@@ -33,6 +33,7 @@ const Module kModules[] = {
     {"output"},
     {"wave"},
     {"sequencer", kSequencerType, kSequencerExtensions},
+    {"waveaudio", kWaveAudioType, kWaveAudioExtensions},
     {"cdaudio", kCdAudioType, nullptr, true},
 };
 

@@ -76,11 +76,16 @@ struct OutputModuleTable {
     void (*close)(OutputLane lane);
 };
 
-// The MCI device types the modules serve, and the files the sequencer plays
-// opened by name: the loader lists them before it loads a module, and each
-// module's table says them again.
+// The MCI device types the modules serve, and the files the sequencer and
+// the waveaudio device play opened by name: the loader lists them before it
+// loads a module, and each module's table says them again.
 inline constexpr char kSequencerType[] = "sequencer";
 inline constexpr const char *kSequencerExtensions[] = {".mid", ".rmi", nullptr};
+// The songs of sampled sound (the waveaudio device plays any file libsndfile
+// reads when its type is given).
+inline constexpr char kWaveAudioType[] = "waveaudio";
+inline constexpr const char *kWaveAudioExtensions[] = {".flac", ".ogg", ".oga",
+                                                       ".opus", ".mp3", nullptr};
 inline constexpr char kCdAudioType[] = "cdaudio";
 
 // A module that can be loaded, listed with what it serves, which is known
@@ -107,8 +112,8 @@ const OutputModuleTable *OutputModule();
 // The Wave module's sound file (beeps use it); null without the module.
 std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);
 
-// Whether the module of that name ("output", "wave", "sequencer", "cdaudio")
-// has been loaded, without loading it.
+// Whether the module of that name ("output", "wave", "sequencer", "waveaudio",
+// "cdaudio") has been loaded, without loading it.
 bool ModuleLoaded(std::string_view name);
 
 } // namespace mmsys

@@ -481,7 +481,6 @@ public:
             if (!disc_.Get(t)->audio && disc_.Get(t)->start < end)
                 end = disc_.Get(t)->start;
         StopSource();
-        paused_ = false;
         position_ = start;
         StartSource(std::make_shared<CdSource>(discOwner_, start, end, !Mixer::Get().TestClock()),
                     play);
@@ -490,17 +489,7 @@ public:
         return 0;
     }
 
-    MCIERROR Stop(bool pause) override
-    {
-        if (source_) {
-            position_ = CurrentPosition();
-            StopSource();
-            Observe(pause ? "cd-pause" : "cd-stop", disc_.source.c_str());
-        }
-        paused_ = pause;
-        currentPlay = 0;
-        return 0;
-    }
+    MCIERROR Stop(bool pause) override { return CutSource(pause, pause ? "cd-pause" : "cd-stop"); }
 
     MCIERROR Seek(SeekEnd where, DWORD to) override
     {
@@ -517,8 +506,7 @@ public:
 
     MCIERROR Status(const MciRequest &r, std::string &reply) override
     {
-        const char *mode = currentPlay ? "playing" : paused_ ? "paused" : "stopped";
-        return DiscStatus(disc_, r, format_, CurrentPosition(), mode, reply);
+        return DiscStatus(disc_, r, format_, CurrentPosition(), Mode(), reply);
     }
 
     MCIERROR SetTimeFormat(DWORD format) override
@@ -584,7 +572,6 @@ private:
     std::shared_ptr<Disc> discOwner_ = std::make_shared<Disc>();
     Disc &disc_ = *discOwner_;
     DWORD format_ = MCI_FORMAT_MSF;
-    bool paused_ = false;
 };
 
 } // namespace

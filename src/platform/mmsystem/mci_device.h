@@ -87,12 +87,30 @@ protected:
         StopSource();
         source_ = std::move(source);
         currentPlay = play;
+        paused_ = false;
         std::weak_ptr<MciDevice> self = shared_from_this();
         sourceId_ = Mixer::Get().Add(source_, [self, play](bool failed) {
             if (auto dev = self.lock())
                 static_cast<SourceDevice &>(*dev).SourceEnded(play, failed);
         });
     }
+
+    // A stop or a pause that cuts the sound: the source comes off the mixer,
+    // its position kept; the observer hears `event`.
+    MCIERROR CutSource(bool pause, const char *event)
+    {
+        if (source_) {
+            position_ = CurrentPosition();
+            StopSource();
+            Observe(event, ObservedName().c_str());
+        }
+        paused_ = pause;
+        currentPlay = 0;
+        return 0;
+    }
+
+    // "status ... mode" of a device that pauses by CutSource.
+    const char *Mode() const { return currentPlay ? "playing" : paused_ ? "paused" : "stopped"; }
 
     void StopSource()
     {
@@ -116,6 +134,7 @@ protected:
     std::shared_ptr<SourceType> source_;
     SourceId sourceId_ = 0;
     PositionType position_{};
+    bool paused_ = false;
 
 private:
     void SourceEnded(std::uint64_t play, bool failed)

@@ -21,8 +21,8 @@ const ErrorText kTexts[] = {
     {MCIERR_INVALID_DEVICE_NAME, "No device of this name is open."},
     {MCIERR_OUT_OF_MEMORY, "There is not enough memory for this command."},
     {MCIERR_DEVICE_OPEN, "This device is already in use; close it before opening it again."},
-    {MCIERR_CANNOT_LOAD_DRIVER, "This kind of device is not available here; only \"sequencer\" "
-                                "and \"cdaudio\" are."},
+    {MCIERR_CANNOT_LOAD_DRIVER, "This kind of device is not available here; only \"sequencer\", "
+                                "\"waveaudio\" and \"cdaudio\" are."},
     {MCIERR_MISSING_COMMAND_STRING, "The command is empty."},
     {MCIERR_BAD_INTEGER, "A number or position in the command is not written correctly."},
     {MCIERR_MISSING_PARAMETER, "The command is missing a value it needs."},
@@ -60,6 +60,9 @@ const ErrorText kTexts[] = {
                               ".sf2 file in SONABAR_SOUNDFONT."},
     {MCIERR_SEQ_UNSUPPORTED_FILE, "The MIDI device cannot play this song: it is timed in SMPTE "
                                   "frames, or it has more than 128 tracks."},
+    {MCIERR_WAVE_UNPLAYABLE_FILE, "This file is not a sound file that can be read here (FLAC, Ogg "
+                                  "Vorbis, Opus, MP3, Wave and the like), or it is damaged and "
+                                  "cannot be played."},
     {MCIERR_NAME_HAS_QUOTE, "The file name holds a double quote (\"), which a command cannot "
                             "carry. Rename the file and try again."},
 };

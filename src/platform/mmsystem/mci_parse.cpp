@@ -151,6 +151,7 @@ MCIERROR PlayKeyword(Words &w, MciRequest &out)
     return 0;
 }
 
+// "to POSITION", "to start" or "to end": one of them.
 MCIERROR SeekKeyword(Words &w, MciRequest &out)
 {
     if (!w.At("to"))

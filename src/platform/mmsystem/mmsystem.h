@@ -1,4 +1,5 @@
-// MMSYSTEM: Wave sounds, MCI devices ("sequencer", "cdaudio") and beeps.
+// MMSYSTEM: Wave sounds, MCI devices ("sequencer", "waveaudio", "cdaudio") and
+// beeps.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -194,6 +195,7 @@ constexpr MCIERROR MCIERR_CDA_DATA_TRACK = MCIERR_BASE + 121;
 constexpr MCIERROR MCIERR_SEQ_NO_SOUNDFONT = MCIERR_BASE + 122;
 constexpr MCIERROR MCIERR_NAME_HAS_QUOTE = MCIERR_BASE + 123;
 constexpr MCIERROR MCIERR_SEQ_UNSUPPORTED_FILE = MCIERR_BASE + 124;
+constexpr MCIERROR MCIERR_WAVE_UNPLAYABLE_FILE = MCIERR_BASE + 125;
 
 // Sends a command string.  Verbs, device names and aliases match without
 // regard to case; a double-quoted element name is taken whole (a name that

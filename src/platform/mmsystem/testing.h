@@ -20,10 +20,11 @@ std::uint64_t TestClockNow();
 
 // Tells a test what plays, in order: "wave-start", "wave-end", "wave-stop",
 // "beep", "midi-open", "midi-play", "midi-stop", "midi-end", "midi-close",
-// "cd-open", "cd-play", "cd-pause", "cd-stop", "cd-end", "cd-close", with the
-// file or device name ("beep": the theme sound's path or "tone"; "cd-play":
-// "track N").  Called on the thread where the event happens (under the test
-// clock, the caller's); it must neither block nor call back into the layer.
+// "music-open", "music-play", "music-pause", "music-stop", "music-end",
+// "music-close" (the waveaudio device), "cd-open", "cd-play", "cd-pause",
+// "cd-stop", "cd-end", "cd-close", with the file or device name ("beep": the
+// theme sound's path or "tone"; "cd-play": "track N").  Called on the thread where the event
+// happens (under the test clock, the caller's); it must neither block nor call back into the layer.
 // An empty function removes it.
 void SetPlayObserver(std::function<void(const char *event, const char *name)> observer);
 

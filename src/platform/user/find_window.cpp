@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <memory>
 #include <unistd.h>
@@ -25,6 +26,8 @@ namespace
 
 // Later copies that may wait to be greeted at once.
 constexpr int kBacklog = 8;
+// A later copy's request is one short word.
+constexpr std::size_t kMaxRequestBytes = 256;
 
 // The listening socket of this copy, once its main window is published.
 QSocketNotifier *server = nullptr;
@@ -117,29 +120,36 @@ BOOL BringWindowToTop(HWND hwnd)
 namespace
 {
 
-// One later copy talking to us: its request may come with the connection,
-// later, or just before it hangs up.
+// One later copy talking to us: raising is the only thing it can ask, with
+// the line "raise" in the time a request has; anything else, a hang-up or
+// that time passing, and it is let go.
 void ServeClient(int fd, HWND hwnd)
 {
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
-    auto request = std::make_shared<std::string>();
-    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, fd, hwnd, request] {
-        const kernel::Received got = kernel::ReceiveInto(fd, *request, 256);
-        if (got == kernel::Received::None)
+    auto *deadline = new QTimer(notifier);
+    deadline->setSingleShot(true);
+    deadline->setTimerType(Qt::PreciseTimer);
+    auto request = std::make_shared<kernel::IncomingLine>(fd, kMaxRequestBytes);
+    auto handle = [notifier, deadline, fd, hwnd, request] {
+        std::string line;
+        const kernel::IncomingLine::State state = request->Receive(line);
+        if (state == kernel::IncomingLine::State::Waiting) {
+            deadline->start(request->MsLeft());
             return;
-        // Raising is the only thing a later copy can ask.
-        const bool raise = kernel::AsksToRaise(*request);
-        if (raise) {
+        }
+        if (state == kernel::IncomingLine::State::Whole && kernel::IsRaiseRequest(line)) {
             if (RecordPtr target = Record(hwnd))
                 RaiseLocalWindow(target);
             kernel::AnswerRaised(fd);
         }
-        if (raise || got == kernel::Received::Closed || request->size() > 256) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-            close(fd);
-        }
-    });
+        deadline->stop();
+        notifier->setEnabled(false);
+        notifier->deleteLater(); // and the timer with it
+        close(fd);
+    };
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, handle);
+    QObject::connect(deadline, &QTimer::timeout, notifier, handle);
+    handle();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The functions each device module's table is made of (wave.cpp,
-// sequencer.cpp, cdaudio.cpp, built into their modules only).  What each
-// serves is the contract's (backends.h).
+// sequencer.cpp, waveaudio.cpp, cdaudio.cpp, built into their modules only).
+// What each serves is the contract's (backends.h).
 #pragma once
 
 #include "platform/mmsystem/mci_device.h"
@@ -21,6 +21,9 @@ BOOL WavePosition(DWORD *playedMs, DWORD *lengthMs);
 MCIERROR OpenSequencer(const std::string &path, std::shared_ptr<MciDevice> &device);
 // Lets the SoundFont go, so the next song searches for one again.
 void ForgetSoundFont();
+
+// The waveaudio module (waveaudio.cpp).
+MCIERROR OpenWaveAudio(const std::string &path, std::shared_ptr<MciDevice> &device);
 
 // The cdaudio module (cdaudio.cpp): the drive, and "status cdaudio ..." while
 // it is not open.
