@@ -90,8 +90,7 @@ close_window
 lib="$(dirname "$sonabar")/lib/sonabar"
 mkdir -p "$work/alone/bin/lib/sonabar"
 cp "$sonabar" "$work/alone/bin/sonabar"
-cp "$lib/libsonabar_mmcore.so" "$lib/libsonabar_mmsystem.so" "$lib/libsonabar_kernel.so" \
-  "$work/alone/bin/lib/sonabar/"
+cp "$lib/libsonabar_mmcore.so" "$lib/libsonabar_kernel.so" "$work/alone/bin/lib/sonabar/"
 alone="$work/alone/bin/sonabar"
 
 # run_alone CODE SAID WHAT [ARGUMENTS...]: runs that copy to its end and

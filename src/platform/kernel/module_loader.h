@@ -34,7 +34,7 @@ struct ModuleWanted {
 // stays until the process ends; loading it again hands the same table.
 // Since a module is known to the dynamic loader by its descriptor, what it
 // links by $ORIGIN must be loaded already (the binary links KERNEL and the
-// sound layer's shared libraries, all that the modules link beside them).
+// sound layer's shared library, all that the modules link beside them).
 const void *LoadModule(const ModuleWanted &wanted);
 
 } // namespace kernel
