@@ -9,7 +9,10 @@
 # - anything outside the sound layer includes one of its headers but
 #   mmsystem.h;
 # - program code or the help viewer includes KERNEL's module loader;
-# - the sound layer's core includes a header of its device modules.
+# - the sound layer's core includes a header of its device modules;
+# - what the executable is built of reaches the window side otherwise than
+#   through its entry header (platform/window_side/window_side.h) and USER's
+#   public calls.
 # Run as
 #   cmake -DROOT=<folder holding app, mainwindow, platform, ...> [-DTESTS=<tests folder>]
 #         -P check_includes.cmake
@@ -112,6 +115,48 @@ foreach(hit IN LISTS core_hits)
   endif()
 endforeach()
 
+# The executable runs what needs no window, and reaches the window side only
+# through its entry header: nothing of the framework, the dialogs, the Play
+# List editor, the resources, the main window (but the player engine's free
+# operations), the application object, USER's insides or the pieces that have
+# windows, and no toolkit header.  Its files are the WINDOWLESS_SOURCES that a
+# folder's CMakeLists.txt names, each with its header of the same name.
+file(GLOB_RECURSE build_lists "${ROOT}/CMakeLists.txt")
+set(executable_files "")
+foreach(build_list IN LISTS build_lists)
+  file(READ "${build_list}" build_text)
+  string(REGEX MATCH "set\\(WINDOWLESS_SOURCES[^)]*\\)" sources_call "${build_text}")
+  if(NOT sources_call)
+    continue()
+  endif()
+  get_filename_component(build_dir "${build_list}" DIRECTORY)
+  string(REGEX REPLACE "^set\\(WINDOWLESS_SOURCES([^)]*)\\)$" "\\1" sources "${sources_call}")
+  string(REGEX MATCHALL "[^ \t\r\n]+" sources "${sources}")
+  foreach(source IN LISTS sources)
+    set(path "${build_dir}/${source}")
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
+    foreach(file IN ITEMS "${path}" "${header}")
+      if(EXISTS "${file}")
+        list(APPEND executable_files "${file}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES executable_files)
+set(executable_found "")
+foreach(path IN LISTS executable_files)
+  file(STRINGS "${path}" lines REGEX
+    "${include}(framework/|dialogs/|playlist/|resources/|mainwindow/|app/player_app\\.h|platform/(user|commdlg|shell|help|mpris)/|Q[A-Za-z]+[>\"]|Qt[A-Za-z]*/)")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "[<\"](mainwindow/player|platform/user/user)\\.h[>\"]")
+      continue()
+    endif()
+    file(RELATIVE_PATH shown "${ROOT}" "${path}")
+    string(STRIP "${line}" line)
+    list(APPEND executable_found "${shown}: ${line}")
+  endforeach()
+endforeach()
+
 set(report "")
 macro(report_hits hits heading)
   if(${hits})
@@ -130,6 +175,8 @@ report_hits(reach_found "Outside the sound layer only mmsystem.h of it is includ
 report_hits(loader_found "Only the layer loads modules (platform/kernel/module_loader.h)")
 report_hits(core_found
   "The sound layer's core includes no header of its modules (only their sources do)")
+report_hits(executable_found
+  "The executable reaches the window side only through platform/window_side/window_side.h")
 if(report)
   message(FATAL_ERROR "${report}")
 endif()

@@ -31,7 +31,7 @@ namespace user
 {
 
 // Adopted: a toolkit window a sibling piece made (seam.h).
-enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote, Adopted };
+enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Adopted };
 
 struct WindowRecord {
     HWND hwnd = 0;
@@ -72,9 +72,6 @@ struct WindowRecord {
 
     // Message boxes: button id -> toolkit button
     std::map<int, QAbstractButton *> boxButtons;
-
-    // Remote windows (another copy's main window)
-    std::string remoteSocket;
 };
 
 using RecordPtr = std::shared_ptr<WindowRecord>;
@@ -205,10 +202,5 @@ LRESULT AdoptedWindowProc(WindowRecord &window, UINT msg, WPARAM wParam, LPARAM 
 HDROP MakeDrop(const std::vector<std::string> &names);
 // The local file names of a text/uri-list, percent-escapes decoded to bytes.
 std::vector<std::string> LocalNamesOfUriList(std::string_view uriList);
-
-// Remote-window access for FindWindow and BringWindowToTop.
-HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption);
-bool RaiseRemoteWindow(const RecordPtr &record);
-void RaiseLocalWindow(const RecordPtr &record);
 
 } // namespace user

@@ -154,7 +154,6 @@ LRESULT user::DefaultWindowProc(WindowRecord &window, UINT msg, WPARAM wParam, L
     case WindowKind::Adopted:
         return AdoptedWindowProc(window, msg, wParam, lParam);
     case WindowKind::MessageBox:
-    case WindowKind::Remote:
         return 0;
     default:
         return ControlProc(window, msg, wParam, lParam);
