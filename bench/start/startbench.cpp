@@ -27,8 +27,10 @@
 //   - the help viewer's start: sonabar-help showing its contents
 //     topic, to its first mapped window and the same figures at +2 s, against
 //     the bare Qt window program with the viewer's widgets (a tool bar with a
-//     search box, a topic list and a text view showing a page).
-// --compare puts the other build into the MIDI and window rounds too.
+//     search box, a topic list and a text view showing a page);
+//   - later: a later copy with no file, started while a window runs, from
+//     fork to its exit, having raised the window, and its peak resident set.
+// --compare puts the other build into the MIDI, later and window rounds too.
 // Medians of every figure and their ratios, all from this one run.
 //
 // Every start also gets a private session bus (dbus-daemon, when installed),
@@ -40,7 +42,7 @@
 //
 // Usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH]
 //                   [--viewer PATH] [--compare-viewer PATH] [--bare PATH]
-//                   [--only start,hidden,midi,realtime,window,help]
+//                   [--only start,hidden,later,midi,realtime,window,help]
 //                   [--long-song SECONDS]
 #include "sample_writers.h"
 #include "support/desktop.h"
@@ -328,6 +330,37 @@ std::optional<HiddenFigures> MeasureHiddenPlay(XServer &x, const Fixtures &f,
     return out;
 }
 
+struct LaterFigures {
+    double exitMs = 0;
+    double peakRssMb = 0;
+};
+
+// A later copy with no file: it raises the running window and ends.  The
+// first copy is started for it and ended after.
+std::optional<LaterFigures> MeasureLaterCopy(XServer &x, const Fixtures &f,
+                                             const std::string &program)
+{
+    const std::string runtime = f.FreshRuntime();
+    const auto env = ChildEnv({{"DISPLAY", x.display},
+                               {"XDG_CONFIG_HOME", f.warmConfig},
+                               {"XDG_RUNTIME_DIR", runtime},
+                               {"SDL_AUDIODRIVER", "dummy"}});
+    x.Drain();
+    const Spawned first = Spawn({program}, env, f.musicDir, true);
+    std::optional<LaterFigures> out;
+    if (x.WaitForMap(first.pid, first.start + std::chrono::seconds(10))) {
+        const Spawned later = Spawn({program}, env, f.musicDir, true);
+        int status = 0;
+        rusage usage{};
+        if (wait4(later.pid, &status, 0, &usage) == later.pid && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0)
+            out = LaterFigures{MsSince(later.start), double(usage.ru_maxrss) / 1024.0};
+    }
+    Stop(first.pid);
+    fs::remove_all(runtime);
+    return out;
+}
+
 // Voluntary context switches of every thread so far: each is a sleep that
 // ended, a wake-up.
 double WakeUps(pid_t pid)
@@ -523,7 +556,7 @@ int main(int argc, char **argv)
     int rounds = 21;
     std::string sonabar = SONABAR_BINARY;
     std::string bare = DirOfSelf() + "/bare_window";
-    std::string only = "start,hidden,midi,help"; // realtime only when asked: 5 min a round
+    std::string only = "start,hidden,later,midi,help"; // realtime only when asked: 5 min a round
     std::uint32_t longSeconds = 300;
     int display = -1;
     std::string compared;
@@ -552,7 +585,7 @@ int main(int argc, char **argv)
         else
             Die("usage: startbench [--rounds N] [--display N] [--sonabar PATH] [--compare PATH] "
                 "[--viewer PATH] [--compare-viewer PATH] [--bare PATH] "
-                "[--only start,hidden,midi,realtime,window,help] [--long-song SECONDS]");
+                "[--only start,hidden,later,midi,realtime,window,help] [--long-song SECONDS]");
     }
     const bool doStart = only.find("start") != std::string::npos;
     const bool doHidden = only.find("hidden") != std::string::npos;
@@ -560,6 +593,7 @@ int main(int argc, char **argv)
     const bool doRealTime = only.find("realtime") != std::string::npos;
     const bool doViewer = only.find("help") != std::string::npos;
     const bool doWindow = only.find("window") != std::string::npos;
+    const bool doLater = only.find("later") != std::string::npos;
     signal(SIGPIPE, SIG_IGN);
 
     Fixtures f;
@@ -662,6 +696,16 @@ int main(int argc, char **argv)
             midiTask("rt." + who + ".12", who, f.shortSong, true);
             midiTask("rt." + who + ".long", who, f.longSong, true);
         }
+    if (doLater)
+        for (const auto &[label, path] : builds)
+            tasks.push_back([&, label = label, path = path] {
+                if (auto fig = MeasureLaterCopy(x, f, path)) {
+                    series.Add("later.exit." + label, fig->exitMs);
+                    series.Add("later.rss." + label, fig->peakRssMb);
+                } else {
+                    failed(label + ": the later copy did not end well");
+                }
+            });
     if (doWindow)
         for (const auto &[label, path] : builds) {
             tasks.push_back([&, label = label, path = path] {
@@ -754,6 +798,12 @@ int main(int argc, char **argv)
         std::printf("hidden play, shared libraries at the first sound: %.0f\n",
                     series.Med("hidden.libs"));
     }
+    for (const auto &b : builds)
+        if (series.Count("later.exit." + b.first))
+            std::printf("later copy (no file, raises the window): %s, fork to exit %.1f ms, "
+                        "peak RSS %.1f MB (medians of %zu)\n",
+                        b.first.c_str(), series.Med("later.exit." + b.first),
+                        series.Med("later.rss." + b.first), series.Count("later.exit." + b.first));
     for (const auto &b : builds) {
         const std::string who = b.first;
         if (!series.Count("midi." + who) || !series.Count("midi.fluidsynth"))

@@ -1,7 +1,7 @@
-#include "app/player_app.h"
+#include "app/windowless.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "resources/resources.h"
+#include "platform/window_side/window_side.h"
 #include "shared/audio_types.h"
 
 #include <cstdio>
@@ -53,12 +53,12 @@ int main(int argc, char **argv)
     SetCommandLine(argc, argv);
     if (int exitCode = 0; AnswerInfoOption(exitCode))
         return exitCode;
-    // A later copy and a hidden start-up play reach the display only when
-    // they must show a box.
-    if (StartsWithoutWindow())
+    // Decided once: a later copy and a hidden start-up play run here, and
+    // reach the display only when they must show a box; a windowed run is
+    // the window side's.
+    if (StartsWithoutWindow()) {
         DeferWindowSystem(argc, argv);
-    else if (!StartWindowSystem(argc, argv))
-        return 1;
-    RegisterResources(&ProgramResources());
-    return FinishWindowSystem(SonabarMain());
+        return RunWithoutWindow();
+    }
+    return RunWindowSide(argc, argv, SW_SHOWNORMAL);
 }

@@ -1,51 +1,14 @@
 #include "app/player_app.h"
 
 #include "mainwindow/media_control.h"
-#include "mainwindow/player.h"
 #include "mainwindow/player_window.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "platform/window_side/window_side.h"
+#include "resources/resources.h"
 #include "shared/globals.h"
 
 #include <string>
-
-namespace
-{
-
-// The start-up argument, played by its kind with no window: a Wave sound
-// starts and plays on, a song plays to its end, an MCI failure in a box of
-// no owner.  (A process without a window has no song open: the "Close Song"
-// the song's steps begin with finds none.)
-FilePlay PlayArgumentWithoutWindow()
-{
-    const std::string argument = ParamStr(1);
-    return PlayFile(AudioTypeOfFile(argument.c_str()), argument.c_str(), SND_ASYNC, PlayWaitCommand,
-                    0);
-}
-
-// Show off (anything but 1) and a file named: the hidden start-up play.
-bool PlaysHidden()
-{
-    const UINT show = GetPrivateProfileInt(IniSection, ShowKey, 1, IniFile);
-    return show != 1 && ParamCount() >= 1;
-}
-
-} // namespace
-
-bool StartsWithoutWindow()
-{
-    return GetPrevInstance() || PlaysHidden();
-}
-
-void PlayInLaterInstance()
-{
-    if (HWND running = FindWindow(MainWindowClass, AppCaption))
-        BringWindowToTop(running);
-    if (ParamCount() < 1)
-        return;
-    if (PlayArgumentWithoutWindow() == FilePlay::SoundFailed)
-        BeepMessage(0, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
-}
 
 TPlayerApp::TPlayerApp(const char *name) : TApplication(name) {}
 
@@ -97,13 +60,6 @@ void TPlayerApp::StartInstance()
 
 void TPlayerApp::CreateMainWindow()
 {
-    if (PlaysHidden()) {
-        // Hidden start-up play: no window at all; a Wave sound that cannot
-        // play says nothing.
-        PlayArgumentWithoutWindow();
-        PlayedHidden = true;
-        return;
-    }
     MainWindow = new TPlayerWindow(nullptr, MainResourceName);
     if (GetPrivateProfileInt(IniSection, AutoStartKey, 0, IniFile) == 1)
         nCmdShow = SW_SHOWMINIMIZED;
@@ -118,23 +74,13 @@ BOOL TPlayerApp::PreFilterMessage(MSG *msg)
     return FALSE;
 }
 
-int SonabarMain()
+int WindowedMain(int show)
 {
-    // Whatever plays, with a window or without, plays at the kept volume.
+    RegisterResources(&ProgramResources());
+    // Whatever plays, plays at the kept volume.
     SetVolumePercent(KeptVolumePercent());
-    if (GetPrevInstance()) {
-        PlayInLaterInstance();
-        WaitForSoundsToEnd();
-        return 0;
-    }
-    bool windowless = false;
-    {
-        TPlayerApp app(AppCaption);
-        app.Run();
-        windowless = app.PlayedHidden;
-    }
-    // A sound started without a window keeps the process until it has ended.
-    if (windowless)
-        WaitForSoundsToEnd();
+    TPlayerApp app(AppCaption);
+    app.nCmdShow = show;
+    app.Run();
     return 0;
 }

@@ -1,4 +1,5 @@
-// The application object.
+// The application object, in the window side: the program's windowed run
+// (WindowedMain, platform/window_side/window_side.h) makes it and runs it.
 #pragma once
 
 #include "framework/framework.h"
@@ -16,9 +17,6 @@ public:
     void CreateMainWindow() override;
     BOOL PreFilterMessage(MSG *msg) override;
 
-    // True when the argument was played without a window.
-    bool PlayedHidden = false;
-
 private:
     // The desktop's media keys reach the main window while it exists.
     void OfferMediaControls();
@@ -27,13 +25,3 @@ private:
     std::unique_ptr<TMediaControl> mediaControl_;
     int playListener_ = 0;
 };
-
-// True when this start shows no window of its own: a later copy, or a hidden
-// start-up play (Show off and a file named).
-bool StartsWithoutWindow();
-
-// The later-instance path: raise the running window, play our own argument.
-void PlayInLaterInstance();
-
-// Program entry after the run time's and the window system's start-up.
-int SonabarMain();

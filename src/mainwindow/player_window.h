@@ -11,8 +11,6 @@
 
 class TStatusDialog;
 
-// The main window's class name, found by a later copy.
-constexpr const char *MainWindowClass = "Sonabar";
 // The main window's template, menu and accelerators share one name.
 constexpr const char *MainResourceName = "SONABAR";
 // The Stop button's captions: it stops (or pauses), or it resumes.

@@ -23,6 +23,8 @@ constexpr const char *PlayListKey = "Play List";
 constexpr const char *RecorderKey = "RECORDER";
 constexpr const char *VolumeKey = "Volume"; // the output's volume in percent
 constexpr const char *AppCaption = "Sonabar";
+// The main window's class name, by which a later copy finds it.
+constexpr const char *MainWindowClass = "Sonabar";
 constexpr const char *HelpFile = "Sonabar.HLP";
 
 // The song on the sequencer, as the MCI commands of every room name it.
@@ -92,7 +94,8 @@ bool SameText(const char *a, const char *b);
 // A whole decimal number, blanks around it allowed; anything else counts as 0.
 long WholeNumber(const char *text);
 
-// User-interface helpers
+// User-interface helpers.  These four are for windows only
+// (window_helpers.cpp); the boxes a run without a window shows too.
 void ShowHourglass();
 // Lists the current directory's ordinary files of FileFilter into a list box,
 // and those of the patterns its audio type adds.

@@ -1,7 +1,9 @@
 // A file named on the command line (Wave, MIDI, music, other), played the
 // three ways a start plays it: by the main window's set-up, by the hidden
-// start-up play, by a later copy.
+// start-up play, by a later copy; and which starts run without a window.
 #include "app_fixture.h"
+
+#include "app/windowless.h"
 
 namespace
 {
@@ -57,10 +59,7 @@ TEST_P(StartUpFileTest, PlaysByItsKind)
         main = Start()->HWindow;
         break;
     case Way::Hidden:
-        app = std::make_unique<TPlayerApp>("Sonabar");
-        app->CreateMainWindow();
-        EXPECT_TRUE(app->PlayedHidden);
-        EXPECT_EQ(app->MainWindow, nullptr);
+        PlayHidden();
         break;
     case Way::LaterCopy:
         PlayInLaterInstance();
@@ -141,6 +140,46 @@ INSTANTIATE_TEST_SUITE_P(
                     0, false},
         StartUpCase{
             "LaterCopyBadMusic", Way::LaterCopy, "noise.flac", {}, "MCI", false, MB_OK, false}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// The start decides once whether it needs a window: only the only copy with
+// Show on, or with no file named, has one.
+struct DecisionCase {
+    const char *what;
+    const char *settings;
+    bool fileNamed;
+    bool windowless;
+};
+
+void PrintTo(const DecisionCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class StartDecisionTest : public AppTest, public ::testing::WithParamInterface<DecisionCase>
+{
+};
+
+TEST_P(StartDecisionTest, StartsWithoutWindowOnlyForTheHiddenPlay)
+{
+    const DecisionCase &c = GetParam();
+    WriteSettings(c.settings);
+    std::string argument = dir.file("chime.wav");
+    char program[] = "sonabar";
+    char *argv[] = {program, argument.data(), nullptr};
+    SetCommandLine(c.fileNamed ? 2 : 1, argv);
+    EXPECT_EQ(StartsWithoutWindow(), c.windowless);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartDecisionTest,
+    ::testing::Values(DecisionCase{"NoShowKey", "[Sonabar]\n", true, false},
+                      DecisionCase{"ShowOn", "[Sonabar]\nSHOW=1\n", true, false},
+                      DecisionCase{"ShowOff", "[Sonabar]\nSHOW=0\n", true, true},
+                      DecisionCase{"ShowNotANumber", "[Sonabar]\nSHOW=yes\n", true, true},
+                      DecisionCase{"ShowOffNoFile", "[Sonabar]\nSHOW=0\n", false, false},
+                      DecisionCase{"AutoStartWithShowOff", "[Sonabar]\nSHOW=0\nAuto Start=1\n",
+                                   true, true}),
     [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace

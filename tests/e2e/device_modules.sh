@@ -2,11 +2,12 @@
 # idle window maps none of them (nor the toolkit's network library, which the
 # one-copy socket does without, nor an image plugin: the icons decode as
 # PNG without asking the plugins), a Wave file maps only the output and Wave
-# ones.  The toolkit loads with the first window or box: a hidden play maps
-# none of it.  Without its device modules the program still runs: a song
-# gives the MCI error in a box, a Wave file plays nothing, and both end with
-# exit code 0; without the toolkit's module a start with a window says so and
-# fails.  A module cut short, or a FIFO in its place, is a missing one.
+# ones.  The window side loads only for a windowed run or a box: a hidden
+# play and a later copy playing its file map no toolkit library.  Without
+# its device modules the program still runs: a song gives the MCI error in a
+# box, a Wave file plays nothing, and both end with exit code 0; without the
+# window side's module a start with a window says so and fails.  A module cut
+# short, or a FIFO in its place, is a missing one.
 source "$(dirname "$0")/lib.sh"
 cd "$work/music"
 samples="$(dirname "$sonabar")/samples"
@@ -53,21 +54,36 @@ for lib in fluidsynth cdio; do
 done
 close_window
 
-# Show off: the sound plays with no toolkit library mapped.  The disk driver
-# writes into a FIFO, so the process is still there when its sound begins.
+# play_windowless WHAT: runs the program on the Wave file as a run without a
+# window, and judges what it maps while its sound plays: the output, and no
+# toolkit library.  The disk driver writes into a FIFO, so the process is
+# still there when its sound begins.
 mkfifo "$work/sound.fifo"
+play_windowless() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" "$sonabar" "$work/music/CHIME16.WAV" &
+  pid=$!
+  pids+=("$pid")
+  exec 3<"$work/sound.fifo"
+  head -c 1 <&3 >/dev/null
+  mapped "$pid" SDL2 || fail "$1 did not load the output"
+  mapped "$pid" Qt6 && fail "$1 maps the toolkit"
+  cat <&3 >/dev/null
+  exec 3<&-
+  wait_exit "$pid"
+  [ "$exit_code" = 0 ] || fail "$1: exit code $exit_code"
+}
+
+# Show off: the hidden start-up play.
 printf '[Sonabar]\nSHOW=0\n' > "$ini"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" "$sonabar" "$work/music/CHIME16.WAV" &
-pid=$!
-pids+=("$pid")
-exec 3<"$work/sound.fifo"
-head -c 1 <&3 >/dev/null
-mapped "$pid" SDL2 || fail "a hidden play did not load the output"
-mapped "$pid" Qt6 && fail "a hidden play maps the toolkit"
-cat <&3 >/dev/null
-exec 3<&-
-wait_exit "$pid"
-[ "$exit_code" = 0 ] || fail "hidden play: exit code $exit_code"
+play_windowless "a hidden play"
+
+# A later copy, which raises the running window and plays its own file.
+printf '[Sonabar]\nSHOW=1\n' > "$ini"
+start_window
+first="$pid"
+play_windowless "a later copy"
+pid="$first"
+close_window
 
 # A copy of the program with the layer's libraries it links but no modules,
 # beside it or in ../lib/sonabar.
@@ -91,10 +107,10 @@ run_alone() {
 }
 
 printf '[Sonabar]\nSHOW=1\n' > "$ini"
-run_alone 1 "cannot load the window system" "a start without the toolkit's module"
+run_alone 1 "cannot load the window system" "a start without the window side's module"
 
-# With the toolkit's module but no device module.
-cp "$lib/sonabar_toolkit.so" "$work/alone/bin/lib/sonabar/"
+# With the window side's module but no device module.
+cp "$lib/sonabar_windows.so" "$work/alone/bin/lib/sonabar/"
 printf '[Sonabar]\nSHOW=0\n' > "$ini"
 run_alone 0 "cannot load the wave module" "hidden Wave play without modules" \
   "$work/music/CHIME16.WAV"
@@ -126,11 +142,11 @@ for kind in cut fifo; do
     cut) reason="cut short" ;;
     fifo) reason="not a regular file" ;;
   esac
-  put_module sonabar_toolkit.so "$kind"
+  put_module sonabar_windows.so "$kind"
   printf '[Sonabar]\nSHOW=1\n' > "$ini"
-  run_alone 1 "cannot load the window system: .*/sonabar_toolkit.so: $reason" \
-    "a start with the toolkit's module $kind"
-  put_module sonabar_toolkit.so whole
+  run_alone 1 "cannot load the window system: .*/sonabar_windows.so: $reason" \
+    "a start with the window side's module $kind"
+  put_module sonabar_windows.so whole
   put_module sonabar_wave.so "$kind"
   printf '[Sonabar]\nSHOW=0\n' > "$ini"
   run_alone 0 "cannot load the wave module: .*/sonabar_wave.so: $reason" \

@@ -15,8 +15,8 @@ unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 # Never the desktop's session bus: only a test's own is kept.
 [ "${SONABAR_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER=dummy
-# The player loads the toolkit as a module, so the toolkit's thread-local data
-# lives in glibc's dynamic TLS blocks, and the leak checker of a sanitizer
+# The player loads its window side as a module, so the toolkit's thread-local
+# data lives in glibc's dynamic TLS blocks, and the leak checker of a sanitizer
 # build crashes walking those (a fault of its runtime with this glibc).  Leave
 # TLS out of its roots: that can only add leak reports, never hide one.
 [ -z "${LSAN_OPTIONS+x}" ] || export LSAN_OPTIONS="$LSAN_OPTIONS:use_tls=0"

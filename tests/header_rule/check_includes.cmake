@@ -4,13 +4,18 @@
 # - a platform piece or the help viewer includes a program header;
 # - program code includes a piece's private headers (internal.h, testing.h,
 #   seam.h, signals.h);
-# - another piece includes USER's internal headers;
+# - another piece, or a test outside USER's tests, includes USER's internal
+#   headers;
 # - anything outside the sound layer includes one of its headers but
 #   mmsystem.h;
 # - program code or the help viewer includes KERNEL's module loader;
-# - the sound layer's core includes a header of its device modules.
+# - the sound layer's core includes a header of its device modules;
+# - what the executable is built of reaches the window side otherwise than
+#   through its entry header (platform/window_side/window_side.h) and USER's
+#   public calls.
 # Run as
-#   cmake -DROOT=<folder holding app, mainwindow, platform, ...> -P check_includes.cmake
+#   cmake -DROOT=<folder holding app, mainwindow, platform, ...> [-DTESTS=<tests folder>]
+#         -P check_includes.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
@@ -57,6 +62,22 @@ file(GLOB pieces RELATIVE "${ROOT}" "${ROOT}/platform/*")
 list(REMOVE_ITEM pieces platform/user)
 find_includes(seam_found "${include}platform/user/(internal|listbox)\\.h[>\"]" ${pieces} helpviewer)
 
+# The tests of other pieces reach USER through its seams (testing.h, seam.h),
+# as its siblings do.  The rule's own breaches (header_rule) are left out.
+set(test_folders "")
+if(TESTS)
+  get_filename_component(TESTS "${TESTS}" ABSOLUTE)
+  file(GLOB test_dirs LIST_DIRECTORIES true "${TESTS}/*")
+  foreach(dir IN LISTS test_dirs)
+    get_filename_component(name "${dir}" NAME)
+    if(IS_DIRECTORY "${dir}" AND NOT name MATCHES "^(user|header_rule)$")
+      file(RELATIVE_PATH folder "${ROOT}" "${dir}")
+      list(APPEND test_folders "${folder}")
+    endif()
+  endforeach()
+endif()
+find_includes(test_seam_found "${include}platform/user/(internal|listbox)\\.h[>\"]" ${test_folders})
+
 # The sound layer's insides (the device modules' contract, MCI's devices)
 # are its own: everyone else reaches it through mmsystem.h.
 file(GLOB not_sound RELATIVE "${ROOT}" "${ROOT}/platform/*")
@@ -94,6 +115,48 @@ foreach(hit IN LISTS core_hits)
   endif()
 endforeach()
 
+# The executable runs what needs no window, and reaches the window side only
+# through its entry header: nothing of the framework, the dialogs, the Play
+# List editor, the resources, the main window (but the player engine's free
+# operations), the application object, USER's insides or the pieces that have
+# windows, and no toolkit header.  Its files are the WINDOWLESS_SOURCES that a
+# folder's CMakeLists.txt names, each with its header of the same name.
+file(GLOB_RECURSE build_lists "${ROOT}/CMakeLists.txt")
+set(executable_files "")
+foreach(build_list IN LISTS build_lists)
+  file(READ "${build_list}" build_text)
+  string(REGEX MATCH "set\\(WINDOWLESS_SOURCES[^)]*\\)" sources_call "${build_text}")
+  if(NOT sources_call)
+    continue()
+  endif()
+  get_filename_component(build_dir "${build_list}" DIRECTORY)
+  string(REGEX REPLACE "^set\\(WINDOWLESS_SOURCES([^)]*)\\)$" "\\1" sources "${sources_call}")
+  string(REGEX MATCHALL "[^ \t\r\n]+" sources "${sources}")
+  foreach(source IN LISTS sources)
+    set(path "${build_dir}/${source}")
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
+    foreach(file IN ITEMS "${path}" "${header}")
+      if(EXISTS "${file}")
+        list(APPEND executable_files "${file}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES executable_files)
+set(executable_found "")
+foreach(path IN LISTS executable_files)
+  file(STRINGS "${path}" lines REGEX
+    "${include}(framework/|dialogs/|playlist/|resources/|mainwindow/|app/player_app\\.h|platform/(user|commdlg|shell|help|mpris)/|Q[A-Za-z]+[>\"]|Qt[A-Za-z]*/)")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "[<\"](mainwindow/player|platform/user/user)\\.h[>\"]")
+      continue()
+    endif()
+    file(RELATIVE_PATH shown "${ROOT}" "${path}")
+    string(STRIP "${line}" line)
+    list(APPEND executable_found "${shown}: ${line}")
+  endforeach()
+endforeach()
+
 set(report "")
 macro(report_hits hits heading)
   if(${hits})
@@ -106,10 +169,14 @@ report_hits(program_found "The layer and the help viewer never include a program
 report_hits(private_found
   "Program code includes only a piece's public headers (no internal.h, testing.h, seam.h, signals.h)")
 report_hits(seam_found "Only USER includes its own internal headers (others use seam.h)")
+report_hits(test_seam_found
+  "Only USER's tests include its internal headers (others use testing.h, seam.h)")
 report_hits(reach_found "Outside the sound layer only mmsystem.h of it is included")
 report_hits(loader_found "Only the layer loads modules (platform/kernel/module_loader.h)")
 report_hits(core_found
   "The sound layer's core includes no header of its modules (only their sources do)")
+report_hits(executable_found
+  "The executable reaches the window side only through platform/window_side/window_side.h")
 if(report)
   message(FATAL_ERROR "${report}")
 endif()

@@ -3,7 +3,8 @@
 // scale this binary runs at, in the default font and in other common ones.
 #include "test_support.h"
 
-#include "platform/user/internal.h"
+#include "platform/user/seam.h"
+#include "platform/user/testing.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +69,8 @@ protected:
     std::vector<std::pair<HWND, QWidget *>> Shown() const
     {
         std::vector<std::pair<HWND, QWidget *>> shown;
-        for (HWND control : user::Record(window_)->controls) {
-            QWidget *w = user::WidgetOf(control);
+        for (HWND control : ControlsForTest(window_)) {
+            QWidget *w = user::WidgetOfWindow(control);
             if (w && w->isVisible())
                 shown.emplace_back(control, w);
         }
@@ -86,14 +87,14 @@ std::string Describe(HWND control)
 {
     char text[128];
     GetWindowText(control, text, sizeof text);
-    const QWidget *w = user::WidgetOf(control);
+    const QWidget *w = user::WidgetOfWindow(control);
     return "control " + std::to_string(GetDlgCtrlID(control)) + " \"" + text + "\" in " +
            QFontInfo(w->font()).family().toStdString();
 }
 
 TEST_P(TemplateLayoutTest, VisibleControlsDoNotOverlapAndStayInside)
 {
-    const QRect client(QPoint(0, 0), user::Record(window_)->client->size());
+    const QRect client(QPoint(0, 0), ClientAreaForTest(window_)->size());
     const auto shown = Shown();
     ASSERT_FALSE(shown.empty());
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -4,7 +4,7 @@
 // ends the play.
 #include "mm_test_support.h"
 
-#include "platform/user/internal.h"
+#include "platform/user/seam.h"
 #include "platform/user/user.h"
 
 #include <QAbstractButton>
@@ -84,7 +84,7 @@ protected:
             SendDlgItemMessage(window, kList, LB_ADDSTRING, 0,
                                reinterpret_cast<LPARAM>(("entry " + std::to_string(i)).c_str()));
         ShowWindow(window, SW_SHOWNORMAL);
-        frame = user::WidgetOf(window);
+        frame = user::WidgetOfWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         TakeMessages();
     }
@@ -134,7 +134,7 @@ public:
         return std::count(log.begin(), log.end(), std::string(event));
     }
 
-    QWidget *Control(int id) { return user::WidgetOf(GetDlgItem(window, id)); }
+    QWidget *Control(int id) { return user::WidgetOfWindow(GetDlgItem(window, id)); }
     // A question as the accessibility bus hands it over, from any thread: an
     // event for the toolkit's loop, which reads the name a screen reader hears
     // of control id and gives it to heard.

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/module_loader.h"
 #include "platform/kernel/testing.h"
+#include "platform/mmsystem/backends.h"
 #include "platform/user/user.h"
 
 #include <filesystem>
@@ -80,6 +81,40 @@ TEST_F(OutputLanesTest, AWaveSoundBesideASongPlaysInShortBlocksOfItsOwn)
     ASSERT_TRUE(samples::WriteBytes(
         song, samples::MakeMidi(96, {{0, 500000}}, {{0, 96 * 10, 60, 100}}, 0, 96 * 10)));
     AWaveSoundBesideTheSongPlaysInShortBlocksOfItsOwn("open sequencer!" + song + " alias long");
+}
+
+// A MIDI song's first open loads the output while the SoundFont loads, and
+// opens no device before the song plays: a song that fails to open (its
+// SoundFont damaged) leaves none open either.
+TEST_F(OutputLanesTest, OpeningASongLoadsTheOutputAndOpensNoDevice)
+{
+    const std::string song = dir.file("song.mid");
+    ASSERT_TRUE(
+        samples::WriteBytes(song, samples::MakeMidi(96, {{0, 500000}}, {{0, 96, 60, 100}}, 0, 96)));
+    const std::string damaged = dir.file("damaged.sf2");
+    ASSERT_TRUE(samples::WriteBytes(damaged, std::string(4096, 'x')));
+    const struct {
+        const char *what;
+        const char *soundFont; // null: the one the system has
+        MCIERROR error;
+    } cases[] = {
+        {"a damaged SoundFont", damaged.c_str(), MCIERR_SEQ_NO_SOUNDFONT},
+        {"the system's SoundFont", nullptr, 0},
+    };
+    EXPECT_FALSE(mmsys::ModuleLoaded("output"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mmsys::ForgetSoundFontForTest();
+        if (c.soundFont)
+            setenv("SONABAR_SOUNDFONT", c.soundFont, 1);
+        else
+            unsetenv("SONABAR_SOUNDFONT");
+        EXPECT_EQ(mciSendString(("open sequencer!" + song + " alias song").c_str(), nullptr, 0, 0),
+                  c.error);
+        EXPECT_TRUE(mmsys::ModuleLoaded("output"));
+        EXPECT_EQ(mmsys::OpenOutputsForTest(), 0);
+        mciSendString("close song", nullptr, 0, 0);
+    }
 }
 
 // A song of sampled sound plays as a MIDI song does.

@@ -50,7 +50,7 @@ void Close(OutputLane lane)
     device.thread.join();
 }
 
-const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open, &Close};
+const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open, &Close, nullptr};
 
 } // namespace
 

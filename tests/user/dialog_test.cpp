@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -786,6 +787,53 @@ TEST_F(DialogTest, DestroyedWindowsTakeNoMoreMessages)
     EXPECT_EQ(after, 0);
     EXPECT_FALSE(IsWindow(dlg));
     EXPECT_EQ(SendMessage(dlg, WM_USER, 0, 0), 0);
+}
+
+// A handler may end its own window or put another procedure in its place,
+// and still runs to its end on what it holds; later messages see the change.
+TEST_F(DialogTest, AHandlerOutlivesWhatItEndsOfItsOwnWindow)
+{
+    struct Case {
+        const char *what;
+        std::function<void(HWND)> end;
+        bool stays;          // the window is still there afterwards
+        LRESULT answerAfter; // to the next WM_USER
+    };
+    const Case cases[] = {
+        {"destroyed", [](HWND h) { DestroyWindow(h); }, false, 0},
+        {"destroyed one message deeper", [](HWND h) { SendMessage(h, WM_USER + 1, 0, 0); }, false,
+         0},
+        {"procedure taken away", [](HWND h) { SetWindowProc(h, {}); }, true, 0},
+        {"procedure replaced",
+         [](HWND h) { SetWindowProc(h, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 7; }); },
+         true, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string kept(40, 'k'); // held by the procedure, so freed with it
+        HWND dlg =
+            CreateDialog("PLAIN", 0, [&c, kept](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                if (m == WM_USER + 1) {
+                    DestroyWindow(h);
+                    return 0;
+                }
+                if (m != WM_USER)
+                    return DefDlgProc(h, m, w, l);
+                c.end(h);
+                // Its own copies, then the window's answers, which follow what it did.
+                return static_cast<LRESULT>(kept.size()) + DefDlgProc(h, DM_GETDEFID, 0, 0);
+            });
+        ASSERT_NE(dlg, 0);
+        made.push_back(dlg);
+        const HWND list = GetDlgItem(dlg, 10);
+        ASSERT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("entry")), 0);
+
+        EXPECT_EQ(SendMessage(dlg, WM_USER, 0, 0), 40);
+        EXPECT_EQ(IsWindow(dlg), c.stays);
+        EXPECT_EQ(IsWindow(list), c.stays);
+        EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), c.stays ? 1 : 0);
+        EXPECT_EQ(SendMessage(dlg, WM_USER, 0, 0), c.answerAfter);
+    }
 }
 
 TEST(FormatTest, WideNumbersDoNotWrap)

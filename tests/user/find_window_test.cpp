@@ -1,10 +1,12 @@
 // A published window can be reached by a later copy through its socket, even
 // where something stale stood at the socket's path, and a later copy has a
-// few seconds in all to ask for the window to be raised.
+// few seconds in all to ask for the window to be raised; a later copy that
+// speaks to it through KERNEL is greeted with its caption and raises it.
 #include "test_support.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/local_socket.h"
+#include "platform/kernel/published_window.h"
 #include "platform/kernel/testing.h"
 #include "platform/user/user.h"
 
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -116,6 +120,35 @@ TEST(PublishedWindow, ALaterCopyHasAFewSecondsInAllToAskForARaise)
         close(later);
     }
     kernel::UseRequestTestClock(false);
+}
+
+TEST(PublishedWindow, ALaterCopyIsGreetedWithTheCaptionAndRaisesAMinimizedWindow)
+{
+    PublishOnce();
+    const HWND hwnd = FindWindow("PublishTest", "Published");
+    ASSERT_NE(hwnd, 0);
+    ShowWindow(hwnd, SW_SHOWMINIMIZED);
+    ASSERT_TRUE(IsIconic(hwnd));
+    const std::string path = kernel::PublishedWindowPath("PublishTest");
+    // The later copy waits for its answers while this copy's loop runs.
+    struct Heard {
+        bool published, otherCaption, raised;
+    };
+    std::future<Heard> later = std::async(std::launch::async, [&path] {
+        return Heard{kernel::PublishedWindowAnswers(path, "Published"),
+                     kernel::PublishedWindowAnswers(path, "Other"),
+                     kernel::RaisePublishedWindow(path)};
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (later.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(later.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const Heard heard = later.get();
+    EXPECT_TRUE(heard.published);
+    EXPECT_FALSE(heard.otherCaption);
+    EXPECT_TRUE(heard.raised);
+    EXPECT_FALSE(IsIconic(hwnd));
 }
 
 } // namespace

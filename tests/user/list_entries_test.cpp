@@ -1,6 +1,7 @@
 // The list box's block storage against a plain vector: the same entries in
 // the same places after any mix of inserts, deletes and bulk changes.
 #include "platform/user/list_entries.h"
+#include "platform/user/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -192,12 +193,12 @@ TEST(ListEntries, KeepsLittleMoreRoomThanItsEntries)
     ListEntries added;
     for (int i = 0; i < 10000; ++i)
         added.Insert(added.size(), {"e", i});
-    EXPECT_LE(added.RoomForTest(), added.size() + 256);
+    EXPECT_LE(user::RoomForTest(added), added.size() + 256);
 
     ListEntries appended;
     appended.Append(Batch(0, 10000));
     appended.AppendMade(300, [](std::size_t i) { return ListEntry{"made", LPARAM(i)}; });
-    EXPECT_EQ(appended.RoomForTest(), appended.size());
+    EXPECT_EQ(user::RoomForTest(appended), appended.size());
     EXPECT_EQ(appended[10299].data, 299);
     EXPECT_EQ(appended[10000].data, 0);
 }

@@ -33,8 +33,8 @@ struct ModuleWanted {
 // very file checked, whatever its name holds by then.  A module once loaded
 // stays until the process ends; loading it again hands the same table.
 // Since a module is known to the dynamic loader by its descriptor, what it
-// links by $ORIGIN must be loaded already (the program links KERNEL and the
-// sound layer's core).
+// links by $ORIGIN must be loaded already (the binary links KERNEL and the
+// sound layer's shared library, all that the modules link beside them).
 const void *LoadModule(const ModuleWanted &wanted);
 
 } // namespace kernel

@@ -149,6 +149,13 @@ const OutputModuleTable *OutputModule()
     return static_cast<const OutputModuleTable *>(Load(*Find("output")));
 }
 
+void PrepareOutput()
+{
+    const OutputModuleTable *output = OutputModule();
+    if (output && output->prepare)
+        output->prepare();
+}
+
 std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop)
 {
     const DeviceModuleTable *wave = WaveModule();

@@ -64,7 +64,7 @@ struct DeviceModuleTable {
 
 // The output module keeps a shape of its own: it serves the mixer, not a
 // device.  Raised whenever OutputModuleTable changes.
-constexpr unsigned kOutputModuleVersion = 2;
+constexpr unsigned kOutputModuleVersion = 3;
 
 struct OutputModuleTable {
     unsigned version; // kOutputModuleVersion
@@ -75,6 +75,10 @@ struct OutputModuleTable {
     const char *(*open)(Mixer &mixer, OutputLane lane, std::size_t blockFrames);
     // Closes the lane's device, waiting out what it holds.
     void (*close)(OutputLane lane);
+    // Starts what the first open needs before any device (the sound
+    // library's audio), opening none, so that open is quick; any thread,
+    // any number of times.  May be null.
+    void (*prepare)();
 };
 
 // The MCI device types the modules serve, and the files the sequencer and
@@ -109,6 +113,9 @@ bool AnswersWhileClosed(const Module &module);
 const DeviceModuleTable *LoadDeviceModule(const Module &module);
 const DeviceModuleTable *WaveModule();
 const OutputModuleTable *OutputModule();
+// Loads the output module and prepares it, opening no device: what the
+// mixer's first open waits for, done ahead on another thread.
+void PrepareOutput();
 
 // The Wave module's sound file (beeps use it); null without the module.
 std::unique_ptr<Source> OpenSoundFile(const char *path, bool loop);

@@ -2,7 +2,6 @@
 // which are turned into the messages they stand for and run the same way; and
 // the one notification each "notify" command gets.
 #include "platform/mmsystem/backends.h"
-#include "platform/mmsystem/user_calls.h"
 
 #include "platform/kernel/handle_table.h"
 
@@ -527,7 +526,6 @@ using namespace mmsys;
 
 MCIERROR mciSendString(LPCSTR command, LPSTR returnString, UINT returnLength, HWND callback)
 {
-    ConnectWindows();
     Reply(returnString, returnLength, "");
     if (!command)
         return MCIERR_MISSING_COMMAND_STRING;
@@ -562,7 +560,6 @@ MCIDEVICEID mciGetDeviceID(LPCSTR name)
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void *params)
 {
-    ConnectWindows();
     std::unique_lock lock(EngineMutex());
     const MCIERROR e = Run(lock, MciCommand{device, message, flags, params}, nullptr);
     WakeBlockingWaits();

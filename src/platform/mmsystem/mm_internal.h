@@ -1,5 +1,5 @@
-// The layer's core (libsonabar_mmcore), which the program's side of the layer
-// and the device modules share: the mixer, its output, the clock, the hooks,
+// The layer's core (in libsonabar_mmcore), which MCI's side of the layer and
+// the device modules share: the mixer, its output, the clock, the hooks,
 // and the opening of media files.
 #pragma once
 
@@ -44,11 +44,11 @@ public:
     virtual ~Source() = default;
     virtual MixResult Mix(float *out, std::size_t frames, bool audible) = 0;
     // Frames of one pass at the mixer's rate; 0 when not known.
-    virtual std::uint64_t LengthFrames() const { return 0; }
+    virtual std::uint64_t LengthFrames() const;
     // True for a source whose rendering costs by the wake-up (a synthesizer
     // runs best in long runs): it plays through an output that asks for long
     // blocks.
-    virtual bool RendersBestInLongRuns() const { return false; }
+    virtual bool RendersBestInLongRuns() const;
 };
 
 using SourceId = std::uint64_t;
@@ -223,10 +223,11 @@ bool ReadMediaFile(const char *path, std::string &bytes);
 // Posts MM_MCINOTIFY to callback (nothing when it is 0).
 void PostNotify(HWND callback, WORD flag, MCIDEVICEID id);
 
-// What the core needs of the program's windows.  The core links no USER (it
-// is over the toolkit), so the program's side of the layer hands these over
-// before it first calls into the core (user_calls.cpp).  Until then a wait
-// watches no window and a notification goes nowhere.
+// What the core needs of the program's windows.  The sound layer links no
+// USER (it is over the toolkit): USER's side of the sound layer
+// (user_calls.cpp) hands these over as it loads, with the window side.
+// Without them, as in a run without windows, a wait watches no window and a
+// notification goes nowhere.
 struct WindowCalls {
     BOOL (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Whether the process has a window of its own now.

@@ -2,6 +2,7 @@
 // into the mixer.  Timing comes from the song's ticks and tempo: from
 // FluidSynth's player while it renders, else (test clock) from our own
 // reading of the file.
+#include "platform/mmsystem/backends.h"
 #include "platform/mmsystem/midi_file.h"
 #include "platform/mmsystem/modules/devices.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <thread>
 
 namespace mmsys
 {
@@ -88,6 +90,14 @@ MCIERROR EnsureSynth()
         delete_fluid_settings(s->settings);
         return MCIERR_SEQ_NOMIDIPRESENT;
     }
+    // The output's sound library starts while the SoundFont loads, so the
+    // song's first block is not held back behind it; only now, as the
+    // settings made above look for SDL's audio devices once it has started.
+    // The thread ends with the load, whatever came of it, and opens no
+    // device, so a song that fails to open has none.
+    std::jthread outputStart;
+    if (!Mixer::Get().TestClock())
+        outputStart = std::jthread(PrepareOutput);
     LoadSamplesOnThisThreadAlone();
     if (fluid_synth_sfload(s->synth, path.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(s->synth);

@@ -1,7 +1,8 @@
 // What the layer's core asks of USER: posting notifications, whether a
 // window of ours can take Ctrl+Break, and keeping the windows alive while a
-// blocking play waits.
-#include "platform/mmsystem/user_calls.h"
+// blocking play waits.  Linked only where USER is, and handed over as that
+// code loads (the window side, a test), before any window exists: a run
+// without windows never has them, and needs none.
 #include "platform/mmsystem/mm_internal.h"
 #include "platform/user/user.h"
 
@@ -11,8 +12,7 @@ namespace mmsys
 namespace
 {
 
-// FindWindow without a class or caption finds any window of this process and
-// asks no other copy.
+// FindWindow without a class or caption finds any window of this process.
 bool HasWindow()
 {
     return FindWindow(nullptr, nullptr) != 0;
@@ -21,12 +21,8 @@ bool HasWindow()
 const WindowCalls kWindowCalls{&PostMessage,       &HasWindow,       &CheckBreakKey,
                                &BeginBlockingWait, &EndBlockingWait, &WaitForWindowEvents};
 
-} // namespace
+[[maybe_unused]] const bool handedOver = (SetWindowCalls(&kWindowCalls), true);
 
-void ConnectWindows()
-{
-    static const bool connected = (SetWindowCalls(&kWindowCalls), true);
-    (void)connected;
-}
+} // namespace
 
 } // namespace mmsys

@@ -1,6 +1,5 @@
 // sndPlaySound and the wait for its sound, handed to the Wave module.
 #include "platform/mmsystem/backends.h"
-#include "platform/mmsystem/user_calls.h"
 
 using namespace mmsys;
 
@@ -9,7 +8,6 @@ BOOL sndPlaySound(LPCSTR name, UINT flags)
     // Stopping when nothing was ever played needs no module.
     if (!name && !ModuleLoaded("wave"))
         return TRUE;
-    ConnectWindows();
     const DeviceModuleTable *wave = WaveModule();
     return wave ? wave->playSound(name, flags) : FALSE;
 }
@@ -24,10 +22,8 @@ BOOL GetWavePosition(DWORD *playedMs, DWORD *lengthMs)
 
 void WaitForSoundsToEnd()
 {
-    if (ModuleLoaded("wave")) {
-        ConnectWindows();
+    if (ModuleLoaded("wave"))
         WaveModule()->waitForSound();
-    }
     // The process ends next: what the device still holds is heard first.
     Mixer::Get().DrainOutput();
 }

@@ -2,6 +2,7 @@
 // template entries, their window text, and their default window procedure.
 #include "platform/user/internal.h"
 
+#include "platform/user/elide.h"
 #include "platform/user/listbox.h"
 
 #include <QAbstractButton>
@@ -152,36 +153,6 @@ void PostCommand(HWND dialog, int id, HWND control, WORD code)
 
 } // namespace
 
-QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
-                              int flags)
-{
-    const auto fits = [&](const QString &s) { return metrics.size(flags, s).width() <= width; };
-    if (fits(text))
-        return text;
-    const QString ellipsis(QChar(0x2026));
-    const qsizetype slash = text.lastIndexOf('/');
-    const QString tail = slash > 0 ? text.mid(slash) : QString();
-    // No path: its start and its end (an extension) stay.  A name too long
-    // itself: as much of its end as fits.
-    if (tail.isEmpty())
-        return metrics.elidedText(text, Qt::ElideMiddle, width, flags);
-    if (!fits(ellipsis + tail))
-        return metrics.elidedText(text, Qt::ElideLeft, width, flags);
-    // The longest start that still leaves room for the ellipsis and the name.
-    qsizetype low = 0;
-    qsizetype high = slash;
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (fits(text.left(mid) + ellipsis + tail))
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    if (low > 0 && text.at(low - 1).isHighSurrogate())
-        --low;
-    return text.left(low) + ellipsis + tail;
-}
-
 QString Utf8(const char *s)
 {
     return QString::fromUtf8(s ? s : "");
@@ -296,7 +267,7 @@ std::vector<RecordPtr> MnemonicControls(const RecordPtr &dialog, const QKeySeque
             continue;
         if (r->kind != WindowKind::Button && r->kind != WindowKind::Static)
             continue;
-        if (QKeySequence::mnemonic(WidgetText(r)) == key)
+        if (QKeySequence::mnemonic(WidgetText(*r)) == key)
             found.push_back(r);
     }
     return found;
@@ -407,7 +378,7 @@ std::string ShownText(const RecordPtr &control, int index)
         return control->listBox->ShownText(index);
     if (auto *label = dynamic_cast<StaticText *>(control->widget.data()))
         return label->ShownText().toStdString();
-    return WidgetText(control).toStdString();
+    return WidgetText(*control).toStdString();
 }
 
 std::string ToolTipText(const RecordPtr &control, int index)
@@ -432,49 +403,49 @@ void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length)
     *length = static_cast<LRESULT>(n);
 }
 
-QString WidgetText(const RecordPtr &r)
+QString WidgetText(const WindowRecord &r)
 {
-    if (!r->widget)
+    if (!r.widget)
         return {};
-    if (r->kind == WindowKind::Dialog || r->kind == WindowKind::Adopted)
-        return r->widget->windowTitle();
-    if (auto *l = qobject_cast<QLabel *>(r->widget.data()))
+    if (r.kind == WindowKind::Dialog || r.kind == WindowKind::Adopted)
+        return r.widget->windowTitle();
+    if (auto *l = qobject_cast<QLabel *>(r.widget.data()))
         return l->text();
-    if (auto *b = qobject_cast<QAbstractButton *>(r->widget.data()))
+    if (auto *b = qobject_cast<QAbstractButton *>(r.widget.data()))
         return b->text();
-    if (auto *e = qobject_cast<QLineEdit *>(r->widget.data()))
+    if (auto *e = qobject_cast<QLineEdit *>(r.widget.data()))
         return e->text();
     return {};
 }
 
-void SetWidgetText(const RecordPtr &r, const QString &text)
+void SetWidgetText(const WindowRecord &r, const QString &text)
 {
-    if (!r->widget)
+    if (!r.widget)
         return;
-    if (r->kind == WindowKind::Dialog || r->kind == WindowKind::Adopted) {
-        r->widget->setWindowTitle(text);
-        r->widget->setAccessibleName(text);
+    if (r.kind == WindowKind::Dialog || r.kind == WindowKind::Adopted) {
+        r.widget->setWindowTitle(text);
+        r.widget->setAccessibleName(text);
         return;
     }
     const QString accessible = QString::fromStdString(StripMnemonic(text.toStdString()));
-    if (auto *l = qobject_cast<QLabel *>(r->widget.data())) {
+    if (auto *l = qobject_cast<QLabel *>(r.widget.data())) {
         l->setText(text);
         // The "&" of a label of another control is drawn as an underline.
         l->setAccessibleName(l->buddy() ? accessible : text);
-        if (RecordPtr dialog = Record(r->parent))
+        if (RecordPtr dialog = Record(r.parent))
             for (HWND h : dialog->controls)
-                if (RecordPtr named = Record(h); named && named->label == r->hwnd && named->widget)
+                if (RecordPtr named = Record(h); named && named->label == r.hwnd && named->widget)
                     named->widget->setAccessibleName(l->accessibleName());
-    } else if (auto *b = qobject_cast<QAbstractButton *>(r->widget.data())) {
+    } else if (auto *b = qobject_cast<QAbstractButton *>(r.widget.data())) {
         b->setText(text);
         b->setAccessibleName(accessible);
-    } else if (auto *e = qobject_cast<QLineEdit *>(r->widget.data())) {
+    } else if (auto *e = qobject_cast<QLineEdit *>(r.widget.data())) {
         e->setText(text);
     }
 }
 
 // The window text messages, alike for dialogs and controls.
-LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT TextMessage(const WindowRecord &r, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_SETTEXT:
@@ -492,45 +463,42 @@ LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT ControlProc(WindowRecord &r, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    RecordPtr r = Record(hwnd);
-    if (!r)
-        return 0;
     switch (msg) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        RedeliverKey(hwnd, lParam);
+        RedeliverKey(r.hwnd, lParam);
         return 0;
     case WM_GETDLGCODE:
-        switch (r->kind) {
+        switch (r.kind) {
         case WindowKind::ListBox:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WindowKind::Edit:
             return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
         case WindowKind::Button:
-            return DLGC_BUTTON | ((r->style & 0xF) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
-                                                                       : DLGC_UNDEFPUSHBUTTON);
+            return DLGC_BUTTON | ((r.style & 0xF) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                                                                      : DLGC_UNDEFPUSHBUTTON);
         case WindowKind::Static:
             return DLGC_STATIC;
         default:
             return 0;
         }
     case BM_CLICK:
-        if (r->button && r->button->isEnabled())
-            r->button->click();
+        if (r.button && r.button->isEnabled())
+            r.button->click();
         return 0;
     case EM_LIMITTEXT:
-        if (auto *e = qobject_cast<QLineEdit *>(r->widget.data()))
+        if (auto *e = qobject_cast<QLineEdit *>(r.widget.data()))
             e->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
         return 0;
     default:
         break;
     }
-    if (r->listBox && ((msg >= LB_ADDSTRING && msg <= 0x04FF) || msg == LB_ADDSTRINGS))
-        return r->listBox->HandleMessage(msg, wParam, lParam);
+    if (r.listBox && ((msg >= LB_ADDSTRING && msg <= 0x04FF) || msg == LB_ADDSTRINGS))
+        return r.listBox->HandleMessage(msg, wParam, lParam);
     return TextMessage(r, msg, wParam, lParam);
 }
 

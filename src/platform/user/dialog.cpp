@@ -186,11 +186,9 @@ QRect UnitsToPixels(const QSizeF &base, int x, int y, int cx, int cy)
 
 using namespace user;
 
-LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT user::DefaultDialogProc(WindowRecord &dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    RecordPtr r = Record(hwnd);
-    if (!r)
-        return 0;
+    const HWND hwnd = dialog.hwnd;
     // Alt+F4 closes, also where no window manager does it.
     if (msg == WM_SYSKEYDOWN && wParam == VK_F4) {
         PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -201,12 +199,17 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SendMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(hwnd, IDCANCEL), 0));
         return 0;
     case DM_GETDEFID:
-        return r->defaultButtonId
-                   ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(r->defaultButtonId), 0x534B))
-                   : 0;
+        return dialog.defaultButtonId ? static_cast<LRESULT>(MAKELONG(
+                                            static_cast<WORD>(dialog.defaultButtonId), 0x534B))
+                                      : 0;
     default:
-        return TextMessage(r, msg, wParam, lParam);
+        return TextMessage(dialog, msg, wParam, lParam);
     }
+}
+
+LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return AnswerOfRecord(hwnd, DefaultDialogProc, msg, wParam, lParam);
 }
 
 HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handler,
@@ -219,7 +222,7 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
     rec->style = tmpl->style;
     rec->parent = parent;
     rec->className = tmpl->className ? tmpl->className : "#32770";
-    rec->proc = std::move(handler);
+    SetProc(*rec, std::move(handler));
     rec->helpButtonId = tmpl->helpButtonId;
 
     RecordPtr owner = Record(parent);

@@ -1,9 +1,12 @@
-// Finding windows, also the main window of another copy of the program run by
-// the same user, which can only be asked to raise itself.
+// Finding this copy's windows, and publishing its main window for later
+// copies, which find and raise it over KERNEL's socket (published_window.h).
+// A run with windows is the only copy: another copy's window is looked for
+// only by a run without any, whose FindWindow the executable serves.
 #include "platform/user/internal.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/local_socket.h"
+#include "platform/kernel/published_window.h"
 #include "platform/kernel/text.h"
 
 #include <QApplication>
@@ -21,80 +24,13 @@ namespace user
 namespace
 {
 
-using kernel::ConnectTo;
-using kernel::ReadLineFrom;
-using kernel::WriteAllTo;
-
-constexpr int kConnectTimeoutMs = 1000;
 // Later copies that may wait to be greeted at once.
 constexpr int kBacklog = 8;
 // A later copy's request is one short word.
 constexpr std::size_t kMaxRequestBytes = 256;
 
-std::string SocketPath(LPCSTR className)
-{
-    if (!className)
-        return {};
-    std::string name;
-    for (const char *p = className; *p; ++p)
-        name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-    return kernel::RuntimeSocketPath(name + ".window");
-}
-
 // The listening socket of this copy, once its main window is published.
 QSocketNotifier *server = nullptr;
-
-// Connects to the running copy and reads the caption it greets with.
-int ConnectAndGreet(const std::string &path, std::string &caption)
-{
-    const int fd = ConnectTo(path, kConnectTimeoutMs);
-    if (fd < 0)
-        return -1;
-    if (!ReadLineFrom(fd, caption, kConnectTimeoutMs)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
-
-HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption)
-{
-    const std::string path = SocketPath(className);
-    if (path.empty())
-        return 0;
-    // The running copy answers with its caption first.
-    std::string remoteCaption;
-    const int fd = ConnectAndGreet(path, remoteCaption);
-    if (fd < 0)
-        return 0;
-    close(fd);
-    if (caption && remoteCaption != caption)
-        return 0;
-    auto rec = std::make_shared<WindowRecord>();
-    rec->kind = WindowKind::Remote;
-    rec->className = className;
-    rec->remoteSocket = path;
-    return AddRecord(rec);
-}
-
-bool RaiseRemoteWindow(const RecordPtr &record)
-{
-    std::string caption; // the running copy is listening
-    const int fd = ConnectAndGreet(record->remoteSocket, caption);
-    if (fd < 0)
-        return false;
-    // Wait for the answer, so the request is taken before we hang up.
-    std::string answer;
-    const bool ok = WriteAllTo(fd, "raise\n", kConnectTimeoutMs) &&
-                    ReadLineFrom(fd, answer, kConnectTimeoutMs) && answer == "ok";
-    close(fd);
-    return ok;
-}
-
-namespace
-{
 
 // True when a window manager has announced itself on the X display.
 bool WindowManagerRuns(xcb_connection_t *c, xcb_window_t root)
@@ -133,8 +69,6 @@ void TakeFocusWithoutWindowManager(QWidget *w)
     xcb_flush(c);
 }
 
-} // namespace
-
 void RaiseLocalWindow(const RecordPtr &record)
 {
     QWidget *w = record->widget;
@@ -154,6 +88,8 @@ void RaiseLocalWindow(const RecordPtr &record)
     }
 }
 
+} // namespace
+
 } // namespace user
 
 using namespace user;
@@ -169,7 +105,7 @@ HWND FindWindow(LPCSTR className, LPCSTR caption)
             continue;
         return r->hwnd;
     }
-    return ConnectToPublishedWindow(className, caption);
+    return 0;
 }
 
 BOOL BringWindowToTop(HWND hwnd)
@@ -177,8 +113,6 @@ BOOL BringWindowToTop(HWND hwnd)
     RecordPtr r = Record(hwnd);
     if (!r)
         return FALSE;
-    if (r->kind == WindowKind::Remote)
-        return RaiseRemoteWindow(r) ? TRUE : FALSE;
     RaiseLocalWindow(r);
     return TRUE;
 }
@@ -203,10 +137,10 @@ void ServeClient(int fd, HWND hwnd)
             deadline->start(request->MsLeft());
             return;
         }
-        if (state == kernel::IncomingLine::State::Whole && line == "raise") {
+        if (state == kernel::IncomingLine::State::Whole && kernel::IsRaiseRequest(line)) {
             if (RecordPtr target = Record(hwnd))
                 RaiseLocalWindow(target);
-            WriteAllTo(fd, "ok\n", kConnectTimeoutMs);
+            kernel::AnswerRaised(fd);
         }
         deadline->stop();
         notifier->setEnabled(false);
@@ -225,7 +159,7 @@ void PublishWindow(HWND hwnd)
     RecordPtr r = Record(hwnd);
     if (!r || server)
         return;
-    const std::string path = SocketPath(r->className.c_str());
+    const std::string path = kernel::PublishedWindowPath(r->className.c_str());
     if (path.empty())
         return;
     // A socket a running copy answers on is left alone; one left by a copy
@@ -242,7 +176,7 @@ void PublishWindow(HWND hwnd)
             RecordPtr rec = Record(hwnd);
             const std::string caption =
                 rec && rec->widget ? rec->widget->windowTitle().toStdString() : std::string();
-            if (!WriteAllTo(fd, caption + "\n", kConnectTimeoutMs)) {
+            if (!kernel::GreetLaterCopy(fd, caption)) {
                 close(fd);
                 continue;
             }

@@ -21,7 +21,6 @@ class QAbstractButton;
 class QMenuBar;
 class QAction;
 class QKeySequence;
-class QFontMetrics;
 class QKeyEvent;
 class ListBoxWidget;
 
@@ -32,7 +31,7 @@ namespace user
 {
 
 // Adopted: a toolkit window a sibling piece made (seam.h).
-enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Remote, Adopted };
+enum class WindowKind { Dialog, Static, Button, ListBox, Edit, MessageBox, Adopted };
 
 struct WindowRecord {
     HWND hwnd = 0;
@@ -42,8 +41,16 @@ struct WindowRecord {
     DWORD style = 0;
     DWORD exStyle = 0; // WS_EX_ACCEPTFILES
     std::string className;
-    WNDPROC proc;
+    // Null for none.  Boxed, so a procedure replaced while it runs stays
+    // where it is until its call returns (SetProc).
+    std::unique_ptr<WNDPROC> proc;
     bool destroyed = false;
+    // Calls into the window under way (CallGuard), and what must outlive
+    // them: the procedures replaced meanwhile, and the record itself once its
+    // handle is removed.
+    int callDepth = 0;
+    std::vector<std::unique_ptr<WNDPROC>> replacedInCall;
+    bool removedInCall = false;
 
     // Toolkit side.  For a dialog, widget is the top-level frame and client
     // the area the controls sit in; for a control both are the control.
@@ -65,20 +72,40 @@ struct WindowRecord {
 
     // Message boxes: button id -> toolkit button
     std::map<int, QAbstractButton *> boxButtons;
-
-    // Remote windows (another copy's main window)
-    std::string remoteSocket;
 };
 
 using RecordPtr = std::shared_ptr<WindowRecord>;
 
-// Handle table.  A record stays alive while anyone holds its pointer, so a
-// window destroyed inside its own handler is never freed under it.
+// Handle table.  A record stays alive while anyone holds its pointer or a
+// call of its procedure is under way, so a window destroyed inside its own
+// handler is never freed under it.
 HWND AddRecord(RecordPtr record);
 RecordPtr Record(HWND hwnd);                     // null for a bad or destroyed handle
+WindowRecord *FindRecord(HWND hwnd);             // the same, with no counted copy
 RecordPtr RecordOfWidget(const QWidget *widget); // walks up the parents
 void RemoveRecord(HWND hwnd);
 std::vector<RecordPtr> AllRecords();
+void SetProc(WindowRecord &record, WNDPROC proc); // an empty one for none
+
+// Marks a call into a window for the time of a message: a message costs one
+// lookup and no counted copy, and what the handler removes or replaces of
+// its own window waits until the outermost call returns.
+class CallGuard
+{
+public:
+    explicit CallGuard(WindowRecord &record) : record_(record) { ++record_.callDepth; }
+    ~CallGuard()
+    {
+        if (--record_.callDepth == 0 && (record_.removedInCall || !record_.replacedInCall.empty()))
+            EndOfCalls(record_);
+    }
+    CallGuard(const CallGuard &) = delete;
+    CallGuard &operator=(const CallGuard &) = delete;
+
+private:
+    static void EndOfCalls(WindowRecord &record); // may free the record
+    WindowRecord &record_;
+};
 
 QWidget *WidgetOf(HWND hwnd);
 void MapWidget(const QWidget *widget, HWND hwnd);
@@ -103,10 +130,16 @@ void NameControlsByLabels(const RecordPtr &dialog);
 // pressed (a label focuses the control it labels); several with one letter
 // take the focus in turn.  False when no control of the dialog has it.
 bool PressMnemonic(const RecordPtr &dialog, const QKeySequence &key);
-LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ControlProc(WindowRecord &control, UINT, WPARAM, LPARAM);
+// DefWindowProc and DefDlgProc for a record looked up already.
+LRESULT DefaultWindowProc(WindowRecord &window, UINT, WPARAM, LPARAM);
+LRESULT DefaultDialogProc(WindowRecord &dialog, UINT, WPARAM, LPARAM);
+// answer's for the window's record, under a CallGuard; 0 for a bad handle.
+using RecordProc = LRESULT (*)(WindowRecord &, UINT, WPARAM, LPARAM);
+LRESULT AnswerOfRecord(HWND hwnd, RecordProc answer, UINT msg, WPARAM wParam, LPARAM lParam);
 // WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, alike for every kind; 0 for others.
-LRESULT TextMessage(const RecordPtr &r, UINT msg, WPARAM wParam, LPARAM lParam);
-QString WidgetText(const RecordPtr &r);
+LRESULT TextMessage(const WindowRecord &r, UINT msg, WPARAM wParam, LPARAM lParam);
+QString WidgetText(const WindowRecord &r);
 // What a static, or a list box's entry `index`, draws now (the middle of a
 // text too wide elided), and its tooltip (the whole text, where elided).
 std::string ShownText(const RecordPtr &control, int index);
@@ -114,11 +147,6 @@ std::string ToolTipText(const RecordPtr &control, int index);
 // Copies text as UTF-8 into buffer, cut to size - 1 bytes; *length gets the count.
 void CopyOut(const QString &text, LPSTR buffer, WPARAM size, LRESULT *length);
 QString Utf8(const char *s); // null reads as empty
-// A text cut to a width with an ellipsis in its middle, keeping its last
-// path element (a file name) whole; where that does not fit, the ellipsis
-// leads and the end stays.  flags as for QFontMetrics::size.
-QString ElideMiddleKeepingEnd(const QFontMetrics &metrics, const QString &text, int width,
-                              int flags = 0);
 
 // Dialog units (dialog.cpp): a font's base units, in pixels; a dialog unit is
 // a quarter of the width and an eighth of the height.
@@ -168,16 +196,11 @@ void AfterFirstExpose(std::function<void()> work);
 std::string ClassIconName(const std::string &className);
 
 // Adopted windows (seam.cpp): their part of DefWindowProc.
-LRESULT AdoptedWindowProc(const RecordPtr &window, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT AdoptedWindowProc(WindowRecord &window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Drops (seam.cpp): a drop block of these names, under a new handle.
 HDROP MakeDrop(const std::vector<std::string> &names);
 // The local file names of a text/uri-list, percent-escapes decoded to bytes.
 std::vector<std::string> LocalNamesOfUriList(std::string_view uriList);
-
-// Remote-window access for FindWindow and BringWindowToTop.
-HWND ConnectToPublishedWindow(LPCSTR className, LPCSTR caption);
-bool RaiseRemoteWindow(const RecordPtr &record);
-void RaiseLocalWindow(const RecordPtr &record);
 
 } // namespace user

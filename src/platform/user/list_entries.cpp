@@ -262,12 +262,4 @@ std::vector<ListEntry> ListEntries::TakeAll()
     return all;
 }
 
-std::size_t ListEntries::RoomForTest() const
-{
-    std::size_t room = 0;
-    for (const Block &block : blocks_)
-        room += block.capacity();
-    return room;
-}
-
 } // namespace user

@@ -134,10 +134,9 @@ public:
     // fn(index, entry) for each entry in order.
     template <typename Fn> void ForEach(Fn &&fn) const;
 
-    // How many entries the blocks have room for.
-    std::size_t RoomForTest() const;
-
 private:
+    friend std::size_t RoomForTest(const ListEntries &entries);
+
     using Block = std::vector<ListEntry>;
 
     // Blocks are filled to this size, split at twice it, and a block left

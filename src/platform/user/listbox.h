@@ -14,11 +14,15 @@
 
 class ListBoxModel;
 class ListEntryDelegate;
+class QAccessibleInterface;
 
 // Order of the entries of a sorted box: ASCII letters folded to lower case,
 // ties broken by the plain bytes, so the order is total.  Negative, zero or
 // positive like strcmp.
 int CompareListBoxText(std::string_view a, std::string_view b);
+
+// Makes the accessible object of a ListBoxWidget (listbox_accessible.cpp).
+QAccessibleInterface *ListBoxAccessibleFactory(const QString &className, QObject *object);
 
 class ListBoxWidget : public QListView
 {

@@ -114,7 +114,7 @@ int RunModalLoop(HWND dialog, HWND owner)
     ModalRun run;
     run.window = dialog;
     run.owner = owner;
-    run.text = run.caption = WidgetText(rec).toStdString();
+    run.text = run.caption = WidgetText(*rec).toStdString();
     return RunModal(run);
 }
 

@@ -265,13 +265,13 @@ BOOL TranslateMessage(const MSG *msg)
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    RecordPtr rec = Record(hwnd);
+    WindowRecord *rec = FindRecord(hwnd);
     if (!rec)
         return 0;
-    WNDPROC proc = rec->proc; // the call may replace or destroy it
-    if (!proc)
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    return proc(hwnd, message, wParam, lParam);
+    CallGuard inCall(*rec); // the call may replace the procedure or destroy the window
+    if (!rec->proc)
+        return DefaultWindowProc(*rec, message, wParam, lParam);
+    return (*rec->proc)(hwnd, message, wParam, lParam);
 }
 
 LRESULT DispatchMessage(const MSG *msg)

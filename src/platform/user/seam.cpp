@@ -50,7 +50,7 @@ HWND AdoptWidget(QWidget *widget, HWND owner, LPCSTR className, WNDPROC proc)
     rec->kind = WindowKind::Adopted;
     rec->parent = owner;
     rec->className = className ? className : "#32770";
-    rec->proc = std::move(proc);
+    SetProc(*rec, std::move(proc));
     rec->widget = widget;
     rec->client = widget;
     const HWND hwnd = AddRecord(rec);
@@ -60,10 +60,10 @@ HWND AdoptWidget(QWidget *widget, HWND owner, LPCSTR className, WNDPROC proc)
     return hwnd;
 }
 
-LRESULT AdoptedWindowProc(const RecordPtr &window, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT AdoptedWindowProc(WindowRecord &window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CLOSE) {
-        DestroyWindow(window->hwnd);
+        DestroyWindow(window.hwnd);
         return 0;
     }
     return TextMessage(window, msg, wParam, lParam);
@@ -76,7 +76,7 @@ HWND AdoptToolkitDialog(HWND owner, LPCSTR className, WNDPROC proc)
     rec->className = className ? className : "#32770";
     rec->parent = owner;
     rec->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    rec->proc = std::move(proc);
+    SetProc(*rec, std::move(proc));
     // No widget is bound to the handle, so the input router leaves the
     // window's keys to the toolkit.
     return AddRecord(rec);
@@ -92,20 +92,21 @@ HWND AddTextChild(HWND window, int id, std::function<std::string()> text)
     rec->className = "ComboBox";
     rec->parent = window;
     rec->id = id;
-    rec->proc = [text = std::move(text)](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (msg == WM_GETTEXTLENGTH)
-            return static_cast<LRESULT>(text().size());
-        if (msg != WM_GETTEXT)
-            return 0;
-        auto *buffer = reinterpret_cast<char *>(lParam);
-        if (!buffer || wParam == 0)
-            return 0;
-        const std::string t = text();
-        const std::size_t n = std::min<std::size_t>(t.size(), wParam - 1);
-        std::memcpy(buffer, t.data(), n);
-        buffer[n] = '\0';
-        return static_cast<LRESULT>(n);
-    };
+    SetProc(*rec,
+            [text = std::move(text)](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (msg == WM_GETTEXTLENGTH)
+                    return static_cast<LRESULT>(text().size());
+                if (msg != WM_GETTEXT)
+                    return 0;
+                auto *buffer = reinterpret_cast<char *>(lParam);
+                if (!buffer || wParam == 0)
+                    return 0;
+                const std::string t = text();
+                const std::size_t n = std::min<std::size_t>(t.size(), wParam - 1);
+                std::memcpy(buffer, t.data(), n);
+                buffer[n] = '\0';
+                return static_cast<LRESULT>(n);
+            });
     const HWND child = AddRecord(rec);
     if (child)
         parent->controls.push_back(child);

@@ -3,6 +3,7 @@
 #include "platform/user/testing.h"
 
 #include "platform/user/internal.h"
+#include "platform/user/list_entries.h"
 #include "platform/user/listbox.h"
 
 #include <QAbstractButton>
@@ -120,4 +121,24 @@ HDROP MakeDropHandle(const char *const *paths, unsigned count)
         if (paths && paths[i])
             names.emplace_back(paths[i]);
     return user::MakeDrop(names);
+}
+
+std::vector<HWND> ControlsForTest(HWND dialog)
+{
+    const RecordPtr rec = Record(dialog);
+    return rec ? rec->controls : std::vector<HWND>();
+}
+
+QWidget *ClientAreaForTest(HWND dialog)
+{
+    const RecordPtr rec = Record(dialog);
+    return rec ? rec->client.data() : nullptr;
+}
+
+std::size_t user::RoomForTest(const ListEntries &entries)
+{
+    std::size_t room = 0;
+    for (const ListEntries::Block &block : entries.blocks_)
+        room += block.capacity();
+    return room;
 }

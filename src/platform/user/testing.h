@@ -5,8 +5,12 @@
 
 #include "platform/user/user.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
+
+class QWidget;
 
 struct ModalEvent {
     enum Kind { MessageBoxShown, DialogShown } kind;
@@ -33,6 +37,10 @@ void UserDoubleClickListEntry(HWND listBox, int index);
 // static, index is ignored.
 std::string ShownTextForTest(HWND control, int index = -1);
 std::string ToolTipForTest(HWND control, int index = -1);
+// A template window's controls in template order, and the widget they sit in
+// (null for a bad handle).
+std::vector<HWND> ControlsForTest(HWND dialog);
+QWidget *ClientAreaForTest(HWND dialog);
 // The name assistive technology reads for a window or control.
 std::string AccessibleNameForTest(HWND window);
 // Empties the queue: every message waiting is dispatched.  For tests.
@@ -43,3 +51,10 @@ HDROP MakeDropHandle(const char *const *paths, unsigned count);
 // Starts over as if no window had been exposed yet: work handed to
 // AfterFirstExpose waits again for the next expose.
 void ForgetFirstExposeForTest();
+
+namespace user
+{
+class ListEntries;
+// How many entries a list box's blocks have room for.
+std::size_t RoomForTest(const ListEntries &entries);
+} // namespace user

@@ -217,8 +217,10 @@ SIZE GetClientSize(HWND);
 // the other down.
 SIZE GetDialogBaseUnits(HWND);
 
-// Finds a top-level window by class and caption, here or in another copy of
-// the program run by the same user (which can only be raised).
+// Finds a top-level window by class and caption (null matches any).  A run
+// with windows is the only copy, and finds its own; a run without windows
+// finds the running copy's published main window, which can only be raised
+// (the executable serves that run's calls: platform/window_side).
 HWND FindWindow(LPCSTR className, LPCSTR caption);
 
 // Makes this window the one a later copy finds by FindWindow.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace user
@@ -17,6 +18,9 @@ kernel::HandleTable<RecordPtr> records(kernel::kWindowHandleFirst, kernel::kWind
 std::unordered_map<const QWidget *, HWND> widgetHandles;
 
 HWND lastActiveDialog = 0;
+
+// Records removed while a call of their procedure was under way.
+std::vector<RecordPtr> heldInCall;
 
 } // namespace
 
@@ -39,6 +43,14 @@ RecordPtr Record(HWND hwnd)
     return *r;
 }
 
+WindowRecord *FindRecord(HWND hwnd)
+{
+    const RecordPtr *r = records.Find(hwnd);
+    if (!r || !*r || (*r)->destroyed)
+        return nullptr;
+    return r->get();
+}
+
 RecordPtr RecordOfWidget(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
@@ -51,8 +63,13 @@ RecordPtr RecordOfWidget(const QWidget *widget)
 
 void RemoveRecord(HWND hwnd)
 {
-    if (!records.Find(hwnd))
+    const RecordPtr *r = records.Find(hwnd);
+    if (!r)
         return;
+    if (*r && (*r)->callDepth > 0 && !(*r)->removedInCall) {
+        (*r)->removedInCall = true;
+        heldInCall.push_back(*r);
+    }
     for (auto it = widgetHandles.begin(); it != widgetHandles.end();) {
         if (it->second == hwnd)
             it = widgetHandles.erase(it);
@@ -60,6 +77,22 @@ void RemoveRecord(HWND hwnd)
             ++it;
     }
     records.Remove(hwnd);
+}
+
+void CallGuard::EndOfCalls(WindowRecord &record)
+{
+    // Moved out first: a procedure's captures may end in windows of their own.
+    std::vector<std::unique_ptr<WNDPROC>> replaced;
+    replaced.swap(record.replacedInCall);
+    replaced.clear();
+    if (!record.removedInCall)
+        return;
+    auto held = std::find_if(heldInCall.begin(), heldInCall.end(),
+                             [&](const RecordPtr &r) { return r.get() == &record; });
+    if (held == heldInCall.end())
+        return;
+    RecordPtr last = std::move(*held);
+    heldInCall.erase(held);
 }
 
 std::vector<RecordPtr> AllRecords()
@@ -113,20 +146,32 @@ void ActivateOwner(HWND owner)
 
 using namespace user;
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT user::DefaultWindowProc(WindowRecord &window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const RecordPtr window = Record(hwnd);
-    switch (window ? window->kind : WindowKind::Remote) {
+    switch (window.kind) {
     case WindowKind::Dialog:
-        return DefDlgProc(hwnd, msg, wParam, lParam);
+        return DefaultDialogProc(window, msg, wParam, lParam);
     case WindowKind::Adopted:
         return AdoptedWindowProc(window, msg, wParam, lParam);
     case WindowKind::MessageBox:
-    case WindowKind::Remote:
         return 0;
     default:
-        return ControlProc(hwnd, msg, wParam, lParam);
+        return ControlProc(window, msg, wParam, lParam);
     }
+}
+
+LRESULT user::AnswerOfRecord(HWND hwnd, RecordProc answer, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord *window = FindRecord(hwnd);
+    if (!window)
+        return 0;
+    CallGuard inCall(*window);
+    return answer(*window, msg, wParam, lParam);
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return AnswerOfRecord(hwnd, DefaultWindowProc, msg, wParam, lParam);
 }
 
 BOOL DestroyWindow(HWND hwnd)
@@ -136,8 +181,8 @@ BOOL DestroyWindow(HWND hwnd)
         return FALSE;
     rec->destroyed = true; // no second destruction, no more messages after WM_DESTROY
     if (rec->proc) {
-        WNDPROC proc = rec->proc;
-        proc(hwnd, WM_DESTROY, 0, 0);
+        CallGuard inCall(*rec);
+        (*rec->proc)(hwnd, WM_DESTROY, 0, 0);
     }
     // Owned windows and controls go with their window.
     for (const RecordPtr &other : AllRecords())
@@ -149,8 +194,8 @@ BOOL DestroyWindow(HWND hwnd)
             continue;
         ctl->destroyed = true;
         if (ctl->proc) {
-            WNDPROC proc = ctl->proc;
-            proc(c, WM_DESTROY, 0, 0);
+            CallGuard inCall(*ctl);
+            (*ctl->proc)(c, WM_DESTROY, 0, 0);
         }
         RemoveRecord(c);
     }
@@ -386,7 +431,15 @@ WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc)
     RecordPtr r = Record(hwnd);
     if (!r)
         return {};
-    WNDPROC old = r->proc;
-    r->proc = std::move(proc);
+    WNDPROC old = r->proc ? *r->proc : WNDPROC{};
+    SetProc(*r, std::move(proc));
     return old;
+}
+
+void user::SetProc(WindowRecord &record, WNDPROC proc)
+{
+    // A procedure that replaces itself still runs to its end.
+    if (record.callDepth > 0 && record.proc)
+        record.replacedInCall.push_back(std::move(record.proc));
+    record.proc = proc ? std::make_unique<WNDPROC>(std::move(proc)) : nullptr;
 }

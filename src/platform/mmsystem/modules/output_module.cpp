@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -82,14 +83,40 @@ void CloseAtExit()
     }
 }
 
+// Under the lock: SDL's audio, started once, on the driver SDL picks (else
+// the dummy).  Whether the first open may still fall back to the dummy.
+bool mayFallBackToDummy = false;
+
+void StartAudio()
+{
+    if (audioStarted)
+        return;
+    SilenceAlsa();
+    // SDL would take SIGINT and SIGTERM for its own quit event, which
+    // nobody reads here: the program keeps its signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::atexit(CloseAtExit);
+    audioStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        mayFallBackToDummy = true;
+        return;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Prepare()
+{
+    std::lock_guard lock(devicesMutex);
+    StartAudio();
+}
+
 const char *Open(Mixer &mixer, OutputLane lane, std::size_t blockFrames)
 {
     std::lock_guard lock(devicesMutex);
     LaneDevice &device = devices[std::size_t(lane)];
     if (device.id)
         return SDL_GetCurrentAudioDriver();
-    const bool besideAnother = std::any_of(std::begin(devices), std::end(devices),
-                                           [](const LaneDevice &d) { return d.id; });
     device.mixer = &mixer;
     device.lane = lane;
     SDL_AudioSpec want{};
@@ -107,26 +134,16 @@ const char *Open(Mixer &mixer, OutputLane lane, std::size_t blockFrames)
         SDL_PauseAudioDevice(device.id, 0);
         return SDL_GetCurrentAudioDriver();
     };
-    if (audioStarted || besideAnother)
-        return tryOpen();
-    SilenceAlsa();
-    // SDL would take SIGINT and SIGTERM for its own quit event, which
-    // nobody reads here: the program keeps its signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::atexit(CloseAtExit);
-    audioStarted = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (const char *driver = tryOpen())
-            return driver;
-        // No card behind the chosen driver (ALSA is picked even where none
-        // exists): play silently in real time on the dummy driver.
-        SDL_AudioQuit();
-        if (SDL_AudioInit("dummy") == 0)
-            return tryOpen();
+    StartAudio();
+    const bool firstOpen = std::exchange(mayFallBackToDummy, false);
+    if (const char *driver = tryOpen())
+        return driver;
+    if (!firstOpen)
         return nullptr;
-    }
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? tryOpen() : nullptr;
+    // No card behind the chosen driver (ALSA is picked even where none
+    // exists): play silently in real time on the dummy driver.
+    SDL_AudioQuit();
+    return SDL_AudioInit("dummy") == 0 ? tryOpen() : nullptr;
 }
 
 void Close(OutputLane lane)
@@ -139,7 +156,7 @@ void Close(OutputLane lane)
     device.id = 0;
 }
 
-const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open, &Close};
+const mmsys::OutputModuleTable kTable{mmsys::kOutputModuleVersion, &Open, &Close, &Prepare};
 
 } // namespace
 

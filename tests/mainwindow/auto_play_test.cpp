@@ -3,7 +3,7 @@
 
 #include "dialogs/status_dialog.h"
 #include "platform/shell/shell.h"
-#include "platform/user/internal.h"
+#include "platform/user/seam.h"
 
 #include <QTest>
 #include <QTimer>
@@ -286,7 +286,8 @@ TEST_F(AutoPlayTest, CancelDuringTheSecondOfFiveDropsPlaysTheThirdToo)
         {"clicked in the wait",
          [this] {
              QTimer::singleShot(0, [this] {
-                 QWidget *cancel = user::WidgetOf(GetDlgItem(window->StatusDlg->HWindow, IDCANCEL));
+                 QWidget *cancel =
+                     user::WidgetOfWindow(GetDlgItem(window->StatusDlg->HWindow, IDCANCEL));
                  QWidget *frame = cancel->window();
                  QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
                                    cancel->mapTo(frame, cancel->rect().center()));

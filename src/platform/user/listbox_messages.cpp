@@ -1,0 +1,356 @@
+// The LB_* messages of the list box, and the sorted order of its entries.
+#include "platform/user/listbox.h"
+
+#include "platform/kernel/file_find.h"
+#include "platform/kernel/text.h"
+#include "platform/user/listbox_model.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+
+bool LessText(std::string_view a, std::string_view b)
+{
+    return CompareListBoxText(a, b) < 0;
+}
+
+// The place of text in a sorted box: after the entries equal to it.  An
+// object, not a function, so the search inlines it.
+struct SortsBefore {
+    bool operator()(std::string_view text, const user::ListEntry &entry) const
+    {
+        return LessText(text, entry.text.View());
+    }
+};
+
+// Sorts texts into a sorted box's order.  Each is given a key, its first
+// eight folded bytes after the beginning that all of them share, so most
+// comparisons are of two numbers in one array rather than of two texts
+// elsewhere in memory; only equal keys compare the texts.
+void SortTexts(std::vector<user::ListText> &texts)
+{
+    if (texts.size() < 2)
+        return;
+    const std::string_view first = texts.front().View();
+    std::size_t shared = first.size();
+    for (const user::ListText &text : texts) {
+        const std::string_view view = text.View();
+        const std::size_t n = std::min(shared, view.size());
+        shared = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(n),
+                          view.begin())
+                .first -
+            first.begin());
+        if (shared == 0)
+            break;
+    }
+    struct Keyed {
+        // Big-endian, padded with zero bytes: a shorter text sorts first, as
+        // no text holds a zero byte.
+        std::uint64_t key;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view rest = texts[i].View().substr(shared);
+        std::uint64_t key = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            key = key << 8 |
+                  (j < rest.size() ? kernel::FoldAscii(static_cast<unsigned char>(rest[j])) : 0u);
+        keyed[i] = {key, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&texts](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return LessText(texts[a.index].View(), texts[b.index].View());
+    });
+    std::vector<user::ListText> sorted;
+    sorted.reserve(texts.size());
+    for (const Keyed &k : keyed)
+        sorted.push_back(std::move(texts[k.index]));
+    texts.swap(sorted);
+}
+
+int ToIndex(WPARAM wParam)
+{
+    const auto value = static_cast<std::intptr_t>(wParam);
+    return (value < INT_MIN || value > INT_MAX) ? INT_MIN : static_cast<int>(value);
+}
+
+const char *TextArg(LPARAM lParam)
+{
+    return reinterpret_cast<const char *>(lParam);
+}
+
+} // namespace
+
+int CompareListBoxText(std::string_view a, std::string_view b)
+{
+    // Equal bytes fold equally: a sorted box compares names that share a
+    // long beginning (a folder's path, a common word), so skip it eight bytes
+    // at a time before folding byte by byte.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    for (; same + 8 <= n; same += 8) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a.data() + same, 8);
+        std::memcpy(&wordB, b.data() + same, 8);
+        if (wordA != wordB)
+            break;
+    }
+    const int folded = kernel::CompareNoCase(a.substr(same), b.substr(same));
+    return folded != 0 ? folded : a.compare(b);
+}
+
+int ListBoxWidget::FindPrefix(int start, std::string_view prefix) const
+{
+    const auto &entries = model_->Entries();
+    const int count = static_cast<int>(entries.size());
+    if (start < 0 || start >= count)
+        start = -1;
+    for (int i = 1; i <= count; ++i) {
+        const int row = (start + i) % count;
+        if (kernel::StartsWithNoCase(entries[static_cast<std::size_t>(row)].text.View(), prefix))
+            return row;
+    }
+    return -1;
+}
+
+LRESULT ListBoxWidget::AddOne(const char *text)
+{
+    const std::string_view view(text);
+    auto &entries = model_->Entries();
+    int row = static_cast<int>(entries.size());
+    if (style_ & LBS_SORT)
+        row = static_cast<int>(entries.UpperBound(view, SortsBefore()));
+    model_->Insert(row, user::ListText::Of(view));
+    EntriesInserted(row, 1);
+    return row;
+}
+
+LRESULT ListBoxWidget::InsertOne(int index, const char *text)
+{
+    if (index == -1)
+        index = Count();
+    if (index < 0 || index > Count())
+        return LB_ERR;
+    model_->Insert(index, user::ListText::Of(text));
+    EntriesInserted(index, 1);
+    return index;
+}
+
+template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, TextOf textOf)
+{
+    if (count == 0)
+        return LB_ERR;
+    const int oldCount = Count();
+    if (!(style_ & LBS_SORT) || oldCount == 0) {
+        model_->AppendMade(count, [&](std::size_t i) { return ListBoxModel::Entry{textOf(i), 0}; });
+        return Count() - 1;
+    }
+
+    std::vector<ListBoxModel::Entry> batch;
+    batch.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        batch.push_back({textOf(i), 0});
+
+    // Merge once; existing entries go before equal new ones, as single adds
+    // would place them.  A reset loses the selection and the caret, so move
+    // them by the number of new entries sorted before them.
+    const auto &old = model_->Entries();
+    const auto shifted = [&](int row) {
+        if (row < 0)
+            return row;
+        const auto before = std::lower_bound(batch.begin(), batch.end(),
+                                             old[static_cast<std::size_t>(row)].text.View(),
+                                             [](const ListBoxModel::Entry &e, std::string_view t) {
+                                                 return LessText(e.text.View(), t);
+                                             });
+        return row + static_cast<int>(before - batch.begin());
+    };
+    const int selected = shifted(SelectedRow());
+    const int current = shifted(CaretRow());
+    // The scroll bar as it stands: laying out the old entries just to read it
+    // would cost more than the merge.
+    const int oldTop = std::min(detached_ ? top_ : verticalScrollBar()->value(), oldCount - 1);
+    const int top = oldTop > 0 ? shifted(oldTop) : 0;
+    const user::ListText lastNew = batch.back().text;
+
+    std::vector<ListBoxModel::Entry> kept = model_->Entries().TakeAll();
+    std::size_t k = 0;
+    std::size_t b = 0;
+    model_->ReplaceMade(kept.size() + batch.size(), [&](std::size_t) {
+        if (b == batch.size() ||
+            (k < kept.size() && !LessText(batch[b].text.View(), kept[k].text.View())))
+            return std::move(kept[k++]);
+        return std::move(batch[b++]);
+    });
+
+    if (detached_) {
+        caret_ = current;
+        selected_ = selected;
+        top_ = top;
+    } else {
+        if (current >= 0)
+            selectionModel()->setCurrentIndex(model_->index(current),
+                                              QItemSelectionModel::NoUpdate);
+        if (selected >= 0)
+            selectionModel()->select(model_->index(selected), QItemSelectionModel::ClearAndSelect);
+        if (top > 0)
+            ScrollTop(top);
+    }
+
+    const auto after = model_->Entries().UpperBound(lastNew.View(), SortsBefore());
+    return static_cast<int>(after) - 1;
+}
+
+// The caller keeps its texts: each is copied once, into the box, or shares
+// the bytes of the entry it was read from.
+LRESULT ListBoxWidget::AddCopies(const std::vector<std::string> &texts)
+{
+    if (!(style_ & LBS_SORT))
+        return AddMany(texts.size(),
+                       [&texts](std::size_t i) { return user::ListText::Of(texts[i]); });
+    std::vector<user::ListText> sorted;
+    sorted.reserve(texts.size());
+    for (const std::string &text : texts)
+        sorted.push_back(user::ListText::Of(text));
+    SortTexts(sorted);
+    return AddMany(sorted.size(), [&sorted](std::size_t i) { return std::move(sorted[i]); });
+}
+
+LRESULT ListBoxWidget::AddDirectory(UINT attributes, const char *pattern)
+{
+    kernel::FileFindOptions options;
+    options.directories = attributes & DDL_DIRECTORY;
+    options.hidden = attributes & DDL_HIDDEN;
+    options.exclusive = attributes & DDL_EXCLUSIVE;
+    options.readOnly = attributes & DDL_READONLY;
+    std::vector<kernel::FoundFile> found;
+    if (!pattern || !kernel::FindFiles(pattern, options, found))
+        return LB_ERR;
+    // Each name copied once, into the text its entry keeps; sorted as such
+    // and moved into the box.
+    std::vector<user::ListText> texts;
+    texts.reserve(found.size());
+    for (const kernel::FoundFile &f : found)
+        texts.emplace_back(f.directory ? "[" + f.name + "]" : f.name);
+    found = {};
+    SortTexts(texts);
+    return AddMany(texts.size(), [&texts](std::size_t i) { return std::move(texts[i]); });
+}
+
+LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const int index = ToIndex(wParam);
+    const auto &entries = model_->Entries();
+    if (msg != LB_GETTOPINDEX && msg != LB_SETTOPINDEX)
+        Detach();
+    switch (msg) {
+    case LB_ADDSTRING:
+        return TextArg(lParam) ? AddOne(TextArg(lParam)) : LB_ERR;
+    case LB_INSERTSTRING:
+        return TextArg(lParam) ? InsertOne(index, TextArg(lParam)) : LB_ERR;
+    case LB_ADDSTRINGS: {
+        const auto *texts = reinterpret_cast<const std::vector<std::string> *>(lParam);
+        if (!texts)
+            return LB_ERR;
+        AddCopies(*texts);
+        return Count();
+    }
+    case LB_DELETESTRING: {
+        if (!model_->Valid(index))
+            return LB_ERR;
+        // Qt moves the selection to a neighbour when the current entry goes;
+        // the list box keeps what it had, or nothing.
+        const int selected = SelectedRow();
+        const int kept = selected == index ? -1 : selected > index ? selected - 1 : selected;
+        model_->Remove(index);
+        EntryRemoved(index, kept);
+        return Count();
+    }
+    case LB_RESETCONTENT:
+        model_->Clear();
+        selected_ = caret_ = -1;
+        top_ = 0;
+        scrollPending_ = false;
+        return LB_OKAY;
+    case LB_GETCOUNT:
+        return Count();
+    case LB_SETCURSEL:
+        SelectRow(index, true);
+        return model_->Valid(index) ? index : LB_ERR;
+    case LB_GETCURSEL: {
+        const int row = SelectedRow();
+        return row >= 0 ? row : LB_ERR;
+    }
+    case LB_GETSEL:
+        return model_->Valid(index) ? (SelectedRow() == index ? 1 : 0) : LB_ERR;
+    case LB_SETSEL: // multiple-selection boxes only
+        return LB_ERR;
+    case LB_GETTEXT: {
+        char *buffer = reinterpret_cast<char *>(lParam);
+        if (!model_->Valid(index) || !buffer)
+            return LB_ERR;
+        const user::ListText &text = entries[index].text;
+        std::memcpy(buffer, text.CStr(), text.Size() + 1);
+        // Should the program add it to a box again, the entries share it.
+        text.RememberCopiedOut();
+        return static_cast<LRESULT>(text.Size());
+    }
+    case LB_GETTEXTS: {
+        auto *texts = reinterpret_cast<std::vector<std::string> *>(lParam);
+        if (!texts)
+            return LB_ERR;
+        texts->clear();
+        texts->reserve(entries.size());
+        entries.ForEach([texts](std::size_t, const ListBoxModel::Entry &entry) {
+            texts->emplace_back(entry.text.View());
+        });
+        return Count();
+    }
+    case LB_GETTEXTLEN:
+        return model_->Valid(index) ? static_cast<LRESULT>(entries[index].text.Size()) : LB_ERR;
+    case LB_GETITEMDATA:
+        return model_->Valid(index) ? entries[index].data : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!model_->Valid(index))
+            return LB_ERR;
+        model_->Entries()[index].data = lParam;
+        return LB_OKAY;
+    case LB_FINDSTRING: {
+        if (!TextArg(lParam))
+            return LB_ERR;
+        const int row = FindPrefix(index, TextArg(lParam));
+        return row >= 0 ? row : LB_ERR;
+    }
+    case LB_SELECTSTRING: {
+        if (!TextArg(lParam))
+            return LB_ERR;
+        const int row = FindPrefix(index, TextArg(lParam));
+        if (row < 0)
+            return LB_ERR;
+        SelectRow(row, true);
+        return row;
+    }
+    case LB_GETTOPINDEX:
+        return TopIndex();
+    case LB_SETTOPINDEX:
+        if (!model_->Valid(index))
+            return LB_ERR;
+        SetTopIndex(index);
+        return LB_OKAY;
+    case LB_DIR:
+        return AddDirectory(static_cast<UINT>(wParam), TextArg(lParam));
+    default:
+        return LB_ERR;
+    }
+}
