@@ -23,6 +23,7 @@ test_packages=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dbus-daemon dbus-bin lintian
   fonts-dejavu-core fonts-liberation2 at-spi2-core python3-pyatspi
+  locales
 )
 # Only for running the benchmarks: the MIDI figure is measured against the
 # synthesizer's own command-line program.

@@ -33,6 +33,11 @@ int main(int argc, char **argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     unsetenv("XDG_CURRENT_DESKTOP");
     unsetenv("SONABAR_CDROM");
+    // German, French, Spanish and US English are there whatever the machine
+    // has generated; the test's own locale stays C unless it switches.
+#ifdef SONABAR_TEST_LOCPATH
+    setenv("LOCPATH", SONABAR_TEST_LOCPATH, 0);
+#endif
     // No session bus: a test's main window never shows on the desktop's.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::testing::InitGoogleTest(&argc, argv);
