@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,28 @@ TEST_F(ViewerTest, UnknownContextAndMissingFileAreReported)
     EXPECT_NE(reports[0].find("is damaged (line 2: no topic \"x\" for @contents)"),
               std::string::npos)
         << reports[0];
+}
+
+// The viewer's own texts in the user's language, English where the
+// catalogue has none; the help file's own are its language's.
+TEST_F(ViewerTest, ItsOwnTextsAreInTheLanguageAndEnglishElsewhere)
+{
+    testsupport::ScopedLanguage german("de_DE.UTF-8", testsupport::FixtureCatalogues());
+    help::Viewer translated{BuiltDir, settings.path()};
+    translated.SetReportObserver([this](const std::string &text) { reports.push_back(text); });
+    translated.Handle({"Sonabar.HLP", false, 0});
+    const std::string title = translated.Window().windowTitle().toStdString();
+    EXPECT_TRUE(title.ends_with(" – Sonabar-Hilfe")) << title;
+    std::vector<std::string> tools;
+    for (QAction *action : translated.Window().findChild<QToolBar *>()->actions())
+        if (!action->isSeparator() && !action->text().isEmpty())
+            tools.push_back(action->text().toStdString());
+    EXPECT_EQ(tools, (std::vector<std::string>{"&Inhalt", "&Zurück", "&Forward"}));
+    EXPECT_EQ(translated.Window().findChild<QLineEdit *>()->placeholderText(), "Suchen");
+    translated.Handle({"Missing.HLP", false, 0});
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"Die Hilfedatei „Missing.HLP“ ist nicht zu finden."}));
+    translated.Window().close();
 }
 
 TEST_F(ViewerTest, LinksBackAndForward)
