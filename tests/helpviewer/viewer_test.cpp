@@ -52,6 +52,15 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
               (Paths{"/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
                      "/opt/s/share/sonabar/Sonabar.HLP", "/cfg/Sonabar.HLP"}));
     EXPECT_EQ(help::HelpFileCandidates("/x/y.hlp", "/opt/s/bin", "/cfg"), (Paths{"/x/y.hlp"}));
+    // In each place the user's languages first, then the English; a
+    // language is never a path.
+    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/libexec", "",
+                                       {"de_AT", "de", "../x", ".."}),
+              (Paths{"/opt/s/libexec/de_AT/Sonabar.HLP", "/opt/s/libexec/de/Sonabar.HLP",
+                     "/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/de_AT/Sonabar.HLP",
+                     "/opt/s/bin/de/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de_AT/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de/Sonabar.HLP", "/opt/s/share/sonabar/Sonabar.HLP"}));
 
     TempDir top;
     const std::string bin = top.file("bin"), share = top.file("share/sonabar"),
@@ -68,6 +77,14 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
     std::filesystem::remove(bin + "/Sonabar.HLP");
     WriteFile(bin + "/Sonabar.HLP", "s");
     EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), bin + "/Sonabar.HLP");
+    // A translation the user reads comes first; one they do not is passed over.
+    std::filesystem::create_directories(share + "/fr");
+    WriteFile(share + "/fr/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings, {"de"}), bin + "/Sonabar.HLP");
+    std::filesystem::create_directories(bin + "/fr");
+    WriteFile(bin + "/fr/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings, {"de", "fr"}),
+              bin + "/fr/Sonabar.HLP");
 }
 
 TEST(ViewerRequest, LinesRoundTripAndNonsenseIsRefused)
@@ -196,6 +213,31 @@ TEST_F(ViewerTest, ItsOwnTextsAreInTheLanguageAndEnglishElsewhere)
     EXPECT_EQ(reports,
               (std::vector<std::string>{"Die Hilfedatei „Missing.HLP“ ist nicht zu finden."}));
     translated.Window().close();
+}
+
+// The help file of the user's language where there is one, else the English.
+TEST_F(ViewerTest, ShowsTheHelpOfTheUsersLanguage)
+{
+    TempDir exe;
+    WriteFile(exe.file("Sonabar.HLP"), "SONABAR-HELP 1\n@contents contents\n"
+                                       "@topic contents Contents\nEnglish.\n");
+    std::filesystem::create_directories(exe.file("de"));
+    WriteFile(exe.file("de/Sonabar.HLP"), "SONABAR-HELP 1\n@contents contents\n"
+                                          "@topic contents Inhalt\nDeutsch.\n");
+    struct Case {
+        const char *locale;
+        const char *title;
+    };
+    for (const Case &c :
+         {Case{"de_DE.UTF-8", "Inhalt"}, Case{"fr_FR.UTF-8", "Contents"}, Case{"C", "Contents"}}) {
+        SCOPED_TRACE(c.locale);
+        testsupport::ScopedLanguage language(c.locale, testsupport::FixtureCatalogues());
+        help::Viewer shown{exe.path(), settings.path()};
+        shown.Handle({"Sonabar.HLP", false, 0});
+        EXPECT_TRUE(shown.Window().windowTitle().toStdString().starts_with(c.title))
+            << shown.Window().windowTitle().toStdString();
+        shown.Window().close();
+    }
 }
 
 TEST_F(ViewerTest, LinksBackAndForward)
