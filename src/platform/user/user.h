@@ -402,9 +402,10 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name);
 HCURSOR SetCursor(HCURSOR);
 
 // ---------------------------------------------------------------------------
-// Text comparison without regard to case, of ASCII letters only (the locale
-// never changes it): negative, zero or positive like strcmp.  Null reads as
-// empty.
+// Text comparison without regard to case, in the order of the user's
+// collation (LC_COLLATE; under C, the bytes with ASCII letters folded):
+// negative, zero or positive like strcmp.  Zero only for texts equal with
+// ASCII letters folded, whatever the locale.  Null reads as empty.
 int lstrcmpi(LPCSTR a, LPCSTR b);
 
 // Text formatting: "%s", "%d", "%u", "%ld", "%lu", "%x", "%c", "%%", with
