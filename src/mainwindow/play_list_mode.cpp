@@ -10,6 +10,7 @@
 #include "platform/mmsystem/mmsystem.h"
 
 #include <string>
+#include <vector>
 
 void TPlayerWindow::MarkAudioType()
 {
@@ -30,18 +31,38 @@ void TPlayerWindow::LoadPlayList()
     if (IsMenuChecked(MenuHandle, CmRandom)) {
         FileList->ClearList();
         HiddenList->ClearList();
-        ReadPlayListFile(PlayListFile, [this](const char *entry) { HiddenList->AddString(entry); });
+        // Into the sorted list in batches, which it sorts in once.
+        std::vector<std::string> batch;
+        batch.reserve(CopyBatchSize);
+        ReadPlayListFile(PlayListFile, [this, &batch](const char *entry) {
+            batch.emplace_back(entry);
+            if (batch.size() == CopyBatchSize) {
+                HiddenList->AddStrings(batch);
+                batch.clear();
+            }
+        });
+        if (!batch.empty())
+            HiddenList->AddStrings(batch);
+        batch.clear();
+        // The entries drawn go to the main list in batches too, in the order
+        // drawn.
         Randomize();
+        int n = HiddenList->GetCount();
         do {
-            const int n = HiddenList->GetCount();
             const int k = Random(n);
             HiddenList->SetSelIndex(k);
             char text[PATHBUFSIZE] = "";
             HiddenList->GetSelString(text, MAXPATHLEN);
             if (n > 0)
-                FileList->AddString(text);
-            HiddenList->DeleteString(k);
-        } while (HiddenList->GetCount() > 0);
+                batch.emplace_back(text);
+            // The count left, or LB_ERR when there was nothing to delete.
+            n = HiddenList->DeleteString(k);
+            if (batch.size() == CopyBatchSize || (n <= 0 && !batch.empty())) {
+                FileList->AddStrings(batch);
+                batch.clear();
+            }
+        } while (n > 0);
+        batch = {};
     } else {
         FileList->ClearList();
         ReadPlayListFile(PlayListFile, [this](const char *entry) { FileList->AddString(entry); });

@@ -18,6 +18,10 @@ constexpr const char *StopCaption = "&Stop";
 constexpr const char *ResumeCaption = "Re&sume";
 // The status dialog's title line while a loop plays.
 constexpr const char *AutoPlayingText = "Auto Playing...";
+// The entries one message hands a list box when a list fills another or
+// a file fills one: a copy of a whole big list on the way would be memory
+// the program keeps after it is freed.
+constexpr int CopyBatchSize = 1024;
 
 class TPlayerWindow : public TDialog, public TSongPlayer
 {
