@@ -241,10 +241,9 @@ void ListBoxWidget::AddCopies(const std::vector<std::string> &texts)
         AddMany(texts.size(), [&texts](std::size_t i) { return user::ListText::Of(texts[i]); });
         return;
     }
-    std::vector<user::ListText> &sorted = pending_;
-    sorted.reserve(sorted.size() + texts.size());
+    // Grown as a vector grows: batch after batch, never to the size of each.
     for (const std::string &text : texts)
-        sorted.push_back(user::ListText::Of(text));
+        pending_.push_back(user::ListText::Of(text));
     if (!detached_)
         SortInPending();
 }
