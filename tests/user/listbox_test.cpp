@@ -311,8 +311,9 @@ TEST_F(ListBoxTest, BulkAndSingleAddsAgreeInEveryLanguage)
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
+    // Enough that a bulk sort goes by bytes, not by comparisons.
     Texts names;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string name = next(3) == 0 ? "Track " : "";
         for (std::uint32_t n = next(5) + 1; n > 0; --n)
             name += pieces[next(std::size(pieces))];

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -23,14 +24,32 @@ bool LessText(const user::TextOrder &order, std::string_view a, std::string_view
 }
 
 // The place of text in a sorted box: after the entries equal to it.  An
-// object, not a function, so the search inlines it.
+// object, not a function, so the search inlines it; in a collation the key
+// of text is made once for the whole search.
 struct SortsBefore {
-    user::TextOrder order;
+    SortsBefore(user::TextOrder textOrder, std::string_view text) : order(textOrder)
+    {
+        if (!order.Plain())
+            order.AppendKey(text, key);
+    }
     bool operator()(std::string_view text, const user::ListEntry &entry) const
     {
-        return LessText(order, text, entry.text.View());
+        if (order.Plain())
+            return LessText(order, text, entry.text.View());
+        entryKey.clear();
+        order.AppendKey(entry.text.View(), entryKey);
+        const int byKey = key.compare(entryKey);
+        return byKey != 0 ? byKey < 0 : LessText(order, text, entry.text.View());
     }
+
+    user::TextOrder order;
+    std::string key;
+    mutable std::string entryKey;
 };
+
+// From this many texts a sort by numbers goes a byte at a time, in linear
+// time, rather than by comparisons.
+constexpr std::size_t kRadixSortFrom = 2048;
 
 // Sorts texts by keys that order as the texts do.  Each gets a number, its
 // key's first eight bytes (ASCII letters folded with foldAscii) past the
@@ -67,11 +86,38 @@ void SortByKeys(std::vector<user::ListText> &texts, KeyOf keyOf, bool foldAscii,
         }
         keyed[i] = {key, i};
     }
-    std::sort(keyed.begin(), keyed.end(), [&tied](const Keyed &a, const Keyed &b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return tied(a.index, b.index);
-    });
+    const auto byTie = [&tied](const Keyed &a, const Keyed &b) { return tied(a.index, b.index); };
+    if (keyed.size() < kRadixSortFrom) {
+        std::sort(keyed.begin(), keyed.end(), [&byTie](const Keyed &a, const Keyed &b) {
+            return a.key != b.key ? a.key < b.key : byTie(a, b);
+        });
+    } else {
+        // A byte at a time from the last, each pass stable, leaving out the
+        // bytes that every key has alike (a common ending, zero padding); then
+        // each run of equal numbers by its texts.
+        std::size_t counts[8][256] = {};
+        for (const Keyed &k : keyed)
+            for (std::size_t b = 0; b < 8; ++b)
+                ++counts[b][k.key >> (8 * b) & 0xFF];
+        std::vector<Keyed> moved(keyed.size());
+        for (std::size_t b = 0; b < 8; ++b) {
+            std::size_t *places = counts[b];
+            if (places[keyed[0].key >> (8 * b) & 0xFF] == keyed.size())
+                continue;
+            for (std::size_t value = 0, start = 0; value < 256; ++value)
+                start += std::exchange(places[value], start);
+            for (const Keyed &k : keyed)
+                moved[places[k.key >> (8 * b) & 0xFF]++] = k;
+            keyed.swap(moved);
+        }
+        for (auto run = keyed.begin(); run != keyed.end();) {
+            const auto end = std::find_if(run + 1, keyed.end(),
+                                          [&run](const Keyed &k) { return k.key != run->key; });
+            if (end - run > 1)
+                std::sort(run, end, byTie);
+            run = end;
+        }
+    }
     std::vector<user::ListText> sorted;
     sorted.reserve(texts.size());
     for (const Keyed &k : keyed)
@@ -148,7 +194,8 @@ LRESULT ListBoxWidget::AddOne(const char *text)
     auto &entries = model_->Entries();
     int row = static_cast<int>(entries.size());
     if (style_ & LBS_SORT)
-        row = static_cast<int>(entries.UpperBound(view, SortsBefore{user::TextOrder::Current()}));
+        row = static_cast<int>(
+            entries.UpperBound(view, SortsBefore(user::TextOrder::Current(), view)));
     model_->Insert(row, user::ListText::Of(view));
     EntriesInserted(row, 1);
     return row;
@@ -227,7 +274,8 @@ template <typename TextOf> LRESULT ListBoxWidget::AddMany(std::size_t count, Tex
             ScrollTop(top);
     }
 
-    const auto after = model_->Entries().UpperBound(lastNew.View(), SortsBefore{order});
+    const auto after =
+        model_->Entries().UpperBound(lastNew.View(), SortsBefore(order, lastNew.View()));
     return static_cast<int>(after) - 1;
 }
 
@@ -322,7 +370,12 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return Count();
     case LB_SETCURSEL:
         SelectRow(index, true);
-        return model_->Valid(index) ? index : LB_ERR;
+        if (!model_->Valid(index))
+            return LB_ERR;
+        // A program reads the text it selects, as GetSelString does: start
+        // bringing it in while the messages before the read go by.
+        entries[index].text.Prefetch();
+        return index;
     case LB_GETCURSEL: {
         const int row = SelectedRow();
         return row >= 0 ? row : LB_ERR;

@@ -126,9 +126,10 @@ void Fold(std::string_view text, locale_t locale, std::string &out)
     }
 }
 
-// Scratch space for the folded texts, kept between calls.
-thread_local std::string foldedA;
-thread_local std::string foldedB;
+// Scratch space for a folded text and two keys, kept between calls.
+thread_local std::string folded;
+thread_local std::string keyA;
+thread_local std::string keyB;
 
 } // namespace
 
@@ -142,13 +143,18 @@ TextOrder TextOrder::Current()
     return TextOrder(collation.locale);
 }
 
+// By the collation's keys, not strcoll: glibc's strcoll and strxfrm differ
+// for some names with characters the collation passes over ("1_a", "1a"),
+// and bulk sorts go by the keys.
 int TextOrder::CollateNoCase(std::string_view a, std::string_view b) const
 {
     if (a == b)
         return 0;
-    Fold(a, locale_, foldedA);
-    Fold(b, locale_, foldedB);
-    const int collated = strcoll_l(foldedA.c_str(), foldedB.c_str(), locale_);
+    keyA.clear();
+    keyB.clear();
+    AppendKey(a, keyA);
+    AppendKey(b, keyB);
+    const int collated = keyA.compare(keyB);
     if (collated != 0)
         return collated;
     return kernel::CompareNoCase(a, b);
@@ -156,16 +162,16 @@ int TextOrder::CollateNoCase(std::string_view a, std::string_view b) const
 
 void TextOrder::AppendKey(std::string_view text, std::string &keys) const
 {
-    Fold(text, locale_, foldedA);
+    Fold(text, locale_, folded);
     const std::size_t at = keys.size();
     // Keys of the usual locales take about eight bytes for a character.
-    std::size_t room = 8 * foldedA.size() + 16;
+    std::size_t room = 8 * folded.size() + 16;
     keys.resize(at + room);
-    std::size_t length = strxfrm_l(keys.data() + at, foldedA.c_str(), room, locale_);
+    std::size_t length = strxfrm_l(keys.data() + at, folded.c_str(), room, locale_);
     if (length >= room) {
         room = length + 1;
         keys.resize(at + room);
-        length = strxfrm_l(keys.data() + at, foldedA.c_str(), room, locale_);
+        length = strxfrm_l(keys.data() + at, folded.c_str(), room, locale_);
     }
     keys.resize(at + length);
 }

@@ -42,7 +42,7 @@ public:
 
     // Only when !Plain(): appends text's collation key to keys.  Two keys
     // compare as bytes (shorter first) as CompareNoCase orders the texts,
-    // save for the texts it holds equal by collation.
+    // save for the texts it holds equal by collation: it compares by them.
     void AppendKey(std::string_view text, std::string &keys) const;
 
     // The plain order without regard to case.  Equal bytes fold equally:
