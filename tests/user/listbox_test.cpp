@@ -549,6 +549,41 @@ TEST_F(ListBoxTest, GetTextCopiesTheWholeText)
     EXPECT_EQ(std::string(buffer.data()), longText);
 }
 
+// A bounded read copies the text only when it fits with its NUL, and tells
+// its length either way; a bad index or no buffer is an error.
+TEST_F(ListBoxTest, BoundedGetTextCopiesOnlyWhatFits)
+{
+    auto box = MakeBox(0, {"chimes.wav", ""});
+    struct Case {
+        const char *what;
+        int index;
+        std::size_t size;
+        bool buffer;
+        LRESULT result;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"room to spare", 0, 64, true, 10, "chimes.wav"},
+        {"just room", 0, 11, true, 10, "chimes.wav"},
+        {"one byte short", 0, 10, true, 10, "##"},
+        {"no room", 0, 0, true, 10, "##"},
+        {"no bytes", 0, 64, false, 10, "##"},
+        {"empty text", 1, 1, true, 0, ""},
+        {"past the end", 2, 64, true, LB_ERR, "##"},
+        {"before the start", -1, 64, true, LB_ERR, "##"},
+    };
+    for (const Case &c : cases) {
+        char bytes[64] = "##";
+        const LBTEXTBUFFER into{c.buffer ? bytes : nullptr, c.size};
+        EXPECT_EQ(
+            box->HandleMessage(LB_GETTEXTBOUNDED, W(c.index), reinterpret_cast<LPARAM>(&into)),
+            c.result)
+            << c.what;
+        EXPECT_STREQ(bytes, c.after) << c.what;
+    }
+    EXPECT_EQ(box->HandleMessage(LB_GETTEXTBOUNDED, W(0), 0), LB_ERR);
+}
+
 // ---------------------------------------------------------------------------
 // Selection and entry data
 

@@ -394,6 +394,17 @@ LRESULT ListBoxWidget::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         text.RememberCopiedOut();
         return static_cast<LRESULT>(text.Size());
     }
+    case LB_GETTEXTBOUNDED: {
+        const auto *into = reinterpret_cast<const LBTEXTBUFFER *>(lParam);
+        if (!model_->Valid(index) || !into)
+            return LB_ERR;
+        const user::ListText &text = entries[index].text;
+        if (into->text && text.Size() < into->size) {
+            std::memcpy(into->text, text.CStr(), text.Size() + 1);
+            text.RememberCopiedOut();
+        }
+        return static_cast<LRESULT>(text.Size());
+    }
     case LB_GETTEXTS: {
         auto *texts = reinterpret_cast<std::vector<std::string> *>(lParam);
         if (!texts)

@@ -345,6 +345,15 @@ constexpr UINT LB_ADDSTRINGS = WM_USER + 200;
 // replacing what it held); returns the count.  Our own addition: a program
 // that writes a whole list out needs no message per entry.
 constexpr UINT LB_GETTEXTS = WM_USER + 201;
+// Copies entry wParam's text, with its NUL, into the buffer lParam points to
+// (an LBTEXTBUFFER) when it fits there; returns the text's length whether it
+// fitted or not, LB_ERR for a bad index or no buffer.  Our own addition: a
+// program reads a text of a length it does not know in one message.
+constexpr UINT LB_GETTEXTBOUNDED = WM_USER + 202;
+struct LBTEXTBUFFER {
+    LPSTR text;
+    std::size_t size; // in bytes, the NUL's included
+};
 constexpr LRESULT LB_OKAY = 0;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT LB_ERRSPACE = -2;
