@@ -139,7 +139,13 @@ void SortTexts(std::vector<user::ListText> &texts, const user::TextOrder &order)
             texts, [&texts](std::size_t i) { return texts[i].View(); }, true, tied);
         return;
     }
+    // Room for the keys at once: moving tens of megabytes as they grow
+    // would cost as much as making them.
+    std::size_t bytes = 0;
+    for (const user::ListText &text : texts)
+        bytes += 8 * text.Size() + 16;
     std::string keys;
+    keys.reserve(bytes);
     std::vector<std::size_t> starts;
     starts.reserve(texts.size() + 1);
     for (const user::ListText &text : texts) {
