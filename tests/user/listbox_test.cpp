@@ -223,51 +223,30 @@ struct LanguageOrder {
     const char *locale;
     Texts sorted;
 };
-const Texts kLanguageNames{"Zebra",
-                           "\xC3\x84pfel",
-                           "Eden",
-                           "\xC3\xA4pfel",
-                           "apfel",
-                           "oso",
-                           "\xC3\xA9lan",
-                           "Apfel",
-                           "\xC3\x84RGER",
-                           "nube",
-                           "\xC3\x91"
-                           "and\xC3\xBA",
-                           "Gl\xC3\xB6"
-                           "ckchen"};
+const std::string kUmlautApfel = "\xC3\x84pfel";
+const std::string kSmallUmlautApfel = "\xC3\xA4pfel";
+const std::string kAerger = "\xC3\x84RGER";
+const std::string kElan = "\xC3\xA9lan";
+const std::string kNandu = "\xC3\x91"
+                           "and\xC3\xBA";
+const std::string kGloeckchen = "Gl\xC3\xB6"
+                                "ckchen";
+const Texts kLanguageNames{"Zebra", kUmlautApfel, "Eden", kSmallUmlautApfel,
+                           "apfel", "oso",        kElan,  "Apfel",
+                           kAerger, "nube",       kNandu, kGloeckchen};
+// German and French alike.
+const Texts kAccentsWithTheirLetters{"Apfel", "apfel", kUmlautApfel, kSmallUmlautApfel,
+                                     kAerger, "Eden",  kElan,        kGloeckchen,
+                                     kNandu,  "nube",  "oso",        "Zebra"};
 const LanguageOrder kLanguageOrders[] = {
     {"C",
-     {"Apfel", "apfel", "Eden",
-      "Gl\xC3\xB6"
-      "ckchen",
-      "nube", "oso", "Zebra", "\xC3\x84pfel", "\xC3\x84RGER",
-      "\xC3\x91"
-      "and\xC3\xBA",
-      "\xC3\xA4pfel", "\xC3\xA9lan"}},
-    {"de_DE.UTF-8",
-     {"Apfel", "apfel", "\xC3\x84pfel", "\xC3\xA4pfel", "\xC3\x84RGER", "Eden", "\xC3\xA9lan",
-      "Gl\xC3\xB6"
-      "ckchen",
-      "\xC3\x91"
-      "and\xC3\xBA",
-      "nube", "oso", "Zebra"}},
-    {"fr_FR.UTF-8",
-     {"Apfel", "apfel", "\xC3\x84pfel", "\xC3\xA4pfel", "\xC3\x84RGER", "Eden", "\xC3\xA9lan",
-      "Gl\xC3\xB6"
-      "ckchen",
-      "\xC3\x91"
-      "and\xC3\xBA",
-      "nube", "oso", "Zebra"}},
+     {"Apfel", "apfel", "Eden", kGloeckchen, "nube", "oso", "Zebra", kUmlautApfel, kAerger, kNandu,
+      kSmallUmlautApfel, kElan}},
+    {"de_DE.UTF-8", kAccentsWithTheirLetters},
+    {"fr_FR.UTF-8", kAccentsWithTheirLetters},
     {"es_ES.UTF-8",
-     {"Apfel", "apfel", "\xC3\x84pfel", "\xC3\xA4pfel", "\xC3\x84RGER", "Eden", "\xC3\xA9lan",
-      "Gl\xC3\xB6"
-      "ckchen",
-      "nube",
-      "\xC3\x91"
-      "and\xC3\xBA",
-      "oso", "Zebra"}},
+     {"Apfel", "apfel", kUmlautApfel, kSmallUmlautApfel, kAerger, "Eden", kElan, kGloeckchen,
+      "nube", kNandu, "oso", "Zebra"}},
 };
 
 // However the names come, one by one in any order or in bulk into a box
