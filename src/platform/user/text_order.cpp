@@ -9,10 +9,12 @@ namespace user
 namespace
 {
 
+// "C", "C.<codeset>" or "POSIX"; asked for every compare, so by hand.
 bool PlainLocaleName(const char *name)
 {
-    return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
-           std::strncmp(name, "C.", 2) == 0;
+    if (name[0] == 'C')
+        return name[1] == '\0' || name[1] == '.';
+    return name[0] == 'P' && std::strcmp(name, "POSIX") == 0;
 }
 
 // The collation in use on this thread, made again only when LC_COLLATE
