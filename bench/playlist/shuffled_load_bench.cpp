@@ -5,6 +5,9 @@
 //
 // The window is shown on a real X server (xvfb-run), since the offscreen
 // platform hides what a scroll of a hidden list box costs on the wire.
+// It sorts as the environment's language does: LC_ALL=de_DE.UTF-8 (with
+// LOCPATH=build/locales where the system has no such locale) times the
+// German collation; the floor sorts as C either way.
 #include "app/bench_window.h"
 #include "resources/ids.h"
 #include "shared/globals.h"

@@ -3,6 +3,7 @@
 // entry, and a hidden sorted box filled and drawn from one entry at a time
 // against a sort of the names.
 #include "platform/user/listbox.h"
+#include "platform/user/text_order.h"
 
 #include <QApplication>
 
@@ -128,9 +129,11 @@ void BM_BareReaddirAndSort(benchmark::State &state)
                 names.emplace_back(entry->d_name);
         }
         closedir(dir);
-        // The box's own order, so the difference is what LB_DIR adds.
-        std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-            return CompareListBoxText(a, b) < 0;
+        // The box's own order, so the difference is what LB_DIR adds; the
+        // locale asked for once, as the box does.
+        const user::TextOrder order = user::TextOrder::Current();
+        std::sort(names.begin(), names.end(), [&order](const std::string &a, const std::string &b) {
+            return order.Compare(a, b) < 0;
         });
         benchmark::DoNotOptimize(names.data());
     }
@@ -185,6 +188,8 @@ void BM_SortedBoxDrawnInto(benchmark::State &state)
         state.PauseTiming();
         shown.HandleMessage(LB_RESETCONTENT, 0, 0);
         hidden.HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&names));
+        // A hidden box sorts what it was given in bulk at the next message.
+        hidden.HandleMessage(LB_GETCOUNT, 0, 0);
         state.ResumeTiming();
         char text[256];
         for (int n = kEntries; n > 0; --n) {
@@ -202,8 +207,9 @@ void BM_NamesSorted(benchmark::State &state)
 {
     for (auto _ : state) {
         std::vector<std::string> names = Names();
-        std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-            return CompareListBoxText(a, b) < 0;
+        const user::TextOrder order = user::TextOrder::Current();
+        std::sort(names.begin(), names.end(), [&order](const std::string &a, const std::string &b) {
+            return order.Compare(a, b) < 0;
         });
         benchmark::DoNotOptimize(names.data());
     }

@@ -397,20 +397,17 @@ int TListBox::GetStringLen(int index) const
 
 int TListBox::GetString(char *buffer, int index, int maxChars) const
 {
-    if (!buffer || maxChars < 0)
+    if (!buffer || maxChars < 0 || !HWindow)
         return -1;
-    const int len = GetStringLen(index);
-    if (len < 0) {
+    // Straight into the caller's buffer when the whole text fits it (maxChars
+    // and the NUL), with no copy on the way and one message.
+    const LBTEXTBUFFER into{buffer, static_cast<std::size_t>(maxChars) + 1};
+    const auto len = static_cast<int>(SendMessage(
+        HWindow, LB_GETTEXTBOUNDED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&into)));
+    if (len < 0)
         return -1;
-    }
-    // The whole text fits the caller's buffer (maxChars and the NUL): read it
-    // straight in, with no copy on the way.
-    if (len <= maxChars) {
-        buffer[0] = '\0';
-        const LRESULT got = SendMessage(HWindow, LB_GETTEXT, static_cast<WPARAM>(index),
-                                        reinterpret_cast<LPARAM>(buffer));
-        return got == len ? len : -1;
-    }
+    if (len <= maxChars)
+        return len;
     std::string text(static_cast<std::size_t>(len) + 1, '\0');
     SendMessage(HWindow, LB_GETTEXT, static_cast<WPARAM>(index),
                 reinterpret_cast<LPARAM>(text.data()));

@@ -18,7 +18,6 @@ namespace
 {
 
 constexpr std::size_t TrackLineSize = 32; // at most 31 characters
-constexpr int CopyBatchSize = 1024;
 
 } // namespace
 
@@ -118,8 +117,6 @@ void TPlayerWindow::FillEntries()
         }
         return;
     }
-    // In batches: a copy of the whole list on the way would be memory the
-    // program keeps after it is freed.
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(std::min(count, CopyBatchSize)));
     for (int first = 0; first < count; first += CopyBatchSize) {

@@ -10,6 +10,42 @@
 #include "platform/mmsystem/mmsystem.h"
 
 #include <string>
+#include <vector>
+
+namespace
+{
+
+// Texts for a list box, handed over CopyBatchSize at a time; each string
+// keeps its room from one batch to the next.
+class EntryBatches
+{
+public:
+    explicit EntryBatches(TListBox &box) : box_(box) {}
+
+    void Add(const char *text)
+    {
+        if (used_ == batch_.size())
+            batch_.emplace_back();
+        batch_[used_++].assign(text);
+        if (used_ == static_cast<std::size_t>(CopyBatchSize))
+            Flush();
+    }
+    void Flush()
+    {
+        if (used_ == 0)
+            return;
+        batch_.resize(used_);
+        box_.AddStrings(batch_);
+        used_ = 0;
+    }
+
+private:
+    TListBox &box_;
+    std::vector<std::string> batch_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
 
 void TPlayerWindow::MarkAudioType()
 {
@@ -30,18 +66,28 @@ void TPlayerWindow::LoadPlayList()
     if (IsMenuChecked(MenuHandle, CmRandom)) {
         FileList->ClearList();
         HiddenList->ClearList();
-        ReadPlayListFile(PlayListFile, [this](const char *entry) { HiddenList->AddString(entry); });
+        // Into the sorted list in batches, which it sorts in once.
+        EntryBatches hidden(*HiddenList);
+        ReadPlayListFile(PlayListFile, [&hidden](const char *entry) { hidden.Add(entry); });
+        hidden.Flush();
+        // The entries drawn go to the main list in batches too, in the order
+        // drawn.
+        EntryBatches shown(*FileList);
         Randomize();
+        int n = HiddenList->GetCount();
+        // Emptied for each entry, not cleared whole: it is a page long.
+        char text[PATHBUFSIZE];
         do {
-            const int n = HiddenList->GetCount();
             const int k = Random(n);
             HiddenList->SetSelIndex(k);
-            char text[PATHBUFSIZE] = "";
+            text[0] = '\0';
             HiddenList->GetSelString(text, MAXPATHLEN);
             if (n > 0)
-                FileList->AddString(text);
-            HiddenList->DeleteString(k);
-        } while (HiddenList->GetCount() > 0);
+                shown.Add(text);
+            // The count left, or LB_ERR when there was nothing to delete.
+            n = HiddenList->DeleteString(k);
+        } while (n > 0);
+        shown.Flush();
     } else {
         FileList->ClearList();
         ReadPlayListFile(PlayListFile, [this](const char *entry) { FileList->AddString(entry); });

@@ -13,6 +13,10 @@ class TStatusDialog;
 
 // The main window's template, menu and accelerators share one name.
 constexpr const char *MainResourceName = "SONABAR";
+// The entries one message hands a list box when a list fills another or
+// a file fills one: a copy of a whole big list on the way would be memory
+// the program keeps after it is freed.
+constexpr int CopyBatchSize = 1024;
 
 class TPlayerWindow : public TDialog, public TSongPlayer
 {

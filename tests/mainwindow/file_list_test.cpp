@@ -36,6 +36,24 @@ TEST_F(FileListTest, WaveTypeListsWholeLongNamesWithoutRegardToCase)
     EXPECT_EQ(Text(IdDirLabel), GetCurrentDir() + "/*.WAV");
 }
 
+// A user whose language is German sees the folder as German sorts it.
+TEST_F(FileListTest, TheListSortsAsTheUsersLanguageSorts)
+{
+    for (const char *name : {"Zebra.wav", "\xC3\x84pfel.wav", "apfel.wav", "\xC3\x84RGER.WAV",
+                             "Gl\xC3\xB6"
+                             "ckchen.wav"})
+        testsupport::WriteFile(dir.file(name), "x");
+    testsupport::ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+    testsupport::ScopedLocale locale("de_DE.UTF-8");
+    ASSERT_TRUE(locale.switched());
+    Start();
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"apfel.wav", "\xC3\x84pfel.wav", "\xC3\x84RGER.WAV",
+                                        "Gl\xC3\xB6"
+                                        "ckchen.wav",
+                                        "Zebra.wav"}));
+}
+
 TEST_F(FileListTest, RootDirectoryDoublesTheSeparator)
 {
     WriteSettings("[Sonabar]\nPath=/\n");

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,6 +58,25 @@ public:
 private:
     const char *name_;
     std::optional<std::string> old_;
+};
+
+// Switches this process to a locale (LC_ALL) for one scope, and back; the
+// locales compiled into the build are found through LOCPATH.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale(const char *name) : old_(setlocale(LC_ALL, nullptr))
+    {
+        switched_ = setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { setlocale(LC_ALL, old_.c_str()); }
+    ScopedLocale(const ScopedLocale &) = delete;
+    ScopedLocale &operator=(const ScopedLocale &) = delete;
+    bool switched() const { return switched_; }
+
+private:
+    std::string old_;
+    bool switched_ = false;
 };
 
 void WriteFile(const std::string &path, const std::string &bytes);

@@ -864,4 +864,52 @@ TEST(FormatTest, CompareNoCaseFoldsAsciiOnly)
     }
 }
 
+// In the user's language the compare orders as the language sorts, case
+// aside; still only names equal but for ASCII case compare equal, and names
+// the language holds equal compare as their bytes.
+TEST(FormatTest, CompareNoCaseOrdersAsTheLanguageSorts)
+{
+    struct Case {
+        const char *locale;
+        const char *a;
+        const char *b;
+        int sign;
+    } cases[] = {
+        {"C", "\xC3\x84pfel", "Zebra", 1},
+        {"POSIX", "\xC3\xA9lan", "Fable", 1},
+        {"de_DE.UTF-8", "\xC3\x84pfel", "Zebra", -1},
+        {"de_DE.UTF-8", "\xC3\x84RGER",
+         "Gl\xC3\xB6"
+         "ckchen",
+         -1},
+        {"de_DE.UTF-8", "apfel", "\xC3\x84pfel", -1},
+        {"de_DE.UTF-8", "song.MID", "SONG.mid", 0},
+        {"de_DE.UTF-8", "\xC3\x84pfel", "\xC3\xA4pfel", -1},
+        {"de_DE.UTF-8",
+         "\xC3\xB1"
+         "and\xC3\xBA",
+         "nube", -1},
+        {"de_DE.UTF-8", nullptr, "", 0},
+        {"fr_FR.UTF-8", "\xC3\xA9lan", "Fable", -1},
+        {"fr_FR.UTF-8", "Eden", "\xC3\x89LAN", -1},
+        {"es_ES.UTF-8",
+         "\xC3\xB1"
+         "and\xC3\xBA",
+         "nube", 1},
+        {"es_ES.UTF-8",
+         "\xC3\x91"
+         "and\xC3\xBA",
+         "oso", -1},
+        {"es_ES.UTF-8", "a\xFF", "A\xFF", 0},
+    };
+    for (const Case &c : cases) {
+        testsupport::ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.switched()) << c.locale;
+        const int got = lstrcmpi(c.a, c.b);
+        const int back = lstrcmpi(c.b, c.a);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.locale << " " << (c.a ? c.a : "(null)");
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.locale << " " << c.b;
+    }
+}
+
 } // namespace

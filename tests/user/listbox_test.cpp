@@ -214,6 +214,143 @@ TEST_F(ListBoxTest, SortedOrderIsTheSameHoweverTheEntriesCome)
     }
 }
 
+// The order of the names below as each language sorts them, case aside:
+// under C the bytes with ASCII letters folded; in German, French and Spanish
+// "Äpfel" with "apfel", accented letters with their base letters, and
+// Spanish "ñ" a letter of its own after "n".  Names equal but for the case of
+// a letter past ASCII keep the order of their bytes.
+struct LanguageOrder {
+    const char *locale;
+    Texts sorted;
+};
+const std::string kUmlautApfel = "\xC3\x84pfel";
+const std::string kSmallUmlautApfel = "\xC3\xA4pfel";
+const std::string kAerger = "\xC3\x84RGER";
+const std::string kElan = "\xC3\xA9lan";
+const std::string kNandu = "\xC3\x91"
+                           "and\xC3\xBA";
+const std::string kGloeckchen = "Gl\xC3\xB6"
+                                "ckchen";
+const Texts kLanguageNames{"Zebra", kUmlautApfel, "Eden", kSmallUmlautApfel,
+                           "apfel", "oso",        kElan,  "Apfel",
+                           kAerger, "nube",       kNandu, kGloeckchen};
+// German and French alike.
+const Texts kAccentsWithTheirLetters{"Apfel", "apfel", kUmlautApfel, kSmallUmlautApfel,
+                                     kAerger, "Eden",  kElan,        kGloeckchen,
+                                     kNandu,  "nube",  "oso",        "Zebra"};
+const LanguageOrder kLanguageOrders[] = {
+    {"C",
+     {"Apfel", "apfel", "Eden", kGloeckchen, "nube", "oso", "Zebra", kUmlautApfel, kAerger, kNandu,
+      kSmallUmlautApfel, kElan}},
+    {"de_DE.UTF-8", kAccentsWithTheirLetters},
+    {"fr_FR.UTF-8", kAccentsWithTheirLetters},
+    {"es_ES.UTF-8",
+     {"Apfel", "apfel", kUmlautApfel, kSmallUmlautApfel, kAerger, "Eden", kElan, kGloeckchen,
+      "nube", kNandu, "oso", "Zebra"}},
+};
+
+// However the names come, one by one in any order or in bulk into a box
+// that is empty, hidden or already holds some, a sorted box holds them in
+// its language's order, and each single add says where it went.
+TEST_F(ListBoxTest, SortedBoxesSortAsTheLanguageSorts)
+{
+    for (const LanguageOrder &c : kLanguageOrders) {
+        testsupport::ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.switched()) << c.locale;
+        auto single = MakeBox(LBS_SORT);
+        for (const std::string &name : kLanguageNames) {
+            const LRESULT at = single->HandleMessage(LB_ADDSTRING, 0, L(name.c_str()));
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(TextsOf(*single)[static_cast<std::size_t>(at)], name) << c.locale;
+        }
+        EXPECT_EQ(TextsOf(*single), c.sorted) << c.locale;
+        auto reversed = MakeBox(LBS_SORT, Texts(kLanguageNames.rbegin(), kLanguageNames.rend()));
+        EXPECT_EQ(TextsOf(*reversed), c.sorted) << c.locale;
+
+        auto bulk = MakeBox(LBS_SORT);
+        bulk->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&kLanguageNames));
+        EXPECT_EQ(TextsOf(*bulk), c.sorted) << c.locale;
+
+        const Texts firstHalf(kLanguageNames.begin(), kLanguageNames.begin() + 5);
+        const Texts secondHalf(kLanguageNames.begin() + 5, kLanguageNames.end());
+        auto merged = MakeBox(LBS_SORT, firstHalf);
+        merged->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&secondHalf));
+        EXPECT_EQ(TextsOf(*merged), c.sorted) << c.locale;
+    }
+}
+
+// The collation's keys, which bulk adds sort by, give the order that single
+// adds find by comparing, for many names of letters that collate alike.
+TEST_F(ListBoxTest, BulkAndSingleAddsAgreeInEveryLanguage)
+{
+    const char *const pieces[] = {"a", "A", "\xC3\xA4", "\xC3\x84", "e",        "\xC3\xA9", " ",
+                                  "_", "n", "\xC3\xB1", "ss",       "\xC3\x9F", "1",        "\xFF"};
+    std::uint32_t seed = 11;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    // Enough that a bulk sort goes by bytes, not by comparisons.
+    Texts names;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = next(3) == 0 ? "Track " : "";
+        for (std::uint32_t n = next(5) + 1; n > 0; --n)
+            name += pieces[next(std::size(pieces))];
+        names.push_back(name);
+    }
+    for (const LanguageOrder &c : kLanguageOrders) {
+        testsupport::ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.switched()) << c.locale;
+        auto single = MakeBox(LBS_SORT, names);
+        auto bulk = MakeBox(LBS_SORT);
+        bulk->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&names));
+        const Texts sorted = TextsOf(*single);
+        EXPECT_EQ(TextsOf(*bulk), sorted) << c.locale;
+        for (std::size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_LT(CompareListBoxText(sorted[i - 1], sorted[i]), 1)
+                << c.locale << " \"" << sorted[i - 1] << "\" \"" << sorted[i] << "\"";
+    }
+}
+
+// A sorted box that is not shown sorts what it was given in bulk in once;
+// whatever reads or changes it next finds every entry in its place.
+TEST_F(ListBoxTest, BulkAddsToAHiddenBoxAreInPlaceForWhateverComesNext)
+{
+    const Texts first{"m", "c", "x"};
+    const Texts second{"a", "q"};
+    struct Case {
+        const char *what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        Texts after;
+    };
+    const Case cases[] = {
+        {"count", LB_GETCOUNT, 0, 0, 5, {"a", "c", "m", "q", "x"}},
+        {"text length", LB_GETTEXTLEN, W(4), 0, 1, {"a", "c", "m", "q", "x"}},
+        {"find", LB_FINDSTRING, W(-1), L("q"), 3, {"a", "c", "m", "q", "x"}},
+        {"select", LB_SELECTSTRING, W(-1), L("m"), 2, {"a", "c", "m", "q", "x"}},
+        {"add one", LB_ADDSTRING, 0, L("b"), 1, {"a", "b", "c", "m", "q", "x"}},
+        {"insert", LB_INSERTSTRING, W(0), L("z"), 0, {"z", "a", "c", "m", "q", "x"}},
+        {"delete", LB_DELETESTRING, W(0), 0, 4, {"c", "m", "q", "x"}},
+        {"reset", LB_RESETCONTENT, 0, 0, LB_OKAY, {}},
+    };
+    for (const Case &c : cases) {
+        auto box = MakeBox(LBS_SORT);
+        EXPECT_EQ(box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&first)), 3);
+        EXPECT_EQ(box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&second)), 5);
+        EXPECT_EQ(box->HandleMessage(c.msg, c.wParam, c.lParam), c.result) << c.what;
+        EXPECT_EQ(TextsOf(*box), c.after) << c.what;
+    }
+
+    auto box = MakeBox(LBS_SORT);
+    box->HandleMessage(LB_ADDSTRINGS, 0, reinterpret_cast<LPARAM>(&first));
+    box->show();
+    EXPECT_EQ(box->Count(), 3);
+    EXPECT_EQ(box->ShownText(0), "c");
+}
+
 TEST_F(ListBoxTest, TextComparisonFoldsLettersThenComparesBytes)
 {
     const char alphabet[] = "aAbB_ z\xC3.";
@@ -389,6 +526,41 @@ TEST_F(ListBoxTest, GetTextCopiesTheWholeText)
     EXPECT_EQ(box->HandleMessage(LB_GETTEXT, W(1), reinterpret_cast<LPARAM>(buffer.data())),
               length);
     EXPECT_EQ(std::string(buffer.data()), longText);
+}
+
+// A bounded read copies the text only when it fits with its NUL, and tells
+// its length either way; a bad index or no buffer is an error.
+TEST_F(ListBoxTest, BoundedGetTextCopiesOnlyWhatFits)
+{
+    auto box = MakeBox(0, {"chimes.wav", ""});
+    struct Case {
+        const char *what;
+        int index;
+        std::size_t size;
+        bool buffer;
+        LRESULT result;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"room to spare", 0, 64, true, 10, "chimes.wav"},
+        {"just room", 0, 11, true, 10, "chimes.wav"},
+        {"one byte short", 0, 10, true, 10, "##"},
+        {"no room", 0, 0, true, 10, "##"},
+        {"no bytes", 0, 64, false, 10, "##"},
+        {"empty text", 1, 1, true, 0, ""},
+        {"past the end", 2, 64, true, LB_ERR, "##"},
+        {"before the start", -1, 64, true, LB_ERR, "##"},
+    };
+    for (const Case &c : cases) {
+        char bytes[64] = "##";
+        const LBTEXTBUFFER into{c.buffer ? bytes : nullptr, c.size};
+        EXPECT_EQ(
+            box->HandleMessage(LB_GETTEXTBOUNDED, W(c.index), reinterpret_cast<LPARAM>(&into)),
+            c.result)
+            << c.what;
+        EXPECT_STREQ(bytes, c.after) << c.what;
+    }
+    EXPECT_EQ(box->HandleMessage(LB_GETTEXTBOUNDED, W(0), 0), LB_ERR);
 }
 
 // ---------------------------------------------------------------------------
@@ -967,6 +1139,22 @@ TEST_F(ListBoxDirTest, ListsInTheOrderOfAnySortedBox)
         auto box = MakeBox(LBS_SORT);
         box->HandleMessage(LB_DIR, DDL_READWRITE, L("*"));
         EXPECT_EQ(TextsOf(*box), SortedPlainly(files)) << i;
+    }
+}
+
+TEST_F(ListBoxDirTest, ListsInTheOrderOfTheLanguage)
+{
+    const std::string sub = folder.file("language");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    for (const std::string &name : kLanguageNames)
+        testsupport::WriteFile(sub + "/" + name, "");
+    ASSERT_EQ(chdir(sub.c_str()), 0);
+    for (const LanguageOrder &c : kLanguageOrders) {
+        testsupport::ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.switched()) << c.locale;
+        auto box = MakeBox(LBS_SORT);
+        box->HandleMessage(LB_DIR, DDL_READWRITE, L("*"));
+        EXPECT_EQ(TextsOf(*box), c.sorted) << c.locale;
     }
 }
 

@@ -2,7 +2,7 @@
 // the buffer) and lstrcmpi.
 #include "platform/user/user.h"
 
-#include "platform/kernel/text.h"
+#include "platform/user/text_order.h"
 
 #include <cstdio>
 
@@ -33,5 +33,5 @@ int wsprintf(LPSTR buffer, std::size_t size, LPCSTR format, ...)
 
 int lstrcmpi(LPCSTR a, LPCSTR b)
 {
-    return kernel::CompareNoCase(a ? a : "", b ? b : "");
+    return user::TextOrder::Current().CompareNoCase(a ? a : "", b ? b : "");
 }

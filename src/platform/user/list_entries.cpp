@@ -24,6 +24,8 @@ constexpr std::size_t kLongestText = 0x7FFFFFFF;
 constexpr std::size_t kCopiedPlaces = 4096;
 constexpr std::size_t kWays = 2;
 ListText::Node *copiedOut[kCopiedPlaces][kWays];
+// How many ways hold a text: while none does, a text added looks for nothing.
+std::size_t copiedOutHeld = 0;
 
 std::size_t PlaceOf(std::string_view text)
 {
@@ -59,8 +61,10 @@ void ListText::Free()
 {
     if (node_->remembered)
         for (Node *&way : copiedOut[PlaceOf(View())])
-            if (way == node_)
+            if (way == node_) {
                 way = nullptr;
+                --copiedOutHeld;
+            }
     node_->~Node();
     ::operator delete(node_);
 }
@@ -69,6 +73,8 @@ ListText ListText::Of(std::string_view text)
 {
     if (text.empty())
         return {};
+    if (copiedOutHeld == 0)
+        return ListText(text);
     for (Node *way : copiedOut[PlaceOf(text)])
         if (way && way->size == text.size() &&
             std::memcmp(way->Bytes(), text.data(), text.size()) == 0) {
@@ -90,6 +96,8 @@ void ListText::RememberCopiedOut() const
     // now, for nothing.
     Node **ways = copiedOut[PlaceOf(View())];
     Node **last = std::find(ways, ways + kWays - 1, node_);
+    if (*last == nullptr)
+        ++copiedOutHeld;
     std::copy_backward(ways, last, last + 1);
     ways[0] = node_;
     node_->remembered = 1;

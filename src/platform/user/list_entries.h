@@ -66,6 +66,8 @@ public:
     // NUL-terminated.
     const char *CStr() const { return node_ ? node_->Bytes() : ""; }
     std::size_t Size() const { return node_ ? node_->size : 0; }
+    // Asks for the bytes to be brought into the cache, for a read soon.
+    void Prefetch() const { __builtin_prefetch(node_); }
 
     // The text as an entry keeps it: the bytes of a text lately copied out of
     // a list box (RememberCopiedOut) when they are the same, so that a copy

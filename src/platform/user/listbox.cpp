@@ -158,6 +158,7 @@ void ListBoxWidget::Attach()
 {
     if (!detached_)
         return;
+    SortInPending();
     detached_ = false;
     model_->SetQuiet(false);
     model_->Announce();
@@ -261,6 +262,7 @@ template <typename Action> void ListBoxWidget::AsUser(Action &&action)
 
 void ListBoxWidget::UserSelect(int index)
 {
+    SortInPending();
     if (!model_->Valid(index))
         return;
     AsUser([&] { SelectRow(index, true); });
@@ -268,6 +270,7 @@ void ListBoxWidget::UserSelect(int index)
 
 void ListBoxWidget::UserDoubleClick(int index)
 {
+    SortInPending();
     if (!model_->Valid(index))
         return;
     AsUser([&] {

@@ -3,6 +3,7 @@
 // sorts and scrolls at once.
 #pragma once
 
+#include "platform/user/list_entries.h"
 #include "platform/user/user.h"
 
 #include <QListView>
@@ -16,9 +17,9 @@ class ListBoxModel;
 class ListEntryDelegate;
 class QAccessibleInterface;
 
-// Order of the entries of a sorted box: ASCII letters folded to lower case,
-// ties broken by the plain bytes, so the order is total.  Negative, zero or
-// positive like strcmp.
+// Order of the entries of a sorted box: lstrcmpi's order (the user's
+// collation), ties broken by the plain bytes, so the order is total.
+// Negative, zero or positive like strcmp.
 int CompareListBoxText(std::string_view a, std::string_view b);
 
 // Makes the accessible object of a ListBoxWidget (listbox_accessible.cpp).
@@ -100,7 +101,9 @@ private:
     // textOf(i), which a sorted box gives in its order; returns the final
     // index of the last of them, or LB_ERR when there were none.
     template <typename TextOf> LRESULT AddMany(std::size_t count, TextOf textOf);
-    LRESULT AddCopies(const std::vector<std::string> &texts);
+    void AddCopies(const std::vector<std::string> &texts);
+    // The texts added while the box was not shown, into their places.
+    void SortInPending();
     LRESULT AddDirectory(UINT attributes, const char *pattern);
 
     // Runs a user's action and tells about the selection change it made; only
@@ -122,4 +125,7 @@ private:
     int top_ = 0;
     int userDepth_ = 0;
     bool doubleClicked_ = false;
+    // Texts a sorted box was given in bulk while not shown, in no order yet;
+    // empty whenever anything else reads or changes the box.
+    std::vector<user::ListText> pending_;
 };

@@ -355,6 +355,15 @@ constexpr UINT LB_ADDSTRINGS = WM_USER + 200;
 // replacing what it held); returns the count.  Our own addition: a program
 // that writes a whole list out needs no message per entry.
 constexpr UINT LB_GETTEXTS = WM_USER + 201;
+// Copies entry wParam's text, with its NUL, into the buffer lParam points to
+// (an LBTEXTBUFFER) when it fits there; returns the text's length whether it
+// fitted or not, LB_ERR for a bad index or no buffer.  Our own addition: a
+// program reads a text of a length it does not know in one message.
+constexpr UINT LB_GETTEXTBOUNDED = WM_USER + 202;
+struct LBTEXTBUFFER {
+    LPSTR text;
+    std::size_t size; // in bytes, the NUL's included
+};
 constexpr LRESULT LB_OKAY = 0;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT LB_ERRSPACE = -2;
@@ -419,9 +428,10 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name);
 HCURSOR SetCursor(HCURSOR);
 
 // ---------------------------------------------------------------------------
-// Text comparison without regard to case, of ASCII letters only (the locale
-// never changes it): negative, zero or positive like strcmp.  Null reads as
-// empty.
+// Text comparison without regard to case, in the order of the user's
+// collation (LC_COLLATE; under C, the bytes with ASCII letters folded):
+// negative, zero or positive like strcmp.  Zero only for texts equal with
+// ASCII letters folded, whatever the locale.  Null reads as empty.
 int lstrcmpi(LPCSTR a, LPCSTR b);
 
 // Text formatting: "%s", "%d", "%u", "%ld", "%lu", "%x", "%c", "%%", with
