@@ -272,6 +272,8 @@ void Mixer::Render(OutputLane which, float *out, std::size_t frames)
         bool lanes[kOutputLanes] = {};
         lanes[Index(which)] = true;
         ended = Mix(lanes, out, frames);
+        if (drainWaiters_ > 0)
+            rendered_.notify_all();
         if (!lane.closeAsked && std::string_view(lane.driver) != "none" && !Busy(which) &&
             lane.renderedFrames >= lane.soundEnd + idleCloseFrames.load())
             closeNow = lane.closeAsked = true;
@@ -416,28 +418,33 @@ void Mixer::DrainOutput()
         }
     }
     giveUp += std::chrono::seconds(2);
+    // Woken by each block the outputs render, else asleep until the last
+    // frame is due: a drain costs a wake-up a block, not one a millisecond.
+    std::unique_lock lock(mutex_);
+    ++drainWaiters_;
     for (;;) {
         bool done = true;
         const auto now = Clock::now();
-        {
-            std::lock_guard lock(mutex_);
-            for (std::size_t l = 0; l < kOutputLanes; ++l) {
-                Wait &w = waits[l];
-                const Lane &lane = lanes_[l];
-                if (!w.open || !lane.open)
-                    continue;
-                if (!w.last && !Busy(OutputLane(l))) {
-                    w.last = w.written ? lane.renderedFrames : lane.soundEnd;
-                    w.due = HeardBy(lane, *w.last);
-                }
-                const bool asked = w.last && lane.renderedFrames > *w.last;
-                done = done && asked && (w.written || now >= w.due);
+        Clock::time_point wake = giveUp;
+        for (std::size_t l = 0; l < kOutputLanes; ++l) {
+            Wait &w = waits[l];
+            const Lane &lane = lanes_[l];
+            if (!w.open || !lane.open)
+                continue;
+            if (!w.last && !Busy(OutputLane(l))) {
+                w.last = w.written ? lane.renderedFrames : lane.soundEnd;
+                w.due = HeardBy(lane, *w.last);
             }
+            const bool asked = w.last && lane.renderedFrames > *w.last;
+            done = done && asked && (w.written || now >= w.due);
+            if (asked && !w.written && now < w.due)
+                wake = std::min(wake, w.due);
         }
         if (done || now >= giveUp)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            break;
+        rendered_.wait_until(lock, wake);
     }
+    --drainWaiters_;
 }
 
 bool Mixer::SoundHeard()

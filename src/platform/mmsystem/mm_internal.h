@@ -181,6 +181,10 @@ private:
     std::atomic<bool> testClock_{false};
     std::atomic<std::uint64_t> testFrames_{0};
 
+    // Told of each block rendered while a drain waits (under mutex_).
+    std::condition_variable_any rendered_;
+    int drainWaiters_ = 0;
+
     std::mutex openMutex_; // opening and closing the outputs
     std::mutex dispatchMutex_;
     std::condition_variable dispatchCv_;
