@@ -22,6 +22,9 @@
 //
 // Usage: musicbench [--rounds N] [--sonabar PATH] [--pipe BYTES]
 //                   [--only cpu,window,memory]
+// The pipe holds 64 kB (about 170 ms) unless --pipe sizes it: the seek and
+// pause figures wait behind all of it, so take them with --pipe 4096 (about
+// 11 ms, what a card's own buffer holds).
 #include "sample_writers.h"
 #include "support/desktop.h"
 #include "support/fifo_card.h"

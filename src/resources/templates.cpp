@@ -52,7 +52,7 @@ const DialogTemplate AboutTemplate{
     {
         {-1, K::Static, "Sonabar", 41, 6, 84, 8, StaticGroup | SS_LEFT},
         {-1, K::Static, "Version 2.5", 41, 16, 84, 8, StaticGroup | SS_LEFT},
-        {-1, K::Static, "Plays Wave, MIDI and audio CD on Linux.", 41, 26, 147, 8,
+        {-1, K::Static, "Plays Wave, MIDI, music and audio CD.", 41, 26, 147, 8,
          StaticGroup | SS_LEFT},
         {IDOK, K::Button, "&Ok", 161, 8, 24, 14, Tab | BS_PUSHBUTTON},
         {-1, K::Static, "Sonabar", 8, 8, 16, 16, Visible | SS_ICON},

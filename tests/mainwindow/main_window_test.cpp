@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -260,6 +262,25 @@ TEST_P(AboutTest, ShowsTheThreeFigures)
     EXPECT_EQ(mode, c.mode);
     EXPECT_EQ(memory, c.memory);
     EXPECT_EQ(resources, c.resources);
+}
+
+// The notice line names every kind of sound the player plays.
+TEST_F(MainWindowTest, AboutSaysWhatThePlayerPlays)
+{
+    Start();
+    std::vector<std::string> texts;
+    SetModalHook([&](const ModalEvent &e) {
+        for (HWND control : ControlsForTest(e.hwnd)) {
+            char text[128];
+            GetWindowText(control, text, sizeof text);
+            texts.push_back(text);
+        }
+        PressButton(e.hwnd, IDOK);
+    });
+    ASSERT_TRUE(ChooseMenuCommand(window->HWindow, CmAbout));
+    DispatchPendingMessages();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Plays Wave, MIDI, music and audio CD."),
+              texts.end());
 }
 
 SystemFiguresForTest Figures(DWORD flags, DWORD version, UINT resources, std::uint64_t free,

@@ -7,6 +7,7 @@
 #include "platform/user/user.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -189,6 +191,25 @@ TEST_F(RealOutputTest, TheDrainWaitsForASongsNotesToFade)
     }
     SetMixerCaptureForTest({});
     EXPECT_FALSE(heard);
+    mciSendString("close song", nullptr, 0, 0);
+}
+
+// The drain sleeps until a block is rendered or its sound's last frame is
+// due: a windowless copy's last second costs a wake-up a block, not one a
+// millisecond (the output asks for 8192 frames, about 170 ms, at a time).
+TEST_F(RealOutputTest, TheDrainWakesOnlyForTheOutputsBlocks)
+{
+    PlayShortSongLeftOpen();
+    std::atomic<std::size_t> blocks{0};
+    SetMixerCaptureForTest([&](const float *, std::size_t, int) { ++blocks; });
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    WaitForSoundsToEnd();
+    getrusage(RUSAGE_THREAD, &after);
+    SetMixerCaptureForTest({});
+    const long wakeUps = after.ru_nvcsw - before.ru_nvcsw;
+    EXPECT_GE(blocks.load(), 1u);
+    EXPECT_LE(wakeUps, long(2 * blocks.load() + 4)) << blocks.load() << " blocks";
     mciSendString("close song", nullptr, 0, 0);
 }
 

@@ -12,7 +12,9 @@ namespace
 
 TEST(ResamplerTest, KeepsLengthAndWaveformAtEveryRate)
 {
-    for (int rate : {8000, 11025, 22050, 32000, 44100, 96000}) {
+    // Besides the common rates, rates a frame off the mixer's and its double,
+    // whose position moves on by a remainder of almost a whole frame.
+    for (int rate : {8000, 11025, 22050, 32000, 44100, 47999, 48001, 95999, 96000}) {
         SCOPED_TRACE(rate);
         const std::size_t inFrames = std::size_t(rate) / 2 + 7;
         std::vector<float> in(inFrames * 2);

@@ -272,6 +272,8 @@ void Mixer::Render(OutputLane which, float *out, std::size_t frames)
         bool lanes[kOutputLanes] = {};
         lanes[Index(which)] = true;
         ended = Mix(lanes, out, frames);
+        if (drainWaiters_ > 0)
+            rendered_.notify_all();
         if (!lane.closeAsked && std::string_view(lane.driver) != "none" && !Busy(which) &&
             lane.renderedFrames >= lane.soundEnd + idleCloseFrames.load())
             closeNow = lane.closeAsked = true;
@@ -315,13 +317,7 @@ bool Mixer::Mix(const bool (&lanes)[kOutputLanes], float *out, std::size_t frame
         if (lanes[l])
             lanes_[l].renderedFrames += frames;
     const std::uint32_t volume = volume_.load();
-    const float gain[kMixChannels] = {float(volume & 0xFFFF) / 0xFFFF,
-                                      float(volume >> 16) / 0xFFFF};
-    // A silenced channel is written as true zeros, never as -0.
-    for (std::size_t i = 0; i < frames * kMixChannels; ++i)
-        out[i] = gain[i % kMixChannels] == 0.0f
-                     ? 0.0f
-                     : std::clamp(out[i] * gain[i % kMixChannels], -1.0f, 1.0f);
+    ApplyVolume(out, frames, float(volume & 0xFFFF) / 0xFFFF, float(volume >> 16) / 0xFFFF);
     if (capture_)
         capture_(out, frames, kMixChannels);
     return ended;
@@ -422,28 +418,33 @@ void Mixer::DrainOutput()
         }
     }
     giveUp += std::chrono::seconds(2);
+    // Woken by each block the outputs render, else asleep until the last
+    // frame is due: a drain costs a wake-up a block, not one a millisecond.
+    std::unique_lock lock(mutex_);
+    ++drainWaiters_;
     for (;;) {
         bool done = true;
         const auto now = Clock::now();
-        {
-            std::lock_guard lock(mutex_);
-            for (std::size_t l = 0; l < kOutputLanes; ++l) {
-                Wait &w = waits[l];
-                const Lane &lane = lanes_[l];
-                if (!w.open || !lane.open)
-                    continue;
-                if (!w.last && !Busy(OutputLane(l))) {
-                    w.last = w.written ? lane.renderedFrames : lane.soundEnd;
-                    w.due = HeardBy(lane, *w.last);
-                }
-                const bool asked = w.last && lane.renderedFrames > *w.last;
-                done = done && asked && (w.written || now >= w.due);
+        Clock::time_point wake = giveUp;
+        for (std::size_t l = 0; l < kOutputLanes; ++l) {
+            Wait &w = waits[l];
+            const Lane &lane = lanes_[l];
+            if (!w.open || !lane.open)
+                continue;
+            if (!w.last && !Busy(OutputLane(l))) {
+                w.last = w.written ? lane.renderedFrames : lane.soundEnd;
+                w.due = HeardBy(lane, *w.last);
             }
+            const bool asked = w.last && lane.renderedFrames > *w.last;
+            done = done && asked && (w.written || now >= w.due);
+            if (asked && !w.written && now < w.due)
+                wake = std::min(wake, w.due);
         }
         if (done || now >= giveUp)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            break;
+        rendered_.wait_until(lock, wake);
     }
+    --drainWaiters_;
 }
 
 bool Mixer::SoundHeard()
@@ -665,8 +666,47 @@ void SetWindowCalls(const WindowCalls *calls)
     TheHooks().windows.store(calls);
 }
 
-void AddToStereo(float *out, const float *in, std::size_t frames, int channels)
+void ApplyVolume(float *out, std::size_t frames, float left, float right)
 {
+    const auto scaled = [](float v, float gain) {
+        return std::min(std::max(v * gain, -1.0f), 1.0f);
+    };
+    if (left == 0.0f || right == 0.0f) {
+        // A silenced channel is written as true zeros, never as -0.
+        for (std::size_t i = 0; i < frames; ++i) {
+            out[2 * i] = left == 0.0f ? 0.0f : scaled(out[2 * i], left);
+            out[2 * i + 1] = right == 0.0f ? 0.0f : scaled(out[2 * i + 1], right);
+        }
+        return;
+    }
+    // Runs of a fixed length become vector code, the rest one at a time:
+    // every block of sound passes here.
+    std::size_t i = 0;
+    for (; i + kVectorFrames <= frames; i += kVectorFrames)
+        for (std::size_t k = i; k < i + kVectorFrames; ++k) {
+            out[2 * k] = scaled(out[2 * k], left);
+            out[2 * k + 1] = scaled(out[2 * k + 1], right);
+        }
+    for (; i < frames; ++i) {
+        out[2 * i] = scaled(out[2 * i], left);
+        out[2 * i + 1] = scaled(out[2 * i + 1], right);
+    }
+}
+
+void AddToStereo(float *__restrict out, const float *__restrict in, std::size_t frames,
+                 int channels)
+{
+    if (channels == 2) {
+        // As the output's own layout: one run of samples, in vector runs.
+        const std::size_t samples = frames * 2;
+        std::size_t i = 0;
+        for (; i + 2 * kVectorFrames <= samples; i += 2 * kVectorFrames)
+            for (std::size_t k = i; k < i + 2 * kVectorFrames; ++k)
+                out[k] += in[k];
+        for (; i < samples; ++i)
+            out[i] += in[i];
+        return;
+    }
     if (channels == 1) {
         for (std::size_t i = 0; i < frames; ++i) {
             out[2 * i] += in[i];

@@ -181,6 +181,10 @@ private:
     std::atomic<bool> testClock_{false};
     std::atomic<std::uint64_t> testFrames_{0};
 
+    // Told of each block rendered while a drain waits (under mutex_).
+    std::condition_variable_any rendered_;
+    int drainWaiters_ = 0;
+
     std::mutex openMutex_; // opening and closing the outputs
     std::mutex dispatchMutex_;
     std::condition_variable dispatchCv_;
@@ -207,8 +211,15 @@ bool BlockUntil(const std::function<bool()> &done, bool forceSigint = false);
 // run, or a command may have ended a play.  Safe in a signal handler.
 void WakeBlockingWaits();
 
-// Adds in stereo from a buffer of `channels` interleaved channels.
+// Adds in stereo from a buffer of `channels` interleaved channels (never the
+// same buffer as out).
 void AddToStereo(float *out, const float *in, std::size_t frames, int channels);
+// The output's volume on mixed stereo: each channel by its gain, held within
+// -1..1; a channel of gain 0 is true zeros.
+void ApplyVolume(float *out, std::size_t frames, float left, float right);
+// Frames the hot loops over blocks take at a time, so that the compiler makes
+// vector code of them.
+constexpr std::size_t kVectorFrames = 8;
 
 // The files the layer plays.  Only a regular file counts (with `devices`,
 // also a block or character device): a FIFO, a folder or a socket is

@@ -9,7 +9,9 @@ namespace mmsys
 
 Resampler::Resampler(int inRate, int outRate)
     : inRate_(std::uint64_t(std::max(inRate, 1))), outRate_(std::uint64_t(std::max(outRate, 1))),
-      table_(std::size_t(kPhases) * 2 * kHalf), input_(std::size_t(kHalf) * 2, 0.0f)
+      table_(std::size_t(kPhases) * 2 * kHalf), input_(std::size_t(kHalf) * 2, 0.0f),
+      step_(inRate_ / outRate_), stepRem_(inRate_ % outRate_),
+      phaseStep_(stepRem_ * kPhases / outRate_), phaseStepRem_(stepRem_ * kPhases % outRate_)
 {
     // Below the lower Nyquist frequency, a little under it against aliasing.
     const double cutoff = std::min(1.0, double(outRate_) / double(inRate_)) * 0.95;
@@ -77,9 +79,8 @@ std::size_t Resampler::Get(float *stereo, std::size_t frames)
     const std::size_t n = std::min(frames, Available());
     for (std::size_t i = 0; i < n; ++i, ++outDone_) {
         // whole_ is the input frame at or before this output, rem_ / outRate_
-        // the fraction beyond it.
-        const int phase = int((rem_ * kPhases) / outRate_);
-        const float *taps = &table_[std::size_t(phase) * 2 * kHalf];
+        // the fraction beyond it, phase_ that fraction in table rows.
+        const float *taps = &table_[std::size_t(phase_) * 2 * kHalf];
         // Input frame j is frame j + kHalf - dropped_ of the buffer (history
         // first); the taps start kHalf - 1 frames before whole_.
         const std::size_t first = std::size_t(whole_ + 1 - dropped_);
@@ -91,9 +92,21 @@ std::size_t Resampler::Get(float *stereo, std::size_t frames)
         }
         stereo[2 * i] = l;
         stereo[2 * i + 1] = r;
-        rem_ += inRate_;
-        whole_ += rem_ / outRate_;
-        rem_ %= outRate_;
+        // The next position by adding, not dividing: each frame of output
+        // passes here.
+        whole_ += step_;
+        rem_ += stepRem_;
+        phase_ += phaseStep_;
+        phaseRem_ += phaseStepRem_;
+        if (phaseRem_ >= outRate_) {
+            phaseRem_ -= outRate_;
+            ++phase_;
+        }
+        if (rem_ >= outRate_) {
+            rem_ -= outRate_;
+            ++whole_;
+            phase_ -= kPhases;
+        }
     }
     // Drop input that no later output reaches.  A steep ratio jumps past the
     // end of what is held: the rest is skipped as it arrives.

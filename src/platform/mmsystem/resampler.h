@@ -36,6 +36,10 @@ private:
     std::uint64_t outDone_ = 0;
     std::uint64_t whole_ = 0; // outDone_ * in / out, kept without overflow
     std::uint64_t rem_ = 0;   // outDone_ * in % out
+    // in / out as a whole and a remainder; rem_ * kPhases / out (the row of
+    // table_) as phase_ and phaseRem_, and what a step adds to them.
+    std::uint64_t step_, stepRem_, phaseStep_, phaseStepRem_;
+    std::uint64_t phase_ = 0, phaseRem_ = 0;
     bool finished_ = false;
 };
 

@@ -189,9 +189,13 @@ MixResult SoundFile::Mix(float *out, std::size_t frames, bool audible)
                 break;
             buffer_.resize(kReadFrames * std::size_t(channels));
             const std::size_t got = ReadFile(buffer_.data(), kReadFrames);
-            stereo_.assign(got * kMixChannels, 0.0f);
-            AddToStereo(stereo_.data(), buffer_.data(), got, channels);
-            resampler_->Put(stereo_.data(), got);
+            if (channels == kMixChannels) {
+                resampler_->Put(buffer_.data(), got);
+            } else {
+                stereo_.assign(got * kMixChannels, 0.0f);
+                AddToStereo(stereo_.data(), buffer_.data(), got, channels);
+                resampler_->Put(stereo_.data(), got);
+            }
             if (eof_)
                 resampler_->Finish();
         }

@@ -82,7 +82,7 @@ private:
     std::uint64_t outFrames_ = 0;  // one pass, at the mixer's rate
     std::uint64_t doneFrames_ = 0; // mixed, all rounds
     std::vector<float> buffer_;
-    std::vector<float> stereo_;    // input, made stereo
+    std::vector<float> stereo_;    // input of other than two channels, made stereo
     std::vector<float> resampled_; // at the mixer's rate
 };
 
