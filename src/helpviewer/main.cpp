@@ -5,6 +5,7 @@
 // FILE defaults to Sonabar.HLP.  A viewer already open for this user shows
 // the topic instead, and this start ends at once.
 #include "helpviewer/instance.h"
+#include "helpviewer/locate.h"
 #include "helpviewer/viewer.h"
 
 #include "platform/kernel/kernel.h"
@@ -70,7 +71,8 @@ int main(int argc, char **argv)
     server.Listen(socket); // without it this viewer still shows its topic
     lock.Release();        // later starts may now find this viewer
 
-    help::Viewer viewer(GetModuleDirectory(), GetWindowsDirectory());
+    // The application has set the locale from the environment by now.
+    help::Viewer viewer(GetModuleDirectory(), GetWindowsDirectory(), help::ProcessHelpLanguages());
     QObject::connect(&server, &help::ViewerServer::requested, &viewer, &help::Viewer::Handle);
     viewer.Handle(request);
     return app.exec();

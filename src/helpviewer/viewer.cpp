@@ -8,8 +8,9 @@
 namespace help
 {
 
-Viewer::Viewer(std::string exe, std::string settings)
-    : exeDir(std::move(exe)), settingsDir(std::move(settings)), window(new HelpWindow)
+Viewer::Viewer(std::string exe, std::string settings, std::vector<std::string> wanted)
+    : exeDir(std::move(exe)), settingsDir(std::move(settings)), languages(std::move(wanted)),
+      window(new HelpWindow)
 {
 }
 
@@ -21,7 +22,7 @@ Viewer::~Viewer()
 
 void Viewer::Handle(const Request &request)
 {
-    const std::string path = FindHelpFile(request.file, exeDir, settingsDir);
+    const std::string path = FindHelpFile(request.file, exeDir, settingsDir, languages);
     if (path.empty()) {
         Report("Cannot find the help file \"" + request.file + "\".");
         return;

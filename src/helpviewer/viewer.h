@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMessageBox;
 
@@ -20,8 +21,9 @@ class Viewer : public QObject
 {
     Q_OBJECT
 public:
-    // exeDir and settingsDir are where the file is looked for (locate.h).
-    Viewer(std::string exeDir, std::string settingsDir);
+    // exeDir and settingsDir are where the file is looked for, languages the
+    // translations wanted before the English file (locate.h).
+    Viewer(std::string exeDir, std::string settingsDir, std::vector<std::string> languages = {});
     ~Viewer() override;
 
     void Handle(const Request &request);
@@ -38,6 +40,7 @@ private:
     void Report(const std::string &text);
 
     std::string exeDir, settingsDir;
+    std::vector<std::string> languages;
     HelpWindow *window;
     QPointer<QMessageBox> reportBox; // the one problem shown, while it is open
     std::string loadedText;

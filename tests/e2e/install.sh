@@ -31,6 +31,13 @@ for f in "${expected[@]}"; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/sonabar" ] || fail "bin/sonabar is not executable"
+# Each translation of the help that the build made is installed as it was made.
+for built_help in "$build"/*/Sonabar.HLP; do
+  [ -f "$built_help" ] || continue
+  language="$(basename "$(dirname "$built_help")")"
+  cmp -s "$built_help" "$prefix/share/sonabar/$language/Sonabar.HLP" ||
+    fail "not installed: share/sonabar/$language/Sonabar.HLP"
+done
 
 # No test driver is installed: no symbol that a piece's testing.cpp defines
 # is in any installed program or library.

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,109 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
     std::filesystem::remove(bin + "/Sonabar.HLP");
     WriteFile(bin + "/Sonabar.HLP", "s");
     EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), bin + "/Sonabar.HLP");
+}
+
+TEST(LocateHelpFile, LanguagesFollowGettextsChoice)
+{
+    using Languages = std::vector<std::string>;
+    const struct {
+        const char *languageList, *locale;
+        Languages languages;
+    } cases[] = {
+        {nullptr, "de_DE.UTF-8", {"de_DE", "de"}},
+        {nullptr, "de_DE.UTF-8@euro", {"de_DE", "de"}},
+        {nullptr, "fr_CA", {"fr_CA", "fr"}},
+        {nullptr, "es", {"es"}},
+        {nullptr, "sr_RS@latin", {"sr_RS", "sr"}},
+        {"", "fr_FR.UTF-8", {"fr_FR", "fr"}},
+        // LANGUAGE stands instead of the locale, unless the locale is C.
+        {"fr:de", "es_ES.UTF-8", {"fr", "de"}},
+        {"es_MX:es:fr_FR.UTF-8", "de_DE.UTF-8", {"es_MX", "es", "fr_FR", "fr"}},
+        {"de_AT:de_DE:de", "de_DE.UTF-8", {"de_AT", "de", "de_DE"}},
+        {"::de::", "fr_FR.UTF-8", {"de"}},
+        {"de", "C", {}},
+        {"de", "POSIX", {}},
+        {"de", "C.UTF-8", {}},
+        {"de", nullptr, {}},
+        {nullptr, "", {}},
+        // English, C or POSIX in the list ask for the English file from there on.
+        {nullptr, "en_US.UTF-8", {}},
+        {nullptr, "en", {}},
+        {"en_GB:de", "de_DE.UTF-8", {}},
+        {"fr:en:de", "de_DE.UTF-8", {"fr"}},
+        {"fr:C:de", "de_DE.UTF-8", {"fr"}},
+        {"eno:de", "de_DE.UTF-8", {"eno", "de"}},
+        // A name that is no language's names no folder.
+        {"../x:de", "de_DE.UTF-8", {"de"}},
+        {"a/b:..:fr", "de_DE.UTF-8", {"fr"}},
+        {nullptr, "de/../../x", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(help::HelpLanguages(c.languageList, c.locale), c.languages)
+            << (c.languageList ? c.languageList : "(unset)") << " / "
+            << (c.locale ? c.locale : "(null)");
+}
+
+TEST(LocateHelpFile, TheProcessAsksByItsLocaleOfMessages)
+{
+    const struct {
+        const char *language, *messages;
+        std::vector<std::string> languages;
+    } cases[] = {
+        {nullptr, "de_DE.UTF-8", {"de_DE", "de"}},
+        {"es:fr", "de_DE.UTF-8", {"es", "fr"}},
+        {"es:fr", "C", {}},
+    };
+    for (const auto &c : cases) {
+        testsupport::ScopedEnv language(
+            "LANGUAGE", c.language ? std::optional<std::string>(c.language) : std::nullopt);
+        // Only the locale of messages counts, as for gettext.
+        ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr);
+        ASSERT_NE(std::setlocale(LC_MESSAGES, c.messages), nullptr) << c.messages;
+        EXPECT_EQ(help::ProcessHelpLanguages(), c.languages) << c.messages;
+        std::setlocale(LC_ALL, "C");
+    }
+}
+
+TEST(LocateHelpFile, EachPlaceOffersTheTranslationsBeforeTheEnglishFile)
+{
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/libexec", "/cfg", {"de_DE", "de"}),
+              (Paths{"/opt/s/libexec/de_DE/Sonabar.HLP", "/opt/s/libexec/de/Sonabar.HLP",
+                     "/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/de_DE/Sonabar.HLP",
+                     "/opt/s/bin/de/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de_DE/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de/Sonabar.HLP", "/opt/s/share/sonabar/Sonabar.HLP",
+                     "/cfg/de_DE/Sonabar.HLP", "/cfg/de/Sonabar.HLP", "/cfg/Sonabar.HLP"}));
+    EXPECT_EQ(help::HelpFileCandidates("/x/y.hlp", "/opt/s/bin", "/cfg", {"de"}),
+              (Paths{"/x/y.hlp"}));
+
+    TempDir top;
+    const std::string share = top.file("share/sonabar");
+    std::filesystem::create_directories(top.file("bin"));
+    std::filesystem::create_directories(share + "/fr");
+    WriteFile(share + "/Sonabar.HLP", "en");
+    WriteFile(share + "/fr/Sonabar.HLP", "fr");
+    const struct {
+        std::vector<std::string> languages;
+        std::string found;
+    } cases[] = {
+        {{"fr_FR", "fr"}, share + "/fr/Sonabar.HLP"},
+        {{"de", "fr"}, share + "/fr/Sonabar.HLP"},
+        {{"de_DE", "de"}, share + "/Sonabar.HLP"}, // no German help: English
+        {{}, share + "/Sonabar.HLP"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", c.languages), c.found)
+            << c.languages.size();
+    // The places keep their order: any help of the first place that has one
+    // in a language wanted wins over a more wanted language's in a later place.
+    std::filesystem::create_directories(top.file("bin/de"));
+    WriteFile(top.file("bin/de/Sonabar.HLP"), "de");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", {"fr", "de"}),
+              top.file("bin/de/Sonabar.HLP"));
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", {"fr"}),
+              share + "/fr/Sonabar.HLP");
 }
 
 TEST(ViewerRequest, LinesRoundTripAndNonsenseIsRefused)
