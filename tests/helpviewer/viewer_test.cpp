@@ -279,6 +279,27 @@ TEST_F(ViewerTest, UnknownContextAndMissingFileAreReported)
         << reports[0];
 }
 
+TEST_F(ViewerTest, ShowsTheHelpOfTheFirstLanguageThatHasOne)
+{
+    const struct {
+        std::vector<std::string> languages;
+        std::string file, title915;
+    } cases[] = {
+        {{"de_DE", "de"}, BuiltDir + "/de/Sonabar.HLP", "Der Wiedergabelisten-Editor"},
+        {{"xx_YY", "xx", "de"}, BuiltDir + "/de/Sonabar.HLP", "Der Wiedergabelisten-Editor"},
+        {{"xx"}, BuiltDir + "/Sonabar.HLP", "The Play List editor"},
+        {{}, BuiltDir + "/Sonabar.HLP", "The Play List editor"},
+    };
+    for (const auto &c : cases) {
+        help::Viewer translated{BuiltDir, settings.path(), c.languages};
+        translated.Handle({"Sonabar.HLP", true, 915});
+        EXPECT_EQ(translated.Window().Path(), c.file);
+        EXPECT_EQ(translated.Window().CurrentTopic(), "play-list-editor") << c.file;
+        ASSERT_NE(translated.Window().File().ForContext(915), nullptr) << c.file;
+        EXPECT_EQ(translated.Window().File().ForContext(915)->title, c.title915);
+    }
+}
+
 TEST_F(ViewerTest, LinksBackAndForward)
 {
     Show(false, 0);
