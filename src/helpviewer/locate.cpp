@@ -20,11 +20,6 @@ bool IsCLocale(std::string_view name)
     return base == "C" || base == "POSIX";
 }
 
-bool IsEnglish(std::string_view language)
-{
-    return language == "en";
-}
-
 // A language part of a locale name: letters, digits and "_" only, so that
 // it names one folder below the place and no other.
 bool IsLanguageName(std::string_view name)
@@ -35,19 +30,16 @@ bool IsLanguageName(std::string_view name)
     });
 }
 
-// Adds the folders one locale name gives; false when it asks for English.
-bool AddLanguage(std::string_view name, std::vector<std::string> &out)
+// Adds the folders one locale name gives.
+void AddLanguage(std::string_view name, std::vector<std::string> &out)
 {
     const std::string_view withRegion = name.substr(0, name.find_first_of(".@"));
     const std::string_view language = withRegion.substr(0, withRegion.find('_'));
-    if (IsEnglish(language))
-        return false;
     if (!IsLanguageName(withRegion))
-        return true;
+        return;
     for (const std::string_view folder : {withRegion, language})
         if (std::find(out.begin(), out.end(), folder) == out.end())
             out.emplace_back(folder);
-    return true;
 }
 
 } // namespace
@@ -64,8 +56,10 @@ std::vector<std::string> HelpLanguages(const char *languageList, const char *mes
     while (start <= list.size()) {
         const std::string_view::size_type colon = std::min(list.find(':', start), list.size());
         const std::string_view name = list.substr(start, colon - start);
-        if (!name.empty() && (IsCLocale(name) || !AddLanguage(name, out)))
+        if (IsCLocale(name))
             break;
+        if (!name.empty())
+            AddLanguage(name, out);
         start = colon + 1;
     }
     return out;

@@ -13,7 +13,9 @@ namespace help
 // locale is not C or POSIX), messagesLocale the locale of messages (LC_ALL,
 // else LC_MESSAGES, else LANG).  Each name gives itself without codeset and
 // modifier, then its language alone: "de_DE.UTF-8@euro" gives "de_DE", "de".
-// English, C and POSIX end the list, since the English file is the fallback.
+// C or POSIX in the list ends it.  English has no folder of its own: there,
+// as in gettext, which has no English catalogue, the next language answers,
+// and the English file after all.
 // Names that are no language name (a "/" or ".." in them) are passed over.
 std::vector<std::string> HelpLanguages(const char *languageList, const char *messagesLocale);
 // HelpLanguages of this process's environment and locale of messages.

@@ -93,12 +93,12 @@ TEST(LocateHelpFile, LanguagesFollowGettextsChoice)
         {"de", "C.UTF-8", {}},
         {"de", nullptr, {}},
         {nullptr, "", {}},
-        // English, C or POSIX in the list ask for the English file from there on.
-        {nullptr, "en_US.UTF-8", {}},
-        {nullptr, "en", {}},
-        {"en_GB:de", "de_DE.UTF-8", {}},
-        {"fr:en:de", "de_DE.UTF-8", {"fr"}},
+        // C or POSIX in the list end it; English has no help of its own, so
+        // the next language's comes first, as its catalogue does.
+        {nullptr, "en_US.UTF-8", {"en_US", "en"}},
+        {"en_GB:de", "de_DE.UTF-8", {"en_GB", "en", "de"}},
         {"fr:C:de", "de_DE.UTF-8", {"fr"}},
+        {"fr:POSIX:de", "de_DE.UTF-8", {"fr"}},
         {"eno:de", "de_DE.UTF-8", {"eno", "de"}},
         // A name that is no language's names no folder.
         {"../x:de", "de_DE.UTF-8", {"de"}},
@@ -155,10 +155,9 @@ TEST(LocateHelpFile, EachPlaceOffersTheTranslationsBeforeTheEnglishFile)
         std::vector<std::string> languages;
         std::string found;
     } cases[] = {
-        {{"fr_FR", "fr"}, share + "/fr/Sonabar.HLP"},
-        {{"de", "fr"}, share + "/fr/Sonabar.HLP"},
+        {{"fr_FR", "fr"}, share + "/fr/Sonabar.HLP"}, {{"de", "fr"}, share + "/fr/Sonabar.HLP"},
         {{"de_DE", "de"}, share + "/Sonabar.HLP"}, // no German help: English
-        {{}, share + "/Sonabar.HLP"},
+        {{"en_US", "en"}, share + "/Sonabar.HLP"},    {{}, share + "/Sonabar.HLP"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", c.languages), c.found)
