@@ -5,12 +5,12 @@
 // FILE defaults to Sonabar.HLP.  A viewer already open for this user shows
 // the topic instead, and this start ends at once.
 #include "helpviewer/instance.h"
-#include "helpviewer/locate.h"
 #include "helpviewer/viewer.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/session_bus.h"
 #include "platform/user/lazy_icon.h"
+#include "platform/user/toolkit_language.h"
 
 #include <QApplication>
 
@@ -63,6 +63,7 @@ int main(int argc, char **argv)
 
     kernel::ForbidSessionBusAutolaunch();
     QApplication app(argc, argv);
+    user::SpeakTheUsersLanguage();
     QApplication::setApplicationName("sonabar-help");
     QApplication::setDesktopFileName("sonabar-help");
     // The search box's clear button would load every image plugin.
@@ -71,8 +72,7 @@ int main(int argc, char **argv)
     server.Listen(socket); // without it this viewer still shows its topic
     lock.Release();        // later starts may now find this viewer
 
-    // The application has set the locale from the environment by now.
-    help::Viewer viewer(GetModuleDirectory(), GetWindowsDirectory(), help::ProcessHelpLanguages());
+    help::Viewer viewer(GetModuleDirectory(), GetWindowsDirectory());
     QObject::connect(&server, &help::ViewerServer::requested, &viewer, &help::Viewer::Handle);
     viewer.Handle(request);
     return app.exec();

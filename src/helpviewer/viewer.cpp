@@ -9,9 +9,8 @@
 namespace help
 {
 
-Viewer::Viewer(std::string exe, std::string settings, std::vector<std::string> wanted)
-    : exeDir(std::move(exe)), settingsDir(std::move(settings)), languages(std::move(wanted)),
-      window(new HelpWindow)
+Viewer::Viewer(std::string exe, std::string settings)
+    : exeDir(std::move(exe)), settingsDir(std::move(settings)), window(new HelpWindow)
 {
 }
 
@@ -23,7 +22,8 @@ Viewer::~Viewer()
 
 void Viewer::Handle(const Request &request)
 {
-    const std::string path = FindHelpFile(request.file, exeDir, settingsDir, languages);
+    const std::string path =
+        FindHelpFile(request.file, exeDir, settingsDir, kernel::MessageLanguages());
     if (path.empty()) {
         // Translators: the help viewer's box; %s is the help file's name.
         Report(kernel::FormatText(kernel::Translate(N_("Cannot find the help file \"%s\".")),

@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class QMessageBox;
 
@@ -21,9 +20,8 @@ class Viewer : public QObject
 {
     Q_OBJECT
 public:
-    // exeDir and settingsDir are where the file is looked for, languages the
-    // translations wanted before the English file (locate.h).
-    Viewer(std::string exeDir, std::string settingsDir, std::vector<std::string> languages = {});
+    // exeDir and settingsDir are where the file is looked for (locate.h).
+    Viewer(std::string exeDir, std::string settingsDir);
     ~Viewer() override;
 
     void Handle(const Request &request);
@@ -40,7 +38,6 @@ private:
     void Report(const std::string &text);
 
     std::string exeDir, settingsDir;
-    std::vector<std::string> languages;
     HelpWindow *window;
     QPointer<QMessageBox> reportBox; // the one problem shown, while it is open
     std::string loadedText;

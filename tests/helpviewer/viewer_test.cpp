@@ -18,12 +18,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +52,15 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
               (Paths{"/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
                      "/opt/s/share/sonabar/Sonabar.HLP", "/cfg/Sonabar.HLP"}));
     EXPECT_EQ(help::HelpFileCandidates("/x/y.hlp", "/opt/s/bin", "/cfg"), (Paths{"/x/y.hlp"}));
+    // In each place the user's languages first, then the English; a
+    // language is never a path.
+    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/libexec", "",
+                                       {"de_AT", "de", "../x", ".."}),
+              (Paths{"/opt/s/libexec/de_AT/Sonabar.HLP", "/opt/s/libexec/de/Sonabar.HLP",
+                     "/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/de_AT/Sonabar.HLP",
+                     "/opt/s/bin/de/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de_AT/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de/Sonabar.HLP", "/opt/s/share/sonabar/Sonabar.HLP"}));
 
     TempDir top;
     const std::string bin = top.file("bin"), share = top.file("share/sonabar"),
@@ -68,108 +77,14 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
     std::filesystem::remove(bin + "/Sonabar.HLP");
     WriteFile(bin + "/Sonabar.HLP", "s");
     EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), bin + "/Sonabar.HLP");
-}
-
-TEST(LocateHelpFile, LanguagesFollowGettextsChoice)
-{
-    using Languages = std::vector<std::string>;
-    const struct {
-        const char *languageList, *locale;
-        Languages languages;
-    } cases[] = {
-        {nullptr, "de_DE.UTF-8", {"de_DE", "de"}},
-        {nullptr, "de_DE.UTF-8@euro", {"de_DE", "de"}},
-        {nullptr, "fr_CA", {"fr_CA", "fr"}},
-        {nullptr, "es", {"es"}},
-        {nullptr, "sr_RS@latin", {"sr_RS", "sr"}},
-        {"", "fr_FR.UTF-8", {"fr_FR", "fr"}},
-        // LANGUAGE stands instead of the locale, unless the locale is C.
-        {"fr:de", "es_ES.UTF-8", {"fr", "de"}},
-        {"es_MX:es:fr_FR.UTF-8", "de_DE.UTF-8", {"es_MX", "es", "fr_FR", "fr"}},
-        {"de_AT:de_DE:de", "de_DE.UTF-8", {"de_AT", "de", "de_DE"}},
-        {"::de::", "fr_FR.UTF-8", {"de"}},
-        {"de", "C", {}},
-        {"de", "POSIX", {}},
-        {"de", "C.UTF-8", {}},
-        {"de", nullptr, {}},
-        {nullptr, "", {}},
-        // C or POSIX in the list end it; English has no help of its own, so
-        // the next language's comes first, as its catalogue does.
-        {nullptr, "en_US.UTF-8", {"en_US", "en"}},
-        {"en_GB:de", "de_DE.UTF-8", {"en_GB", "en", "de"}},
-        {"fr:C:de", "de_DE.UTF-8", {"fr"}},
-        {"fr:POSIX:de", "de_DE.UTF-8", {"fr"}},
-        {"eno:de", "de_DE.UTF-8", {"eno", "de"}},
-        // A name that is no language's names no folder.
-        {"../x:de", "de_DE.UTF-8", {"de"}},
-        {"a/b:..:fr", "de_DE.UTF-8", {"fr"}},
-        {nullptr, "de/../../x", {}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(help::HelpLanguages(c.languageList, c.locale), c.languages)
-            << (c.languageList ? c.languageList : "(unset)") << " / "
-            << (c.locale ? c.locale : "(null)");
-}
-
-TEST(LocateHelpFile, TheProcessAsksByItsLocaleOfMessages)
-{
-    const struct {
-        const char *language, *messages;
-        std::vector<std::string> languages;
-    } cases[] = {
-        {nullptr, "de_DE.UTF-8", {"de_DE", "de"}},
-        {"es:fr", "de_DE.UTF-8", {"es", "fr"}},
-        {"es:fr", "C", {}},
-    };
-    for (const auto &c : cases) {
-        testsupport::ScopedEnv language(
-            "LANGUAGE", c.language ? std::optional<std::string>(c.language) : std::nullopt);
-        // Only the locale of messages counts, as for gettext.
-        ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr);
-        ASSERT_NE(std::setlocale(LC_MESSAGES, c.messages), nullptr) << c.messages;
-        EXPECT_EQ(help::ProcessHelpLanguages(), c.languages) << c.messages;
-        std::setlocale(LC_ALL, "C");
-    }
-}
-
-TEST(LocateHelpFile, EachPlaceOffersTheTranslationsBeforeTheEnglishFile)
-{
-    using Paths = std::vector<std::string>;
-    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/libexec", "/cfg", {"de_DE", "de"}),
-              (Paths{"/opt/s/libexec/de_DE/Sonabar.HLP", "/opt/s/libexec/de/Sonabar.HLP",
-                     "/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/de_DE/Sonabar.HLP",
-                     "/opt/s/bin/de/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
-                     "/opt/s/share/sonabar/de_DE/Sonabar.HLP",
-                     "/opt/s/share/sonabar/de/Sonabar.HLP", "/opt/s/share/sonabar/Sonabar.HLP",
-                     "/cfg/de_DE/Sonabar.HLP", "/cfg/de/Sonabar.HLP", "/cfg/Sonabar.HLP"}));
-    EXPECT_EQ(help::HelpFileCandidates("/x/y.hlp", "/opt/s/bin", "/cfg", {"de"}),
-              (Paths{"/x/y.hlp"}));
-
-    TempDir top;
-    const std::string share = top.file("share/sonabar");
-    std::filesystem::create_directories(top.file("bin"));
+    // A translation the user reads comes first; one they do not is passed over.
     std::filesystem::create_directories(share + "/fr");
-    WriteFile(share + "/Sonabar.HLP", "en");
-    WriteFile(share + "/fr/Sonabar.HLP", "fr");
-    const struct {
-        std::vector<std::string> languages;
-        std::string found;
-    } cases[] = {
-        {{"fr_FR", "fr"}, share + "/fr/Sonabar.HLP"}, {{"de", "fr"}, share + "/fr/Sonabar.HLP"},
-        {{"de_DE", "de"}, share + "/Sonabar.HLP"}, // no German help: English
-        {{"en_US", "en"}, share + "/Sonabar.HLP"},    {{}, share + "/Sonabar.HLP"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", c.languages), c.found)
-            << c.languages.size();
-    // The places keep their order: any help of the first place that has one
-    // in a language wanted wins over a more wanted language's in a later place.
-    std::filesystem::create_directories(top.file("bin/de"));
-    WriteFile(top.file("bin/de/Sonabar.HLP"), "de");
-    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", {"fr", "de"}),
-              top.file("bin/de/Sonabar.HLP"));
-    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", top.file("bin"), "", {"fr"}),
-              share + "/fr/Sonabar.HLP");
+    WriteFile(share + "/fr/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings, {"de"}), bin + "/Sonabar.HLP");
+    std::filesystem::create_directories(bin + "/fr");
+    WriteFile(bin + "/fr/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings, {"de", "fr"}),
+              bin + "/fr/Sonabar.HLP");
 }
 
 TEST(ViewerRequest, LinesRoundTripAndNonsenseIsRefused)
@@ -278,24 +193,81 @@ TEST_F(ViewerTest, UnknownContextAndMissingFileAreReported)
         << reports[0];
 }
 
-TEST_F(ViewerTest, ShowsTheHelpOfTheFirstLanguageThatHasOne)
+// The viewer's own texts in the user's language, English where the
+// catalogue has none; the help file's own are its language's.
+TEST_F(ViewerTest, ItsOwnTextsAreInTheLanguageAndEnglishElsewhere)
 {
+    testsupport::ScopedLanguage german("de_DE.UTF-8", testsupport::FixtureCatalogues());
+    help::Viewer translated{BuiltDir, settings.path()};
+    translated.SetReportObserver([this](const std::string &text) { reports.push_back(text); });
+    translated.Handle({"Sonabar.HLP", false, 0});
+    const std::string title = translated.Window().windowTitle().toStdString();
+    EXPECT_TRUE(title.ends_with(" – Sonabar-Hilfe")) << title;
+    std::vector<std::string> tools;
+    for (QAction *action : translated.Window().findChild<QToolBar *>()->actions())
+        if (!action->isSeparator() && !action->text().isEmpty())
+            tools.push_back(action->text().toStdString());
+    EXPECT_EQ(tools, (std::vector<std::string>{"&Inhalt", "&Zurück", "&Forward"}));
+    EXPECT_EQ(translated.Window().findChild<QLineEdit *>()->placeholderText(), "Suchen");
+    translated.Handle({"Missing.HLP", false, 0});
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"Die Hilfedatei „Missing.HLP“ ist nicht zu finden."}));
+    translated.Window().close();
+}
+
+// The help file of the user's language where there is one, else the English.
+TEST_F(ViewerTest, ShowsTheHelpOfTheUsersLanguage)
+{
+    TempDir exe;
+    WriteFile(exe.file("Sonabar.HLP"), "SONABAR-HELP 1\n@contents contents\n"
+                                       "@topic contents Contents\nEnglish.\n");
+    std::filesystem::create_directories(exe.file("de"));
+    WriteFile(exe.file("de/Sonabar.HLP"), "SONABAR-HELP 1\n@contents contents\n"
+                                          "@topic contents Inhalt\nDeutsch.\n");
+    struct Case {
+        const char *locale;
+        const char *title;
+    };
+    for (const Case &c :
+         {Case{"de_DE.UTF-8", "Inhalt"}, Case{"fr_FR.UTF-8", "Contents"}, Case{"C", "Contents"}}) {
+        SCOPED_TRACE(c.locale);
+        testsupport::ScopedLanguage language(c.locale, testsupport::FixtureCatalogues());
+        help::Viewer shown{exe.path(), settings.path()};
+        shown.Handle({"Sonabar.HLP", false, 0});
+        EXPECT_TRUE(shown.Window().windowTitle().toStdString().starts_with(c.title))
+            << shown.Window().windowTitle().toStdString();
+        shown.Window().close();
+    }
+}
+
+// The built help: the German file for a German locale, or for a LANGUAGE
+// list whose first languages have none, region and modifier aside; English
+// otherwise.
+TEST_F(ViewerTest, ShowsTheBuiltHelpOfTheFirstLanguageThatHasOne)
+{
+    const std::string german = BuiltDir + "/de/Sonabar.HLP", english = BuiltDir + "/Sonabar.HLP";
     const struct {
-        std::vector<std::string> languages;
+        const char *locale;
+        std::optional<std::string> language; // LANGUAGE
         std::string file, title915;
     } cases[] = {
-        {{"de_DE", "de"}, BuiltDir + "/de/Sonabar.HLP", "Der Wiedergabelisten-Editor"},
-        {{"xx_YY", "xx", "de"}, BuiltDir + "/de/Sonabar.HLP", "Der Wiedergabelisten-Editor"},
-        {{"xx"}, BuiltDir + "/Sonabar.HLP", "The Play List editor"},
-        {{}, BuiltDir + "/Sonabar.HLP", "The Play List editor"},
+        {"de_DE.UTF-8", std::nullopt, german, "Der Wiedergabelisten-Editor"},
+        {"en_US.UTF-8", "pt_BR:de_AT@euro", german, "Der Wiedergabelisten-Editor"},
+        {"en_US.UTF-8", std::nullopt, english, "The Play List editor"},
+        {"en_US.UTF-8", "pt_BR", english, "The Play List editor"},
+        {"C", "de", english, "The Play List editor"},
     };
     for (const auto &c : cases) {
-        help::Viewer translated{BuiltDir, settings.path(), c.languages};
+        SCOPED_TRACE(std::string(c.locale) + " " + c.language.value_or("(no LANGUAGE)"));
+        testsupport::ScopedEnv language("LANGUAGE", c.language);
+        testsupport::ScopedLanguage locale(c.locale);
+        help::Viewer translated{BuiltDir, settings.path()};
         translated.Handle({"Sonabar.HLP", true, 915});
         EXPECT_EQ(translated.Window().Path(), c.file);
-        EXPECT_EQ(translated.Window().CurrentTopic(), "play-list-editor") << c.file;
-        ASSERT_NE(translated.Window().File().ForContext(915), nullptr) << c.file;
+        EXPECT_EQ(translated.Window().CurrentTopic(), "play-list-editor");
+        ASSERT_NE(translated.Window().File().ForContext(915), nullptr);
         EXPECT_EQ(translated.Window().File().ForContext(915)->title, c.title915);
+        translated.Window().close();
     }
 }
 
