@@ -20,38 +20,31 @@ namespace
 TEST(ToolkitLanguage, TheToolkitsButtonsSpeakTheLanguageAndNumbersStayC)
 {
     testsupport::StartWindows();
-    // In a child: the toolkit keeps its translations for the process.
-    const int result = testsupport::InChild([] {
-        std::setlocale(LC_ALL, "de_DE.UTF-8");
-        QLocale::setDefault(QLocale("de_DE"));
-        user::SpeakTheUsersLanguage();
-        if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
-            return 1;
-        if (std::strcmp(std::setlocale(LC_MESSAGES, nullptr), "de_DE.UTF-8") != 0)
-            return 2;
-        char number[16];
-        std::snprintf(number, sizeof number, "%.1f", 1.5);
-        if (std::strcmp(number, "1.5") != 0)
-            return 3;
-        QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
-        if (box.button(QMessageBox::No)->text() != "&Nein")
-            return 4;
-        return 0;
-    });
-    EXPECT_EQ(result, 0);
-}
-
-TEST(ToolkitLanguage, InEnglishTheToolkitsButtonsStayEnglish)
-{
-    testsupport::StartWindows();
-    const int result = testsupport::InChild([] {
-        std::setlocale(LC_ALL, "en_US.UTF-8");
-        QLocale::setDefault(QLocale("en_US"));
-        user::SpeakTheUsersLanguage();
-        QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
-        return box.button(QMessageBox::No)->text() == "&No" ? 0 : 1;
-    });
-    EXPECT_EQ(result, 0);
+    struct Case {
+        const char *locale;
+        const char *no; // the No button of a box
+    };
+    for (const Case &c :
+         {Case{"de_DE.UTF-8", "&Nein"}, Case{"fr_FR.UTF-8", "&Non"}, Case{"en_US.UTF-8", "&No"}}) {
+        SCOPED_TRACE(c.locale);
+        // In a child: the toolkit keeps its translations for the process.
+        const int result = testsupport::InChild([&c] {
+            std::setlocale(LC_ALL, c.locale);
+            QLocale::setDefault(QLocale(QString::fromLatin1(c.locale).section('.', 0, 0)));
+            user::SpeakTheUsersLanguage();
+            if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
+                return 1;
+            if (std::strcmp(std::setlocale(LC_MESSAGES, nullptr), c.locale) != 0)
+                return 2;
+            char number[16];
+            std::snprintf(number, sizeof number, "%.1f", 1.5);
+            if (std::strcmp(number, "1.5") != 0)
+                return 3;
+            QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+            return box.button(QMessageBox::No)->text() == QString::fromUtf8(c.no) ? 0 : 4;
+        });
+        EXPECT_EQ(result, 0);
+    }
 }
 
 } // namespace
