@@ -12,10 +12,6 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/music"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
-# The texts judged are the English ones whatever the caller's locale; a test
-# that wants a language asks for it.
-export LC_ALL=C.UTF-8
-unset LANGUAGE
 # Never the desktop's session bus: only a test's own is kept.
 [ "${SONABAR_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER=dummy
