@@ -48,6 +48,11 @@ if [ -f "$build/Sonabar.HLP" ]; then
     grep -qxF "$f" "$work/files.txt" || fail "package lacks $f: $(cat "$work/files.txt")"
   done
 fi
+for built_help in "$build"/*/Sonabar.HLP; do
+  [ -f "$built_help" ] || continue
+  f="./usr/share/sonabar/$(basename "$(dirname "$built_help")")/Sonabar.HLP"
+  grep -qxF "$f" "$work/files.txt" || fail "package lacks $f: $(cat "$work/files.txt")"
+done
 # Nothing of the build: no tests, no tools, no source paths.
 if grep -vE '^\./usr/(bin/sonabar|lib/sonabar/(lib)?sonabar_[a-z]+\.so|libexec/sonabar-help|share/.*)$|/$' \
   "$work/files.txt"; then

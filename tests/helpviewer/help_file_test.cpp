@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 namespace
@@ -222,6 +223,45 @@ TEST_F(BuiltHelpFile, SearchFindsWhatAUserAsksAbout)
         const auto found = file.Search(c.query);
         ASSERT_FALSE(found.empty()) << c.query;
         EXPECT_EQ(found.front(), c.first) << c.query;
+    }
+}
+
+// Each translation the build makes beside the English file leads every
+// context number, contents and link to the same topic, and translates every
+// topic.
+TEST(BuiltHelpTranslations, KeepTheEnglishFilesTopicsContextsAndLinks)
+{
+    const std::string dir = SONABAR_BUILT_HELP_DIR;
+    const auto parse = [](const std::string &path, help::HelpFile &file) {
+        std::string error;
+        const bool ok = help::ParseHelpFile(testsupport::ReadFile(path), file, error);
+        EXPECT_TRUE(ok) << path << ": " << error;
+        return ok;
+    };
+    help::HelpFile english;
+    ASSERT_TRUE(parse(dir + "/Sonabar.HLP", english));
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        const std::string path = entry.path().string() + "/Sonabar.HLP";
+        if (!entry.is_directory() || !std::filesystem::is_regular_file(path))
+            continue;
+        SCOPED_TRACE(path);
+        help::HelpFile translated;
+        if (!parse(path, translated))
+            continue;
+        EXPECT_EQ(translated.contents, english.contents);
+        EXPECT_EQ(translated.contexts, english.contexts);
+        ASSERT_EQ(translated.topics.size(), english.topics.size());
+        for (std::size_t i = 0; i < english.topics.size(); ++i) {
+            const help::Topic &want = english.topics[i], &got = translated.topics[i];
+            EXPECT_EQ(got.id, want.id);
+            const std::vector<std::string> wantLinks = help::LinkedIds(want.body),
+                                           gotLinks = help::LinkedIds(got.body);
+            EXPECT_EQ(std::set<std::string>(gotLinks.begin(), gotLinks.end()),
+                      std::set<std::string>(wantLinks.begin(), wantLinks.end()))
+                << want.id;
+            EXPECT_NE(got.title, want.title) << want.id;
+            EXPECT_NE(got.body, want.body) << want.id;
+        }
     }
 }
 

@@ -240,6 +240,37 @@ TEST_F(ViewerTest, ShowsTheHelpOfTheUsersLanguage)
     }
 }
 
+// The built help: the German file for a German locale, or for a LANGUAGE
+// list whose first languages have none, region and modifier aside; English
+// otherwise.
+TEST_F(ViewerTest, ShowsTheBuiltHelpOfTheFirstLanguageThatHasOne)
+{
+    const std::string german = BuiltDir + "/de/Sonabar.HLP", english = BuiltDir + "/Sonabar.HLP";
+    const struct {
+        const char *locale;
+        std::optional<std::string> language; // LANGUAGE
+        std::string file, title915;
+    } cases[] = {
+        {"de_DE.UTF-8", std::nullopt, german, "Der Wiedergabelisten-Editor"},
+        {"en_US.UTF-8", "pt_BR:de_AT@euro", german, "Der Wiedergabelisten-Editor"},
+        {"en_US.UTF-8", std::nullopt, english, "The Play List editor"},
+        {"en_US.UTF-8", "pt_BR", english, "The Play List editor"},
+        {"C", "de", english, "The Play List editor"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.language.value_or("(no LANGUAGE)"));
+        testsupport::ScopedEnv language("LANGUAGE", c.language);
+        testsupport::ScopedLanguage locale(c.locale);
+        help::Viewer translated{BuiltDir, settings.path()};
+        translated.Handle({"Sonabar.HLP", true, 915});
+        EXPECT_EQ(translated.Window().Path(), c.file);
+        EXPECT_EQ(translated.Window().CurrentTopic(), "play-list-editor");
+        ASSERT_NE(translated.Window().File().ForContext(915), nullptr);
+        EXPECT_EQ(translated.Window().File().ForContext(915)->title, c.title915);
+        translated.Window().close();
+    }
+}
+
 TEST_F(ViewerTest, LinksBackAndForward)
 {
     Show(false, 0);
