@@ -2,6 +2,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "resources/ids.h"
+#include "shared/globals.h"
 
 #include <algorithm>
 
@@ -19,13 +20,12 @@ void TAboutDialog::SetupWindow()
 
     const WORD flags = LOWORD(GetWinFlags());
     if (flags & WF_ENHANCED)
-        ModeText->SetText("Enhanced Mode");
+        ModeText->SetText(LoadText(IdsEnhancedMode).c_str());
     else if (flags & WF_STANDARD)
-        ModeText->SetText("Standard Mode");
+        ModeText->SetText(LoadText(IdsStandardMode).c_str());
     else
-        ModeText->SetText("Unknown Mode");
+        ModeText->SetText(LoadText(IdsUnknownMode).c_str());
 
-    char text[32];
     DWORD resources;
     if (HIBYTE(LOWORD(GetVersion())) == 0) {
         const DWORD user = GetHeapSpaces(GetModuleHandle("USER"));
@@ -37,10 +37,8 @@ void TAboutDialog::SetupWindow()
     } else {
         resources = GetFreeSystemResources(GFSR_SYSTEMRESOURCES);
     }
-    wsprintf(text, sizeof text, "%d%% Free", static_cast<int>(resources));
-    ResourcesText->SetText(text);
+    ResourcesText->SetText(FormatLoaded(IdsResourcesFree, static_cast<int>(resources)).c_str());
 
     const unsigned long kilobytes = static_cast<unsigned long>(GetFreeSpace(0) / 1024);
-    wsprintf(text, sizeof text, "%lu KB Free", kilobytes);
-    MemoryText->SetText(text);
+    MemoryText->SetText(FormatLoaded(IdsMemoryFree, kilobytes).c_str());
 }

@@ -10,7 +10,9 @@
 namespace
 {
 
-constexpr char PlayListText[] = "Play List (*.LST)";
+// Translators: the file dialog's type list, in Play List mode and the
+// editor; the patterns in parentheses stay as they are.
+constexpr char PlayListText[] = N_("Play List (*.LST)");
 constexpr char PlayListPattern[] = "*.LST";
 
 // The audio types in the order each table offers them: music after MIDI.
@@ -157,7 +159,11 @@ const char *TFileDlg::GetFilter()
 
 const char *TFileDlg::GetTitle()
 {
-    return Mode == 1 ? "Save File As" : "Open File";
+    if (Mode == 1)
+        // Translators: the caption of the file dialog that saves.
+        return N_("Save File As");
+    // Translators: the caption of the file dialog that opens.
+    return N_("Open File");
 }
 
 const char *TFileDlg::GetDefaultExt()

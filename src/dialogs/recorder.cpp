@@ -26,13 +26,15 @@ namespace
 // when the user chose one.
 bool BrowseForProgram(HWND owner, char (&path)[PATHBUFSIZE])
 {
-    const std::string filter = std::string("Programs") + '\0' + PROGRAMS_PATTERN + '\0';
+    // Translators: the type list of Choose Recorder's Browse dialog.
+    const std::string filter = std::string(N_("Programs")) + '\0' + PROGRAMS_PATTERN + '\0';
     OPENFILENAME ofn;
     ofn.lStructSize = sizeof ofn;
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 0;
     ofn.nMaxFile = sizeof path;
-    ofn.lpstrTitle = "Browse";
+    // Translators: the caption of Choose Recorder's Browse dialog.
+    ofn.lpstrTitle = N_("Browse");
     ofn.hwndOwner = owner;
     ofn.lpstrFile = path;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_SHOWHELP | OFN_HIDEREADONLY;

@@ -564,10 +564,36 @@ int TApplication::ExecDialog(TDialog *dialog)
     return result;
 }
 
+namespace
+{
+
+// The framework's own string table, beside the program's.
+constexpr UINT IdsErrorCode = 0xF000;
+const ResourceTable &FrameworkStrings()
+{
+    static const ResourceTable table{
+        {},
+        {},
+        {},
+        {},
+        // Translators: the box of a window that could not be made; %d is the
+        // error's code.
+        {{IdsErrorCode, N_("Error code = %d. Continue?")}},
+    };
+    return table;
+}
+
+} // namespace
+
 void TApplication::Error(int errorCode)
 {
-    char text[64];
-    wsprintf(text, sizeof text, "Error code = %d. Continue?", errorCode);
-    if (MessageBox(0, text, "Application Error", MB_YESNO | MB_ICONSTOP) == IDNO)
+    static const bool registered = (RegisterResources(&FrameworkStrings()), true);
+    (void)registered;
+    char format[64] = "";
+    LoadString(0, IdsErrorCode, format, sizeof format);
+    char text[128];
+    wsprintf(text, sizeof text, format, errorCode);
+    // Translators: the caption of that box.
+    if (MessageBox(0, text, N_("Application Error"), MB_YESNO | MB_ICONSTOP) == IDNO)
         PostQuitMessage(0);
 }

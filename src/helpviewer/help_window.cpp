@@ -1,6 +1,7 @@
 #include "helpviewer/help_window.h"
 
 #include "helpviewer/markdown.h"
+#include "platform/kernel/catalogue.h"
 #include "platform/kernel/file_util.h"
 #include "platform/user/lazy_icon.h"
 
@@ -27,7 +28,15 @@ namespace
 
 const std::string NoTopic;
 constexpr int IdRole = Qt::UserRole;
-constexpr const char *kTooLongNote = "*(The rest of this topic is too long to show.)*";
+// Translators: the help viewer's note at the end of a topic cut short; the
+// stars make it italic.
+constexpr const char *kTooLongNote = N_("*(The rest of this topic is too long to show.)*");
+
+// One of the viewer's own texts, as the user reads it.
+QString Shown(const char *english)
+{
+    return QString::fromUtf8(kernel::Translate(english));
+}
 
 // An image beyond this is not shown: far more than a help picture needs.
 constexpr std::size_t kMaxImageBytes = std::size_t(4) << 20;
@@ -47,7 +56,7 @@ std::string ShownMarkdown(const Topic &topic)
         while (cut > 0 && (static_cast<unsigned char>(topic.body[cut]) & 0xC0) == 0x80)
             --cut; // not inside a UTF-8 sequence
     }
-    return shown + topic.body.substr(0, cut) + "\n\n" + kTooLongNote + "\n";
+    return shown + topic.body.substr(0, cut) + "\n\n" + kernel::Translate(kTooLongNote) + "\n";
 }
 
 // The text a search reads in a shown document: its raw text with the
@@ -149,22 +158,29 @@ HelpWindow::HelpWindow()
     // second for as long as the search box has the focus.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     setWindowIcon(WindowIcon());
-    QToolBar *bar = addToolBar("Navigation");
+    // Translators: the help viewer's tool bar, named in its context menu.
+    QToolBar *bar = addToolBar(Shown(N_("Navigation")));
     bar->setMovable(false);
-    QAction *contents = bar->addAction("&Contents", this, &HelpWindow::ShowContents);
+    // Translators: the help viewer's tool bar buttons; their mnemonics must
+    // differ from each other.
+    QAction *contents = bar->addAction(Shown(N_("&Contents")), this, &HelpWindow::ShowContents);
     contents->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
-    backAction = bar->addAction("&Back", this, &HelpWindow::Back);
+    // Translators: the help viewer's tool bar button.
+    backAction = bar->addAction(Shown(N_("&Back")), this, &HelpWindow::Back);
     backAction->setShortcut(QKeySequence::Back);
-    forwardAction = bar->addAction("&Forward", this, &HelpWindow::Forward);
+    // Translators: the help viewer's tool bar button.
+    forwardAction = bar->addAction(Shown(N_("&Forward")), this, &HelpWindow::Forward);
     forwardAction->setShortcut(QKeySequence::Forward);
     bar->addSeparator();
     // Keys of the window's own: Escape and Ctrl+W close it, Ctrl+F goes to
     // the search box.
-    auto *close = new QAction("Close", this);
+    // Translators: the help viewer's key actions, named to assistive technology.
+    auto *close = new QAction(Shown(N_("Close")), this);
     close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
-    auto *find = new QAction("Find", this);
+    // Translators: the help viewer's key action, named to assistive technology.
+    auto *find = new QAction(Shown(N_("Find")), this);
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(find, &QAction::triggered, this, [this] {
         searchBox->setFocus(Qt::ShortcutFocusReason);
@@ -172,9 +188,10 @@ HelpWindow::HelpWindow()
     });
     addAction(find);
     searchBox = new QLineEdit;
-    searchBox->setPlaceholderText("Search");
+    // Translators: the help viewer's search box, shown while it is empty.
+    searchBox->setPlaceholderText(Shown(N_("Search")));
     searchBox->setClearButtonEnabled(true);
-    searchBox->setAccessibleName("Search");
+    searchBox->setAccessibleName(Shown(N_("Search")));
     bar->addWidget(searchBox);
     connect(searchBox, &QLineEdit::textChanged, this, &HelpWindow::Search);
     // Enter shows the best match.
@@ -185,7 +202,8 @@ HelpWindow::HelpWindow()
 
     auto *split = new QSplitter;
     topicList = new QListWidget;
-    topicList->setAccessibleName("Topics");
+    // Translators: the help viewer's list of topics, named to assistive technology.
+    topicList->setAccessibleName(Shown(N_("Topics")));
     browser = new TopicBrowser;
     browser->setOpenLinks(false);
     split->addWidget(topicList);
@@ -289,7 +307,10 @@ void HelpWindow::Display(const std::string &id)
         return;
     browser->setHtml(QString::fromStdString(MarkdownToHtml(ShownMarkdown(*topic))));
     MarkSearchHits();
-    setWindowTitle(QString::fromStdString(topic->title + " - Sonabar Help"));
+    // Translators: the help viewer's caption; %s is the topic's title.
+    const char *caption = N_("%s - Sonabar Help");
+    setWindowTitle(QString::fromStdString(
+        kernel::FormatText(kernel::Translate(caption), topic->title.c_str())));
     for (int i = 0; i < topicList->count(); ++i)
         if (topicList->item(i)->data(IdRole).toString().toStdString() == id)
             topicList->setCurrentRow(i);

@@ -1,6 +1,7 @@
 #include "helpviewer/viewer.h"
 
 #include "helpviewer/locate.h"
+#include "platform/kernel/catalogue.h"
 #include "platform/kernel/file_util.h"
 
 #include <QMessageBox>
@@ -23,18 +24,25 @@ void Viewer::Handle(const Request &request)
 {
     const std::string path = FindHelpFile(request.file, exeDir, settingsDir);
     if (path.empty()) {
-        Report("Cannot find the help file \"" + request.file + "\".");
+        // Translators: the help viewer's box; %s is the help file's name.
+        Report(kernel::FormatText(kernel::Translate(N_("Cannot find the help file \"%s\".")),
+                                  request.file.c_str()));
         return;
     }
     std::string text;
     const kernel::FileRead read = kernel::ReadRegularFile(path, kMaxHelpFileBytes, text);
     if (read == kernel::FileRead::TooLarge) {
-        Report("The help file \"" + path + "\" is damaged (larger than " +
-               std::to_string(kMaxHelpFileBytes >> 20) + " MiB).");
+        // Translators: the help viewer's box; %s is the help file's path, %d a
+        // number of mebibytes.
+        const char *format = N_("The help file \"%s\" is damaged (larger than %d MiB).");
+        Report(kernel::FormatText(kernel::Translate(format), path.c_str(),
+                                  static_cast<int>(kMaxHelpFileBytes >> 20)));
         return;
     }
     if (read != kernel::FileRead::Ok) {
-        Report("Cannot read the help file \"" + path + "\".");
+        // Translators: the help viewer's box; %s is the help file's path.
+        Report(kernel::FormatText(kernel::Translate(N_("Cannot read the help file \"%s\".")),
+                                  path.c_str()));
         return;
     }
     // A file read before keeps its history; a new or changed one starts afresh.
@@ -42,7 +50,10 @@ void Viewer::Handle(const Request &request)
         HelpFile file;
         std::string error;
         if (!ParseHelpFile(text, file, error)) {
-            Report("The help file \"" + path + "\" is damaged (" + error + ").");
+            // Translators: the help viewer's box; the first %s is the help
+            // file's path, the second what is wrong with it, in English.
+            const char *format = N_("The help file \"%s\" is damaged (%s).");
+            Report(kernel::FormatText(kernel::Translate(format), path.c_str(), error.c_str()));
             return;
         }
         loadedText = std::move(text);
@@ -57,8 +68,11 @@ void Viewer::Handle(const Request &request)
             if (window->CurrentTopic().empty())
                 window->ShowContents();
             window->Raise();
-            Report("There is no help topic for context " + std::to_string(request.number) +
-                   " in \"" + path + "\".");
+            // Translators: the help viewer's box; %ld is the context number
+            // the program asked for, %s the help file's path.
+            const char *format = N_("There is no help topic for context %ld in \"%s\".");
+            Report(kernel::FormatText(kernel::Translate(format), static_cast<long>(request.number),
+                                      path.c_str()));
             return;
         }
         window->ShowTopic(topic->id);
@@ -73,8 +87,11 @@ void Viewer::Report(const std::string &text)
     // One box at a time, showing the latest problem: a peer that sends bad
     // requests by the thousand gets one window, not thousands.
     if (!reportBox) {
-        reportBox = new QMessageBox(QMessageBox::Warning, "Sonabar Help", QString(),
-                                    QMessageBox::Ok, window->isVisible() ? window : nullptr);
+        // Translators: the caption of the help viewer's boxes.
+        const char *caption = N_("Sonabar Help");
+        reportBox =
+            new QMessageBox(QMessageBox::Warning, QString::fromUtf8(kernel::Translate(caption)),
+                            QString(), QMessageBox::Ok, window->isVisible() ? window : nullptr);
         reportBox->setAttribute(Qt::WA_DeleteOnClose);
         reportBox->setModal(false);
     }

@@ -22,9 +22,7 @@ bool TPlayerWindow::ShowProgress(const char *fileLine, int index, int count)
     StatusDlg->SetFileLine(fileLine);
     if (IsWindowGone())
         return false;
-    char line[22];
-    wsprintf(line, sizeof line, "%d of %d Files", index + 1, count);
-    StatusDlg->SetCountLine(line);
+    StatusDlg->SetCountLine(FormatLoaded(IdsProgress, index + 1, count).c_str());
     return !IsWindowGone();
 }
 
@@ -32,7 +30,7 @@ void TPlayerWindow::AutoPlay(TMessage &msg)
 {
     if (FileList->GetSelIndex() < 0)
         FileList->SetSelIndex(0);
-    StopButton->SetText(StopCaption);
+    StopButton->SetText(LoadText(IdsStop).c_str());
     StopArmed = true;
     // The type is the one current at the press: an Audio Type command inside
     // the Wave loop's pumps must not start a chain nobody asked for.
@@ -132,7 +130,7 @@ void TPlayerWindow::RunStatusLoop(int first, int count, Looping loop,
                                   const std::function<bool(int index)> &playOne)
 {
     int i = first;
-    StatusDlg->StartStatus(AutoPlayingText);
+    StatusDlg->StartStatus(LoadText(IdsAutoPlaying).c_str());
     // The window may close inside any pump or box: the loop then ends there.
     while (StatusDlg->IsRunning()) {
         if (i < count) {

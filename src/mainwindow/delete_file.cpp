@@ -3,6 +3,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/mmsystem/mmsystem.h"
+#include "resources/ids.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ void TPlayerWindow::DeleteSelectedFile()
     }
     // Asked about as the list shows it; built whole, so a long play-list path
     // shows in full.
-    const std::string question = "Delete " + EntryText(selection) + "?";
+    const std::string question = FormatLoaded(IdsDeleteQuestion, EntryText(selection).c_str());
     const std::string path = EntryPath(selection);
 
     // The song closes before the question, whatever the answer.

@@ -5,6 +5,7 @@
 #include "dialogs/status_dialog.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/shell/shell.h"
+#include "resources/ids.h"
 
 void TPlayerWindow::DropFiles(TMessage &msg)
 {
@@ -26,7 +27,7 @@ void TPlayerWindow::DropFiles(TMessage &msg)
                 return false;
             const AudioType *type = AudioTypeOfFile(name);
             if (HowItPlays(type) == PlayedAs::Song) {
-                StatusDlg->SetFileLine("Press CTRL + BREAK to cancel MIDI files.");
+                StatusDlg->SetFileLine(LoadText(IdsBreakHint).c_str());
                 if (IsWindowGone())
                     return false;
             }

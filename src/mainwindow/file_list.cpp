@@ -69,16 +69,13 @@ void TPlayerWindow::FillEntries()
             mciGetErrorString(LastMciError, MciReply, sizeof MciReply);
             BeepMessage(HWindow, MciReply, AppCaption, 0);
         }
-        const std::string length = std::string("Audio Compact Disc Length = ") + MciReply;
-        DirLabel->SetText(length.c_str());
-        char caption[64];
-        wsprintf(caption, sizeof caption, "%d Tracks", HiddenList->GetCount());
-        CountLabel->SetText(caption);
+        DirLabel->SetText(FormatLoaded(IdsDiscLength, MciReply).c_str());
+        CountLabel->SetText(FormatLoaded(IdsTrackCount, HiddenList->GetCount()).c_str());
         StopButton->Enable(true);
         EnableWindow(GetDlgItem(HWindow, IdDeleteFile), FALSE);
     }
 
-    StopButton->SetText(StopCaption);
+    StopButton->SetText(LoadText(IdsStop).c_str());
 
     if (!IsCdType()) {
         // The directory, a separator and the pattern: at the root the
@@ -135,9 +132,7 @@ void TPlayerWindow::FillEntries()
 
 void TPlayerWindow::ShowFileCount(int count)
 {
-    char caption[32];
-    wsprintf(caption, sizeof caption, "%d Files", count);
-    CountLabel->SetText(caption);
+    CountLabel->SetText(FormatLoaded(IdsFileCount, count).c_str());
 }
 
 std::string TPlayerWindow::EntryText(int index) const

@@ -123,7 +123,7 @@ void TPlayerWindow::ChangeDirectory()
     if (IsWaveType()) {
         MarkAudioType();
         StopButton->Enable(true);
-        StopButton->SetText(StopCaption);
+        StopButton->SetText(LoadText(IdsStop).c_str());
         if (result == IDOK && !playList && !sndPlaySound(CurrentFile, SND_ASYNC))
             BeepMessage(HWindow, CannotPlayText, AppCaption, MB_ICONEXCLAMATION);
     }

@@ -84,7 +84,8 @@ void TPlayerWindow::SetUp()
         const std::string argument = ParamStr(1);
         if (PlayFile(AudioTypeOfFile(argument.c_str()), argument.c_str(), SND_ASYNC,
                      PlayNotifyCommand) == FilePlay::SoundFailed)
-            BeepMessage(HWindow, "Cannot play start up file.", AppCaption, MB_ICONEXCLAMATION);
+            // Translators: a box when the file named on the command line cannot play.
+            BeepMessage(HWindow, N_("Cannot play start up file."), AppCaption, MB_ICONEXCLAMATION);
     }
 
     FillFileList();

@@ -13,11 +13,6 @@ class TStatusDialog;
 
 // The main window's template, menu and accelerators share one name.
 constexpr const char *MainResourceName = "SONABAR";
-// The Stop button's captions: it stops (or pauses), or it resumes.
-constexpr const char *StopCaption = "&Stop";
-constexpr const char *ResumeCaption = "Re&sume";
-// The status dialog's title line while a loop plays.
-constexpr const char *AutoPlayingText = "Auto Playing...";
 
 class TPlayerWindow : public TDialog, public TSongPlayer
 {

@@ -4,6 +4,7 @@
 
 #include "dialogs/recorder.h"
 #include "platform/kernel/kernel.h"
+#include "resources/ids.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,8 +26,7 @@ void TPlayerWindow::LaunchRecorder()
     if (WinExecWithArgument(recorder, selection < 0 ? nullptr : file.c_str(), SW_SHOWNORMAL) > 31)
         return;
     // A click that starts nothing must not pass for a recorder that is slow.
-    const std::string text =
-        "Cannot start the recorder " + program + ": " + std::strerror(errno) + ".";
+    const std::string text = FormatLoaded(IdsRecorderFailed, program.c_str(), std::strerror(errno));
     BeepMessage(HWindow, text.c_str(), AppCaption, MB_ICONEXCLAMATION);
 }
 

@@ -18,7 +18,7 @@ bool TPlayerWindow::PlaySelectedEntry()
 {
     CutSongChains();
     CdChainActive = false;
-    StopButton->SetText(StopCaption);
+    StopButton->SetText(LoadText(IdsStop).c_str());
     StopArmed = true;
     const int selection = FileList->GetSelIndex();
     if (selection < 0)
@@ -77,7 +77,7 @@ void TPlayerWindow::Stop()
             sndPlaySound(nullptr, SND_SYNC);
             return;
         }
-        StopButton->SetText(ResumeCaption);
+        StopButton->SetText(LoadText(IdsResume).c_str());
         StopArmed = false;
         return;
     }
@@ -91,7 +91,7 @@ void TPlayerWindow::Stop()
         if (LastMciError != 0)
             LastMciError = mciSendString("play cdAudio notify", nullptr, 0, HWindow);
     }
-    StopButton->SetText(StopCaption);
+    StopButton->SetText(LoadText(IdsStop).c_str());
     StopArmed = true;
 }
 
@@ -99,7 +99,7 @@ void TPlayerWindow::EndPlay()
 {
     CutSongChains();
     CdChainActive = false;
-    StopButton->SetText(StopCaption);
+    StopButton->SetText(LoadText(IdsStop).c_str());
     StopArmed = true;
     // The end of play's own handling closes the song or the track.
     TMessage end;
@@ -149,7 +149,7 @@ bool TPlayerWindow::MoveSound(bool song, DWORD milliseconds, bool play)
     if (LastMciError != 0)
         return false;
     if (play) {
-        StopButton->SetText(StopCaption);
+        StopButton->SetText(LoadText(IdsStop).c_str());
         StopArmed = true;
     }
     return true;

@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// Marks a text the user sees for the message catalogue where it is written;
+// the layer translates it where it shows it.
+#ifndef N_
+#define N_(text) text
+#endif
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;

@@ -90,8 +90,7 @@ void TPlayListDialog::FillFiles()
 
 void TPlayListDialog::ShowListName()
 {
-    const std::string caption = std::string("Play List - [") + PlayListFile + "]";
-    SetWindowText(HWindow, caption.c_str());
+    SetWindowText(HWindow, FormatLoaded(IdsPlayListCaption, PlayListFile).c_str());
 }
 
 void TPlayListDialog::ReadPlayList()
@@ -119,8 +118,7 @@ bool TPlayListDialog::WritePlayList()
         PlayBox->SetSelIndex(count - 1);
     if (!WritePlayListFile(PlayListFile, entries)) {
         // The old file is whole and the changes are still to be saved.
-        const std::string text = std::string("Cannot save the play list ") + PlayListFile + ": " +
-                                 std::strerror(errno) + ".";
+        const std::string text = FormatLoaded(IdsSaveFailed, PlayListFile, std::strerror(errno));
         BeepMessage(HWindow, text.c_str(), AppCaption, MB_ICONEXCLAMATION);
         return false;
     }
@@ -130,7 +128,9 @@ bool TPlayListDialog::WritePlayList()
 
 bool TPlayListDialog::AskSaveChanges()
 {
-    if (BeepMessage(HWindow, "Save changes to play list?", AppCaption,
+    // Translators: the Play List editor's question as it closes, with Yes, No
+    // and Cancel.
+    if (BeepMessage(HWindow, N_("Save changes to play list?"), AppCaption,
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return true;
     return SaveAs();
@@ -157,12 +157,12 @@ void TPlayListDialog::TellLeftOut(const std::vector<std::string> &leftOut)
 {
     if (leftOut.empty())
         return;
-    std::string text = "These files were not added: a play list cannot hold a name with a line "
-                       "break or Ctrl-Z in it:";
+    std::string text = LoadText(IdsNotAdded);
     for (std::size_t i = 0; i < leftOut.size() && i < kLeftOutShown; ++i)
         text += "\n" + ShownName(leftOut[i]);
     if (leftOut.size() > kLeftOutShown)
-        text += "\nand " + std::to_string(leftOut.size() - kLeftOutShown) + " more.";
+        text +=
+            "\n" + FormatLoaded(IdsMoreNotAdded, static_cast<int>(leftOut.size() - kLeftOutShown));
     BeepMessage(HWindow, text.c_str(), AppCaption, MB_ICONEXCLAMATION);
 }
 
@@ -198,8 +198,10 @@ void TPlayListDialog::RemoveFrom()
 
 void TPlayListDialog::ClearPlayList()
 {
-    if (BeepMessage(HWindow, "Clear Play List?", ConfirmationCaption, MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    // Translators: the question of the Play List editor's Clear List, in a box
+    // captioned "Confirmation".
+    if (BeepMessage(HWindow, N_("Clear Play List?"), ConfirmationCaption,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     SetDlgItemText(HWindow, IdEntryLabel, "");
     if (PlayListFile[0] != '\0')

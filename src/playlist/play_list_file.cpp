@@ -78,7 +78,8 @@ bool FindPlayList(HWND owner)
         return true;
     PlayingList = false;
     PlayListFile[0] = '\0';
-    BeepMessage(owner, "Play List File does not exist.", AppCaption, MB_ICONEXCLAMATION);
+    // Translators: a box when a play list's file is gone.
+    BeepMessage(owner, N_("Play List File does not exist."), AppCaption, MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -4,6 +4,8 @@
 // the same number may stand in different dialogs.
 #pragma once
 
+#include "platform/wintypes.h"
+
 enum : int {
     // Main window controls
     IdDirLabel = 100,
@@ -71,4 +73,35 @@ enum : int {
     IdTitleLine = 3,
     IdFileLine = 4,
     IdCountLine = 5,
+};
+
+// The string table: the texts the program formats or sets itself, looked up
+// with LoadString in the user's language (src/resources/strings.cpp).
+enum : UINT {
+    // The main window
+    IdsStop = 1001,
+    IdsResume = 1002,
+    IdsFileCount = 1003,
+    IdsTrackCount = 1004,
+    IdsDiscLength = 1005,
+    IdsDeleteQuestion = 1006,
+    IdsRecorderFailed = 1007,
+
+    // The status dialog of the play loops
+    IdsAutoPlaying = 1101,
+    IdsProgress = 1102,
+    IdsBreakHint = 1103,
+
+    // The About box
+    IdsEnhancedMode = 1201,
+    IdsStandardMode = 1202,
+    IdsUnknownMode = 1203,
+    IdsResourcesFree = 1204,
+    IdsMemoryFree = 1205,
+
+    // The Play List editor
+    IdsPlayListCaption = 1301,
+    IdsSaveFailed = 1302,
+    IdsNotAdded = 1303,
+    IdsMoreNotAdded = 1304,
 };

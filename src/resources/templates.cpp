@@ -192,6 +192,7 @@ const ResourceTable &ProgramResources()
         {&MainMenu},
         {&MainAccelerators},
         {&programIcon, &noteIcon, &discIcon},
+        ProgramStrings(),
     };
     return table;
 }

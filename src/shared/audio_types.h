@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// The texts the user sees are marked for the message catalogue as wintypes.h
+// marks them (this header includes no header of the layer).
+#ifndef N_
+#define N_(text) text
+#endif
+
 // Lists are texts with ";" between their items, as the file dialog's patterns
 // and the desktop entry's MIME types are written.
 struct AudioType {
@@ -25,7 +31,9 @@ inline constexpr AudioType WaveType{
     .morePatterns = "",
     .extensions = ".WAV",
     .mimeTypes = "audio/x-wav;audio/wav;audio/vnd.wave",
-    .dialogText = "Wave Files (*.WAV)",
+    // Translators: the file dialog's type list; the patterns in parentheses
+    // stay as they are.
+    .dialogText = N_("Wave Files (*.WAV)"),
     .mciDevice = nullptr,
 };
 
@@ -34,7 +42,8 @@ inline constexpr AudioType MidiType{
     .morePatterns = "*.RMI",
     .extensions = ".MID;.RMI",
     .mimeTypes = "audio/midi;audio/x-midi",
-    .dialogText = "MIDI Files (*.MID;*.RMI)",
+    // Translators: the file dialog's type list.
+    .dialogText = N_("MIDI Files (*.MID;*.RMI)"),
     .mciDevice = "sequencer",
 };
 
@@ -44,7 +53,8 @@ inline constexpr AudioType CdType{
     .morePatterns = "",
     .extensions = "",
     .mimeTypes = "",
-    .dialogText = "CD Audio",
+    // Translators: the file dialog's type list.
+    .dialogText = N_("CD Audio"),
     .mciDevice = "cdaudio",
 };
 
@@ -57,7 +67,8 @@ inline constexpr AudioType MusicType{
     .extensions = ".FLAC;.OGG;.OGA;.OPUS;.MP3",
     .mimeTypes = "audio/flac;audio/x-flac;audio/ogg;audio/x-vorbis+ogg;audio/x-opus+ogg;"
                  "audio/mpeg;audio/mp3",
-    .dialogText = "Music Files (*.FLAC;*.OGG;*.OPUS;*.MP3)",
+    // Translators: the file dialog's type list.
+    .dialogText = N_("Music Files (*.FLAC;*.OGG;*.OPUS;*.MP3)"),
     .mciDevice = "waveaudio",
 };
 

@@ -40,9 +40,12 @@ constexpr const char *PlayWaitCommand = "play song wait";
 enum class FilePlay { Nothing, SoundPlays, SoundFailed, SongPlays, SongFailed };
 
 // Texts of the boxes the rooms share.
-constexpr const char *CannotPlayText = "Cannot play this file.";
-constexpr const char *NoFileSelectedText = "No file selected.";
-constexpr const char *ConfirmationCaption = "Confirmation";
+// Translators: a box when a sound cannot play.
+constexpr const char *CannotPlayText = N_("Cannot play this file.");
+// Translators: a box of Play and Delete File with no file selected.
+constexpr const char *NoFileSelectedText = N_("No file selected.");
+// Translators: the caption of the boxes of Delete File and Clear List.
+constexpr const char *ConfirmationCaption = N_("Confirmation");
 
 // Text buffers.  Paths and file names are sized for the longest path.
 constexpr std::size_t FileFilterSize = 6;
@@ -94,8 +97,14 @@ bool SameText(const char *a, const char *b);
 // A whole decimal number, blanks around it allowed; anything else counts as 0.
 long WholeNumber(const char *text);
 
-// User-interface helpers.  These four are for windows only
-// (window_helpers.cpp); the boxes a run without a window shows too.
+// User-interface helpers.  These are for windows only (window_helpers.cpp);
+// the boxes a run without a window shows too.
+// The string table's text of this number (resources/ids.h), in the user's
+// language.
+std::string LoadText(UINT id);
+// The string table's format text of this number with printf's conversions
+// filled in, whatever its length.
+std::string FormatLoaded(UINT id, ...);
 void ShowHourglass();
 // Lists the current directory's ordinary files of FileFilter into a list box,
 // and those of the patterns its audio type adds.

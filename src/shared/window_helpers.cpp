@@ -1,9 +1,31 @@
 // The helpers only windows use: the wait cursor, a list box's listing of
-// the current audio type, and the menu's check marks.  Apart from the rest
-// of globals.cpp, which a run without a window runs too.
+// the current audio type, the menu's check marks and the string table's
+// texts.  Apart from the rest of globals.cpp, which a run without a window
+// runs too.
 #include "shared/globals.h"
 
+#include "platform/kernel/catalogue.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+
+#include <cstdarg>
+
+std::string LoadText(UINT id)
+{
+    char text[1024] = "";
+    LoadString(GetInstance(), id, text, sizeof text);
+    return text;
+}
+
+std::string FormatLoaded(UINT id, ...)
+{
+    const std::string format = LoadText(id);
+    va_list args;
+    va_start(args, id);
+    std::string text = kernel::FormatTextV(format.c_str(), args);
+    va_end(args);
+    return text;
+}
 
 void ShowHourglass()
 {

@@ -4,6 +4,7 @@
 // loop, which also dispatches every other window's messages meanwhile.
 #include "platform/commdlg/internal.h"
 
+#include "platform/kernel/catalogue.h"
 #include "platform/user/seam.h"
 
 #include <QAbstractFileIconProvider>
@@ -51,6 +52,12 @@ namespace
 
 DWORD lastError = 0;
 
+// A text of ours or of the caller's, as the user reads it.
+QString Shown(const char *english)
+{
+    return QString::fromUtf8(kernel::Translate(english));
+}
+
 std::vector<FilterPair> ParseFilters(LPCSTR table)
 {
     std::vector<FilterPair> pairs;
@@ -71,11 +78,11 @@ std::vector<FilterPair> ParseFilters(LPCSTR table)
 
 // The toolkit takes a filter's patterns from its last parentheses, blank
 // separated, and with HideNameFilterDetails shows only what comes before
-// them: so the list shows our description as it stands.
+// them: so the list shows the description as it stands, translated.
 QString ToolkitFilter(const FilterPair &pair)
 {
     if (pair.patterns == PROGRAMS_PATTERN) // the names are judged by ProgramsOnly
-        return QString::fromLocal8Bit(pair.description.c_str()) + " (*)";
+        return Shown(pair.description.c_str()) + " (*)";
     QStringList patterns;
     for (const QString &p :
          QString::fromLocal8Bit(pair.patterns.c_str()).split(';', Qt::SkipEmptyParts)) {
@@ -85,7 +92,7 @@ QString ToolkitFilter(const FilterPair &pair)
     }
     if (patterns.isEmpty())
         patterns << "*";
-    return QString::fromLocal8Bit(pair.description.c_str()) + " (" + patterns.join(' ') + ")";
+    return Shown(pair.description.c_str()) + " (" + patterns.join(' ') + ")";
 }
 
 std::map<HWND, FileDialog *> openDialogs;
@@ -154,8 +161,15 @@ int CellWidth(const QTreeView *tree, const QString &text, bool withIcon)
 QString KindName(bool folder, const QString &extension)
 {
     if (folder)
-        return QStringLiteral("Folder");
-    return extension.isEmpty() ? QStringLiteral("File") : extension.toUpper() + " File";
+        // Translators: the file dialog's Type column.
+        return Shown(N_("Folder"));
+    if (extension.isEmpty())
+        // Translators: the file dialog's Type column, for a file without an extension.
+        return Shown(N_("File"));
+    // Translators: the file dialog's Type column; %s is the extension in capitals ("WAV").
+    const char *kind = N_("%s File");
+    return QString::fromStdString(
+        kernel::FormatText(kernel::Translate(kind), extension.toUpper().toUtf8().constData()));
 }
 
 } // namespace
@@ -348,7 +362,7 @@ std::string FileDialog::ChosenDescription() const
 {
     if (Pairs.empty())
         return "";
-    return Pairs[static_cast<std::size_t>(ChosenIndex())].description;
+    return kernel::Translate(Pairs[static_cast<std::size_t>(ChosenIndex())].description.c_str());
 }
 
 QLineEdit *FileDialog::NameBox() const
@@ -430,20 +444,28 @@ void FileDialog::TryAccept()
     if (Ofn->lpstrDefExt && *Ofn->lpstrDefExt && !info.fileName().contains('.'))
         path += "." + QString::fromLocal8Bit(Ofn->lpstrDefExt);
     const QFileInfo chosen(path);
+    const QByteArray shownPath = path.toUtf8();
+    const auto aboutPath = [&shownPath](const char *format) {
+        return QString::fromStdString(
+            kernel::FormatText(kernel::Translate(format), shownPath.constData()));
+    };
     if ((Ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) &&
         !QFileInfo(chosen.absolutePath()).isDir()) {
-        Ask(path + "\nThis folder does not exist.\nCheck the name and try again.",
+        // Translators: a box of the file dialog; %s is the path typed.
+        Ask(aboutPath(N_("%s\nThis folder does not exist.\nCheck the name and try again.")),
             MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if ((Ofn->Flags & OFN_FILEMUSTEXIST) && !chosen.exists()) {
-        Ask(path + "\nThis file does not exist.\nCheck the name and try again.",
+        // Translators: a box of the file dialog; %s is the path typed.
+        Ask(aboutPath(N_("%s\nThis file does not exist.\nCheck the name and try again.")),
             MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Translators: a box of the Save As dialog; %s is the file's path.
+    const char *replace = N_("%s already exists.\nDo you want to replace it?");
     if (Save && (Ofn->Flags & OFN_OVERWRITEPROMPT) && chosen.exists() &&
-        Ask(path + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) !=
-            IDYES)
+        Ask(aboutPath(replace), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     const QByteArray bytes = QFile::encodeName(path);
     if (static_cast<DWORD>(bytes.size()) + 1 > Ofn->nMaxFile) {
@@ -513,8 +535,12 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
     std::optional<FileDialog> made;
     made.emplace(ofn, save, initialDir, &icons);
     FileDialog &dialog = *made;
-    const QString title = ofn->lpstrTitle && *ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle)
-                                                              : QString(save ? "Save As" : "Open");
+    // Translators: the caption of a file dialog that saves, when its caller gives none.
+    const char *saveTitle = N_("Save As");
+    // Translators: the caption of a file dialog that opens, when its caller gives none.
+    const char *openTitle = N_("Open");
+    const char *given = ofn->lpstrTitle && *ofn->lpstrTitle ? ofn->lpstrTitle : nullptr;
+    const QString title = Shown(given ? given : save ? saveTitle : openTitle);
     dialog.setWindowTitle(title);
     dialog.setDirectory(initialDir);
     if (!dialog.Filters.isEmpty()) {

@@ -34,6 +34,9 @@ unsigned ProfileFileReadsForTest();
 // Modules are looked for in dir instead of beside the program; empty: beside
 // the program again.
 void SetModuleDirectoryForTest(std::string dir);
+// The message catalogues are looked for in dir (LANG/LC_MESSAGES/sonabar.mo)
+// instead of beside the program; empty: beside the program again.
+void SetLocaleDirectoryForTest(std::string dir);
 // Called once a module's file has passed its checks, before it is loaded.
 void SetModuleCheckedHookForTest(std::function<void(const std::string &path)> hook);
 // The clock of IncomingLine's deadlines (local_socket.h): while on, it

@@ -2,6 +2,8 @@
 // template entries, their window text, and their default window procedure.
 #include "platform/user/internal.h"
 
+#include "platform/kernel/catalogue.h"
+
 #include "platform/user/elide.h"
 #include "platform/user/listbox.h"
 
@@ -165,7 +167,12 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
     rec->parent = dialog->hwnd;
     rec->id = c.id;
     rec->style = c.style;
-    const QString text = Utf8(c.text);
+    // A label's and a button's text show in the user's language; an icon's
+    // names its resource, and an edit's is the user's own.
+    const bool iconName = c.kind == ControlKind::Static && (c.style & 0xF) == SS_ICON;
+    const char *shown =
+        c.kind == ControlKind::Edit || iconName ? c.text : kernel::Translate(c.text);
+    const QString text = Utf8(shown);
     const ControlClass &cls = ClassOf(c.kind);
     rec->kind = cls.kind;
     rec->className = cls.name;
@@ -194,7 +201,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
                                  : type == SS_RIGHT ? Qt::AlignRight
                                                     : Qt::AlignLeft) |
                                 Qt::AlignTop);
-            label->setAccessibleName(QString::fromStdString(StripMnemonic(c.text ? c.text : "")));
+            label->setAccessibleName(QString::fromStdString(StripMnemonic(shown ? shown : "")));
             w = label;
         }
         break;
@@ -203,7 +210,7 @@ RecordPtr MakeControl(const ControlTemplate &c, const RecordPtr &dialog, QWidget
         auto *button = new PushButton(text, client);
         button->setAutoDefault(false);
         button->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
-        button->setAccessibleName(QString::fromStdString(StripMnemonic(c.text ? c.text : "")));
+        button->setAccessibleName(QString::fromStdString(StripMnemonic(shown ? shown : "")));
         rec->button = button;
         if ((c.style & 0xF) == BS_DEFPUSHBUTTON)
             dialog->defaultButtonId = c.id;

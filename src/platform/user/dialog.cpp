@@ -2,6 +2,8 @@
 // handling (IsDialogMessage); modal.cpp runs them modally.
 #include "platform/user/internal.h"
 
+#include "platform/kernel/catalogue.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -239,8 +241,11 @@ HWND CreateDialogIndirect(const DialogTemplate *tmpl, HWND parent, WNDPROC handl
     frame->hwnd = hwnd;
     MapWidget(client, hwnd);
     frame->setObjectName(QString::fromUtf8(tmpl->name));
-    frame->setWindowTitle(Utf8(tmpl->caption));
-    frame->setAccessibleName(Utf8(tmpl->caption));
+    // A window of its own class keeps its caption, by which a later copy
+    // finds it; a dialog's shows in the user's language.
+    const char *caption = tmpl->className ? tmpl->caption : kernel::Translate(tmpl->caption);
+    frame->setWindowTitle(Utf8(caption));
+    frame->setAccessibleName(Utf8(caption));
     const std::string icon = ClassIconName(rec->className);
     if (!icon.empty())
         GiveClassIcon(frame, IconFromResource(icon.c_str()));

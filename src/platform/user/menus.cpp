@@ -1,6 +1,8 @@
 // Menus from resource tables, their check marks, and accelerator tables.
 #include "platform/user/internal.h"
 
+#include "platform/kernel/catalogue.h"
+
 #include "platform/kernel/handle_table.h"
 
 #include <QAction>
@@ -89,13 +91,13 @@ QMenuBar *BuildMenuBar(HMENU hmenu, QWidget *frame, HWND owner)
         return nullptr;
     auto *bar = new MenuBar(frame, owner);
     for (const MenuPopupTemplate &popup : m->tmpl->popups) {
-        QMenu *menu = bar->addMenu(QString::fromUtf8(popup.text));
+        QMenu *menu = bar->addMenu(Utf8(kernel::Translate(popup.text)));
         for (const MenuItemTemplate &t : popup.items) {
             if (!t.text || (t.flags & MF_SEPARATOR)) {
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(QString::fromUtf8(t.text));
+            QAction *action = menu->addAction(Utf8(kernel::Translate(t.text)));
             MenuItem *item = FindItem(hmenu, t.id);
             if (item) {
                 item->action = action;

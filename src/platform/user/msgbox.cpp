@@ -1,6 +1,8 @@
 // Message boxes: a real toolkit box, run by the modal runner (modal.cpp) so
 // that posted messages of every window are still dispatched while it is open.
 #include "platform/user/internal.h"
+
+#include "platform/kernel/catalogue.h"
 #include "platform/user/seam.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,10 @@
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     using namespace user;
+    // The box speaks the user's language; a text the program formatted has
+    // been looked up already and is shown as it is.
+    text = kernel::Translate(text);
+    caption = kernel::Translate(caption);
     if (!EnsureWindowSystem()) {
         // No display to show it on: its text goes to standard error.
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");

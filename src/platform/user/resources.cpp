@@ -1,5 +1,7 @@
 // The program's resource tables, looked up by name without regard to case.
 #include "platform/user/internal.h"
+
+#include "platform/kernel/catalogue.h"
 #include "platform/user/lazy_icon.h"
 
 #include "platform/kernel/text.h"
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace
@@ -42,6 +46,24 @@ void RegisterResources(const ResourceTable *table)
 const DialogTemplate *FindDialogTemplate(LPCSTR name)
 {
     return FindByName<DialogTemplate>(name, [](const ResourceTable &t) { return t.dialogs; });
+}
+
+int LoadString(HINSTANCE, UINT id, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    for (const ResourceTable *t : tables)
+        for (const StringResource &string : t->strings)
+            if (string.id == id && string.text) {
+                const char *shown = kernel::Translate(string.text);
+                const std::size_t n =
+                    std::min(std::strlen(shown), static_cast<std::size_t>(size - 1));
+                std::memcpy(buffer, shown, n);
+                buffer[n] = '\0';
+                return static_cast<int>(n);
+            }
+    return 0;
 }
 
 const MenuTemplate *FindMenuTemplate(LPCSTR name)

@@ -131,17 +131,27 @@ struct IconTemplate {
     std::vector<IconImage> images;
 };
 
+// The string table: the texts a program formats or sets itself, by number.
+struct StringResource {
+    UINT id;
+    const char *text;
+};
+
 struct ResourceTable {
     std::vector<const DialogTemplate *> dialogs;
     std::vector<const MenuTemplate *> menus;
     std::vector<const AcceleratorTemplate *> accelerators;
     std::vector<const IconTemplate *> icons;
+    std::vector<StringResource> strings = {};
 };
 
 // Makes the program's resources known to the layer; names are looked up
 // without regard to case.
 void RegisterResources(const ResourceTable *table);
 const DialogTemplate *FindDialogTemplate(LPCSTR name);
+// Copies the string table's text of this number, in the user's language, into
+// buffer (cut to size - 1 characters); its length, or 0 when there is none.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 
 // ---------------------------------------------------------------------------
 // Windows

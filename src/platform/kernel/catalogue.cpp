@@ -1,0 +1,111 @@
+#include "platform/kernel/catalogue.h"
+
+#include "platform/kernel/file_util.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/testing.h"
+
+#include <cstdio>
+#include <libintl.h>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace kernel
+{
+
+namespace
+{
+
+std::mutex &DirectoryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string &DirectoryForTest()
+{
+    static std::string dir;
+    return dir;
+}
+
+bool bound = false; // under DirectoryMutex
+
+bool IsDirectory(const std::string &path)
+{
+    struct stat st {
+    };
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string DirectoryLocked()
+{
+    if (!DirectoryForTest().empty())
+        return DirectoryForTest();
+    const std::string bin = GetModuleDirectory();
+    const std::string beside = bin + "/locale";
+    if (IsDirectory(beside))
+        return beside;
+    return DirName(bin) + "/share/locale";
+}
+
+// Binds the domain once, and again after a test moves the catalogues.
+void BindDomain()
+{
+    std::lock_guard lock(DirectoryMutex());
+    if (bound)
+        return;
+    bindtextdomain(TextDomain, DirectoryLocked().c_str());
+    // The layer's texts are UTF-8, whatever the locale's own encoding.
+    bind_textdomain_codeset(TextDomain, "UTF-8");
+    bound = true;
+}
+
+} // namespace
+
+std::string LocaleDirectory()
+{
+    std::lock_guard lock(DirectoryMutex());
+    return DirectoryLocked();
+}
+
+const char *Translate(const char *english)
+{
+    // gettext's empty id is the catalogue's header, not a text.
+    if (!english || !*english)
+        return english;
+    BindDomain();
+    return dgettext(TextDomain, english);
+}
+
+std::string FormatTextV(const char *format, va_list args)
+{
+    if (!format)
+        return {};
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string FormatText(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string out = FormatTextV(format, args);
+    va_end(args);
+    return out;
+}
+
+void SetLocaleDirectoryForTest(std::string dir)
+{
+    std::lock_guard lock(DirectoryMutex());
+    DirectoryForTest() = std::move(dir);
+    bound = false;
+}
+
+} // namespace kernel
