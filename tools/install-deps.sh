@@ -12,7 +12,7 @@ build_packages=(
   qt6-base-dev libqt6network6 libxcb1-dev libpng-dev
   libsdl2-dev libsndfile1-dev libfluidsynth-dev
   libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev
-  timgm6mb-soundfont
+  timgm6mb-soundfont gettext qt6-translations-l10n
 )
 package_packages=(
   dpkg-dev

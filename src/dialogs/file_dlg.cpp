@@ -68,6 +68,20 @@ DWORD PreselectedPair(const char *table)
     return 1;
 }
 
+// The description of the table's pair at this place, from 0; null past its end.
+const char *PairDescription(const char *table, LRESULT index)
+{
+    if (!table || index < 0)
+        return nullptr;
+    for (const char *p = table; *p; --index) {
+        if (index == 0)
+            return p;
+        p += std::strlen(p) + 1;
+        p += std::strlen(p) + 1;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const char *const WaveFirstFilters = WaveFirstTable().data();
@@ -216,10 +230,12 @@ void TFileDlg::Cancel(TMessage &msg)
 
 bool TFileDlg::RecordChosenType()
 {
-    char text[51] = "";
-    GetWindowText(GetDlgItem(HWindow, cmb1), text, sizeof text);
+    // The chosen pair by its place in the table we passed: the list shows
+    // its description in the user's language.
+    const LRESULT chosen = SendDlgItemMessage(HWindow, cmb1, CB_GETCURSEL, 0, 0);
+    const char *description = PairDescription(Ofn.lpstrFilter, chosen);
     for (const AudioType *type : AudioTypes) {
-        if (std::strcmp(text, type->dialogText) == 0) {
+        if (description && std::strcmp(description, type->dialogText) == 0) {
             CopyText(FileFilter, type->filterKey);
             Ofn.lpstrDefExt = DefaultExtension(*type);
             break;

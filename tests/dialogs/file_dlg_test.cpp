@@ -166,6 +166,38 @@ TEST_F(FileDlgTest, TheChosenTypeSetsTheAudioTypeAndTheDefaultExtension)
     }
 }
 
+// In another language the list shows the types translated; the chosen one
+// is still the type of its place in the table.
+TEST_F(FileDlgTest, InAnotherLanguageTheChosenTypeStillSetsTheAudioType)
+{
+    Start();
+    testsupport::ScopedLanguage german("de_DE.UTF-8", testsupport::FixtureCatalogues());
+    struct Case {
+        int pair; // in MidiFirstFilters
+        const char *filter;
+    };
+    for (const Case &c : {Case{1, "*.MID"}, Case{2, "*.MP3"}, Case{3, "*.WAV"}, Case{4, "*.CD"},
+                          Case{5, "*.MID"}}) {
+        SCOPED_TRACE(c.pair);
+        CopyText(FileFilter, "*.MID");
+        char buffer[PATHBUFSIZE] = "";
+        Plan({[&](const ModalEvent &e) {
+            const ct::FileDialogView view = ct::Inspect(e.hwnd);
+            EXPECT_EQ(view.title, "Datei öffnen");
+            EXPECT_EQ(view.filters,
+                      (std::vector<std::string>{
+                          "MIDI-Dateien (*.MID;*.RMI)", "Musikdateien (*.FLAC;*.OGG;*.OPUS;*.MP3)",
+                          "Wave-Dateien (*.WAV)", "Audio-CD", "Wiedergabeliste (*.LST)"}));
+            ASSERT_TRUE(ct::ChooseFilter(e.hwnd, c.pair));
+            ASSERT_TRUE(ct::TypeName(e.hwnd, "new"));
+            ASSERT_TRUE(ct::Press(e.hwnd, IDOK));
+        }});
+        EXPECT_EQ(app->ExecDialog(new TFileDlg(window, FileDlgFlags, 0, buffer, sizeof buffer)),
+                  IDOK);
+        EXPECT_STREQ(FileFilter, c.filter);
+    }
+}
+
 // A system dialog that cannot run.
 class BrokenFileDlg : public TFileDlg
 {

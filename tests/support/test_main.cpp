@@ -33,6 +33,10 @@ int main(int argc, char **argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     unsetenv("XDG_CURRENT_DESKTOP");
     unsetenv("SONABAR_CDROM");
+    // The language is the test's to choose (ScopedLanguage), never the
+    // caller's: English, in UTF-8.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
     // German, French, Spanish and US English are there whatever the machine
     // has generated; the test's own locale stays C unless it switches.
 #ifdef SONABAR_TEST_LOCPATH

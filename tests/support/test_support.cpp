@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -100,6 +101,45 @@ bool MapsFile(const std::string &part)
         if (line.find(part) != std::string::npos)
             return true;
     return false;
+}
+
+ScopedLanguage::ScopedLanguage(const std::string &locale, const std::string &catalogues)
+{
+    old_ = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, locale.c_str()))
+        ADD_FAILURE() << "no locale " << locale << " (LOCPATH " << (std::getenv("LOCPATH") ?: "")
+                      << ")";
+    kernel::SetLocaleDirectoryForTest(catalogues.empty() ? BuiltCatalogues() : catalogues);
+}
+
+ScopedLanguage::~ScopedLanguage()
+{
+    std::setlocale(LC_ALL, old_.c_str());
+    kernel::SetLocaleDirectoryForTest("");
+}
+
+std::string BuiltCatalogues()
+{
+    return SONABAR_TEST_CATALOGUES;
+}
+
+std::string FixtureCatalogues()
+{
+    return SONABAR_TEST_FIXTURE_CATALOGUES;
+}
+
+std::vector<std::string> TranslatedLocales()
+{
+    // The locale each language is tried in: the tests compile these.
+    const std::pair<std::string, std::string> localeOf[] = {
+        {"de", "de_DE.UTF-8"}, {"fr", "fr_FR.UTF-8"}, {"es", "es_ES.UTF-8"}};
+    std::vector<std::string> locales;
+    std::stringstream languages(SONABAR_TEST_LANGUAGES);
+    for (std::string language; std::getline(languages, language, ',');)
+        for (const auto &[name, locale] : localeOf)
+            if (name == language)
+                locales.push_back(locale);
+    return locales;
 }
 
 std::string ConfigHome()

@@ -76,6 +76,29 @@ bool KilledPartWay(std::size_t limitBytes, const std::function<void()> &write);
 // Whether this process maps a file whose path holds part.
 bool MapsFile(const std::string &part);
 
+// The process speaks a language for one scope: its locale (LC_ALL, one of
+// the locales the build compiles for the tests) and the folder of the
+// catalogues it reads, the build's unless given.  Back to the locale before
+// and the catalogues beside the program at the end.
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage(const std::string &locale, const std::string &catalogues = {});
+    ~ScopedLanguage();
+    ScopedLanguage(const ScopedLanguage &) = delete;
+    ScopedLanguage &operator=(const ScopedLanguage &) = delete;
+
+private:
+    std::string old_;
+};
+// The build's catalogues (po/), and the tests' own German one, which
+// translates only some texts.
+std::string BuiltCatalogues();
+std::string FixtureCatalogues();
+// The locales of the languages whose catalogues the build compiled
+// ("de_DE.UTF-8", ...), in the order of po/LINGUAS.
+std::vector<std::string> TranslatedLocales();
+
 // The folder this test process uses as XDG_CONFIG_HOME.
 std::string ConfigHome();
 // The settings file of the program, as this test process sees it.

@@ -566,7 +566,9 @@ BOOL RunFileDialog(OPENFILENAME *ofn, bool save)
         return FALSE;
     }
     dialog.Handle = handle;
-    user::AddTextChild(handle, cmb1, [&dialog] { return dialog.ChosenDescription(); });
+    user::AddTextChild(
+        handle, cmb1, [&dialog] { return dialog.ChosenDescription(); },
+        [&dialog] { return dialog.ChosenIndex(); });
     openDialogs[handle] = &dialog;
 
     user::RunModal(user::ModalRun{.window = handle,

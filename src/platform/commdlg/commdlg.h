@@ -59,7 +59,9 @@ constexpr DWORD OFN_NOTESTFILECREATE = 0x00010000;
 constexpr const char *PROGRAMS_PATTERN = "<programs>";
 
 // Control ids of the dialog
-constexpr int cmb1 = 1136; // the file-type list: its text is the chosen pair's description
+// The file-type list: its text is the chosen pair's description as shown,
+// CB_GETCURSEL its place in the filter table, from 0.
+constexpr int cmb1 = 1136;
 constexpr int pshHelp = 1038;
 
 // Extended errors

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -38,8 +39,10 @@ FileDialogView Inspect(HWND dialog)
     view.directory = QFile::encodeName(d->directory().absolutePath()).toStdString();
     if (QLineEdit *edit = d->NameBox())
         view.name = QFile::encodeName(edit->text()).toStdString();
-    for (const FilterPair &pair : d->Pairs)
-        view.filters.push_back(pair.description);
+    // As the type list shows them.
+    if (auto *combo = d->findChild<QComboBox *>("fileTypeCombo"))
+        for (int i = 0; i < combo->count(); ++i)
+            view.filters.push_back(combo->itemText(i).toStdString());
     view.filterIndex = d->Pairs.empty() ? 0 : d->ChosenIndex() + 1;
     view.save = d->Save;
     view.help = d->HelpButton && d->HelpButton->isVisible();

@@ -16,7 +16,7 @@ struct FileDialogView {
     std::string title;
     std::string directory;            // the folder shown
     std::string name;                 // the name box
-    std::vector<std::string> filters; // the type list, by description
+    std::vector<std::string> filters; // the type list, as it shows the descriptions
     int filterIndex = 0;              // 1-based
     bool save = false;
     bool help = false; // a Help button is shown

@@ -82,7 +82,8 @@ HWND AdoptToolkitDialog(HWND owner, LPCSTR className, WNDPROC proc)
     return AddRecord(rec);
 }
 
-HWND AddTextChild(HWND window, int id, std::function<std::string()> text)
+HWND AddTextChild(HWND window, int id, std::function<std::string()> text,
+                  std::function<int()> chosen)
 {
     RecordPtr parent = Record(window);
     if (!parent)
@@ -93,7 +94,10 @@ HWND AddTextChild(HWND window, int id, std::function<std::string()> text)
     rec->parent = window;
     rec->id = id;
     SetProc(*rec,
-            [text = std::move(text)](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            [text = std::move(text), chosen = std::move(chosen)](HWND, UINT msg, WPARAM wParam,
+                                                                 LPARAM lParam) -> LRESULT {
+                if (msg == CB_GETCURSEL)
+                    return chosen ? static_cast<LRESULT>(chosen()) : CB_ERR;
                 if (msg == WM_GETTEXTLENGTH)
                     return static_cast<LRESULT>(text().size());
                 if (msg != WM_GETTEXT)

@@ -60,8 +60,10 @@ int RunModal(const ModalRun &run);
 // the handle).  DestroyWindow frees the handle, never the toolkit's window.
 HWND AdoptToolkitDialog(HWND owner, LPCSTR className, WNDPROC proc);
 // A child of such a window, with the control id `id`, that answers
-// WM_GETTEXT and WM_GETTEXTLENGTH with text(); GetDlgItem finds it.
-HWND AddTextChild(HWND window, int id, std::function<std::string()> text);
+// WM_GETTEXT and WM_GETTEXTLENGTH with text(), and CB_GETCURSEL with chosen()
+// (CB_ERR without it); GetDlgItem finds it.
+HWND AddTextChild(HWND window, int id, std::function<std::string()> text,
+                  std::function<int()> chosen = {});
 // True once EndDialog was called for the window; its result in *result.
 bool ModalEnded(HWND window, int *result);
 

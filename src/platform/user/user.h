@@ -359,6 +359,10 @@ constexpr LRESULT LB_OKAY = 0;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT LB_ERRSPACE = -2;
 constexpr WORD LBN_ERRSPACE = static_cast<WORD>(-2);
+
+// Combo box messages (Windows 3.1 numbers): only the chosen entry is asked.
+constexpr UINT CB_GETCURSEL = WM_USER + 7;
+constexpr LRESULT CB_ERR = -1;
 constexpr WORD LBN_SELCHANGE = 1;
 constexpr WORD LBN_DBLCLK = 2;
 constexpr WORD LBN_SELCANCEL = 3;
