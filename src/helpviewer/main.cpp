@@ -10,6 +10,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/session_bus.h"
 #include "platform/user/lazy_icon.h"
+#include "platform/user/toolkit_language.h"
 
 #include <QApplication>
 
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
 
     kernel::ForbidSessionBusAutolaunch();
     QApplication app(argc, argv);
+    user::SpeakTheUsersLanguage();
     QApplication::setApplicationName("sonabar-help");
     QApplication::setDesktopFileName("sonabar-help");
     // The search box's clear button would load every image plugin.

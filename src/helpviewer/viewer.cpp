@@ -22,7 +22,8 @@ Viewer::~Viewer()
 
 void Viewer::Handle(const Request &request)
 {
-    const std::string path = FindHelpFile(request.file, exeDir, settingsDir);
+    const std::string path =
+        FindHelpFile(request.file, exeDir, settingsDir, kernel::MessageLanguages());
     if (path.empty()) {
         // Translators: the help viewer's box; %s is the help file's name.
         Report(kernel::FormatText(kernel::Translate(N_("Cannot find the help file \"%s\".")),

@@ -31,6 +31,18 @@ for f in "${expected[@]}"; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/sonabar" ] || fail "bin/sonabar is not executable"
+# Every catalogue the build compiled, and every translation of the help.
+for mo in "$build"/locale/*/LC_MESSAGES/sonabar.mo; do
+  [ -e "$mo" ] || continue
+  lang="$(basename "$(dirname "$(dirname "$mo")")")"
+  cmp -s "$mo" "$prefix/share/locale/$lang/LC_MESSAGES/sonabar.mo" ||
+    fail "the $lang catalogue is not installed"
+done
+for hlp in "$source_dir"/data/*/Sonabar.HLP; do
+  [ -e "$hlp" ] || continue
+  lang="$(basename "$(dirname "$hlp")")"
+  cmp -s "$hlp" "$prefix/share/sonabar/$lang/Sonabar.HLP" || fail "the $lang help is not installed"
+done
 
 # No test driver is installed: no symbol that a piece's testing.cpp defines
 # is in any installed program or library.

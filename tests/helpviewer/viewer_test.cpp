@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,15 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
               (Paths{"/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
                      "/opt/s/share/sonabar/Sonabar.HLP", "/cfg/Sonabar.HLP"}));
     EXPECT_EQ(help::HelpFileCandidates("/x/y.hlp", "/opt/s/bin", "/cfg"), (Paths{"/x/y.hlp"}));
+    // In each place the user's languages first, then the English; a
+    // language is never a path.
+    EXPECT_EQ(help::HelpFileCandidates("Sonabar.HLP", "/opt/s/libexec", "",
+                                       {"de_AT", "de", "../x", ".."}),
+              (Paths{"/opt/s/libexec/de_AT/Sonabar.HLP", "/opt/s/libexec/de/Sonabar.HLP",
+                     "/opt/s/libexec/Sonabar.HLP", "/opt/s/bin/de_AT/Sonabar.HLP",
+                     "/opt/s/bin/de/Sonabar.HLP", "/opt/s/bin/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de_AT/Sonabar.HLP",
+                     "/opt/s/share/sonabar/de/Sonabar.HLP", "/opt/s/share/sonabar/Sonabar.HLP"}));
 
     TempDir top;
     const std::string bin = top.file("bin"), share = top.file("share/sonabar"),
@@ -67,6 +77,14 @@ TEST(LocateHelpFile, BesideTheBinaryThenShareThenSettings)
     std::filesystem::remove(bin + "/Sonabar.HLP");
     WriteFile(bin + "/Sonabar.HLP", "s");
     EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings), bin + "/Sonabar.HLP");
+    // A translation the user reads comes first; one they do not is passed over.
+    std::filesystem::create_directories(share + "/fr");
+    WriteFile(share + "/fr/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings, {"de"}), bin + "/Sonabar.HLP");
+    std::filesystem::create_directories(bin + "/fr");
+    WriteFile(bin + "/fr/Sonabar.HLP", "s");
+    EXPECT_EQ(help::FindHelpFile("Sonabar.HLP", bin, settings, {"de", "fr"}),
+              bin + "/fr/Sonabar.HLP");
 }
 
 TEST(ViewerRequest, LinesRoundTripAndNonsenseIsRefused)
@@ -173,6 +191,53 @@ TEST_F(ViewerTest, UnknownContextAndMissingFileAreReported)
     EXPECT_NE(reports[0].find("is damaged (line 2: no topic \"x\" for @contents)"),
               std::string::npos)
         << reports[0];
+}
+
+// The viewer's own texts in the user's language, English where the
+// catalogue has none; the help file's own are its language's.
+TEST_F(ViewerTest, ItsOwnTextsAreInTheLanguageAndEnglishElsewhere)
+{
+    testsupport::ScopedLanguage german("de_DE.UTF-8", testsupport::FixtureCatalogues());
+    help::Viewer translated{BuiltDir, settings.path()};
+    translated.SetReportObserver([this](const std::string &text) { reports.push_back(text); });
+    translated.Handle({"Sonabar.HLP", false, 0});
+    const std::string title = translated.Window().windowTitle().toStdString();
+    EXPECT_TRUE(title.ends_with(" – Sonabar-Hilfe")) << title;
+    std::vector<std::string> tools;
+    for (QAction *action : translated.Window().findChild<QToolBar *>()->actions())
+        if (!action->isSeparator() && !action->text().isEmpty())
+            tools.push_back(action->text().toStdString());
+    EXPECT_EQ(tools, (std::vector<std::string>{"&Inhalt", "&Zurück", "&Forward"}));
+    EXPECT_EQ(translated.Window().findChild<QLineEdit *>()->placeholderText(), "Suchen");
+    translated.Handle({"Missing.HLP", false, 0});
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"Die Hilfedatei „Missing.HLP“ ist nicht zu finden."}));
+    translated.Window().close();
+}
+
+// The help file of the user's language where there is one, else the English.
+TEST_F(ViewerTest, ShowsTheHelpOfTheUsersLanguage)
+{
+    TempDir exe;
+    WriteFile(exe.file("Sonabar.HLP"), "SONABAR-HELP 1\n@contents contents\n"
+                                       "@topic contents Contents\nEnglish.\n");
+    std::filesystem::create_directories(exe.file("de"));
+    WriteFile(exe.file("de/Sonabar.HLP"), "SONABAR-HELP 1\n@contents contents\n"
+                                          "@topic contents Inhalt\nDeutsch.\n");
+    struct Case {
+        const char *locale;
+        const char *title;
+    };
+    for (const Case &c :
+         {Case{"de_DE.UTF-8", "Inhalt"}, Case{"fr_FR.UTF-8", "Contents"}, Case{"C", "Contents"}}) {
+        SCOPED_TRACE(c.locale);
+        testsupport::ScopedLanguage language(c.locale, testsupport::FixtureCatalogues());
+        help::Viewer shown{exe.path(), settings.path()};
+        shown.Handle({"Sonabar.HLP", false, 0});
+        EXPECT_TRUE(shown.Window().windowTitle().toStdString().starts_with(c.title))
+            << shown.Window().windowTitle().toStdString();
+        shown.Window().close();
+    }
 }
 
 TEST_F(ViewerTest, LinksBackAndForward)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -52,6 +56,31 @@ TEST(Catalogue, IsFoundBesideTheProgramUnlessATestMovesIt)
     // the programs; a program installed has them in ../share/locale.
     EXPECT_EQ(kernel::LocaleDirectory(), GetModuleDirectory() + "/locale");
     EXPECT_EQ(kernel::LocaleDirectory(), testsupport::BuiltCatalogues());
+}
+
+TEST(Catalogue, TheUsersLanguagesAreLanguagesListThenTheLocalesOwn)
+{
+    struct Case {
+        const char *locale;
+        std::optional<std::string> language; // LANGUAGE
+        std::vector<std::string> languages;
+    };
+    for (const Case &c : {
+             Case{"C", std::nullopt, {}},
+             // LANGUAGE counts for nothing in C: English.
+             Case{"C", "de:fr", {}},
+             Case{"POSIX", "de", {}},
+             Case{"C.UTF-8", "de", {}},
+             Case{"de_DE.UTF-8", std::nullopt, {"de_DE", "de"}},
+             Case{"fr_FR.UTF-8", "", {"fr_FR", "fr"}},
+             Case{"de_DE.UTF-8", "es:fr_CA", {"es", "fr_CA", "fr", "de_DE", "de"}},
+             Case{"en_US.UTF-8", std::nullopt, {"en_US", "en"}},
+         }) {
+        SCOPED_TRACE(c.locale);
+        testsupport::ScopedEnv language("LANGUAGE", c.language);
+        ScopedLanguage locale(c.locale, testsupport::FixtureCatalogues());
+        EXPECT_EQ(kernel::MessageLanguages(), c.languages);
+    }
 }
 
 TEST(Catalogue, FormatTextFillsInWhateverTheLength)

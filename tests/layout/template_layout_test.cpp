@@ -1,6 +1,8 @@
 // The program's windows, made from their templates: no two visible controls
-// overlap, each lies within its window, and every text is drawn whole, at the
-// scale this binary runs at, in the default font and in other common ones.
+// overlap, each lies within its window, every text is drawn whole and no two
+// mnemonics of a window (or of a menu) share a letter, at the scale this
+// binary runs at, in the default font and in other common ones, in English
+// and in every language the build has a catalogue for.
 #include "test_support.h"
 
 #include "platform/user/seam.h"
@@ -19,6 +21,8 @@
 #include <QStyleOptionButton>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -29,7 +33,17 @@ const char *const kTemplates[] = {"SONABAR", "PLAYLIST", "CHOOSE", "ABOUT", "STA
 // Empty: the toolkit's default font.
 const char *const kFamilies[] = {"", "DejaVu Sans", "Liberation Sans", "Noto Sans"};
 
-class TemplateLayoutTest : public ::testing::TestWithParam<std::tuple<const char *, const char *>>
+// English, and the language of each catalogue the build compiled.
+std::vector<std::string> Locales()
+{
+    std::vector<std::string> locales{"C"};
+    for (const std::string &locale : testsupport::TranslatedLocales())
+        locales.push_back(locale);
+    return locales;
+}
+
+class TemplateLayoutTest
+    : public ::testing::TestWithParam<std::tuple<const char *, const char *, std::string>>
 {
 protected:
     static void SetUpTestSuite()
@@ -51,6 +65,7 @@ protected:
             font.setFamily(family);
         }
         QApplication::setFont(font);
+        language_.emplace(std::get<2>(GetParam()));
         window_ = CreateDialog(std::get<0>(GetParam()), 0, [](HWND h, UINT m, WPARAM w, LPARAM l) {
             return DefDlgProc(h, m, w, l);
         });
@@ -62,6 +77,7 @@ protected:
     {
         if (window_)
             DestroyWindow(window_);
+        language_.reset();
         QApplication::setFont(*defaultFont_);
     }
 
@@ -78,6 +94,7 @@ protected:
     }
 
     HWND window_ = 0;
+    std::optional<testsupport::ScopedLanguage> language_;
     static QFont *defaultFont_;
 };
 
@@ -137,14 +154,82 @@ TEST_P(TemplateLayoutTest, EveryTextIsDrawnWhole)
     }
 }
 
+// The letter a text's mnemonic marks, in lower case; empty for none.
+QString MnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text.mid(i + 1, text[i + 1].isHighSurrogate() ? 2 : 1).toLower();
+    }
+    return {};
+}
+
+// Within one window, and within its menu bar and each of its menus, no two
+// mnemonics share a letter: the second could never be reached by its key.
+// (A control's mnemonic may share a letter with a menu's: the control's wins,
+// and the menu is still reached by Alt alone.)
+TEST_P(TemplateLayoutTest, NoTwoMnemonicsShareALetter)
+{
+    const auto unique = [](const std::string &where, const std::vector<std::string> &texts) {
+        std::map<QString, std::string> seen;
+        for (const std::string &text : texts) {
+            const QString letter = MnemonicOf(QString::fromStdString(text));
+            if (letter.isEmpty())
+                continue;
+            const auto [at, added] = seen.emplace(letter, text);
+            EXPECT_TRUE(added) << where << ": \"" << text << "\" and \"" << at->second
+                               << "\" share their mnemonic";
+        }
+    };
+    std::vector<std::string> controls;
+    for (HWND control : ControlsForTest(window_)) {
+        QWidget *w = user::WidgetOfWindow(control);
+        // A label marks a mnemonic only for the control after it.
+        const auto *label = qobject_cast<QLabel *>(w);
+        if (w && w->isVisible() && (!label || label->buddy()))
+            controls.push_back(ShownTextForTest(control));
+    }
+    unique("the window", controls);
+    const HMENU menu = GetMenu(window_);
+    const MenuTemplate *tmpl = nullptr;
+    for (const MenuTemplate *m : ProgramResources().menus)
+        if (std::string(m->name) == std::get<0>(GetParam()))
+            tmpl = m;
+    if (!menu || !tmpl)
+        return;
+    const auto shown = [menu](UINT item, UINT flags) {
+        char text[128] = "";
+        GetMenuString(menu, item, text, sizeof text, flags);
+        return std::string(text);
+    };
+    std::vector<std::string> bar;
+    for (std::size_t i = 0; i < tmpl->popups.size(); ++i) {
+        bar.push_back(shown(static_cast<UINT>(i), MF_BYPOSITION));
+        std::vector<std::string> items;
+        for (const MenuItemTemplate &item : tmpl->popups[i].items)
+            if (item.text)
+                items.push_back(shown(item.id, MF_BYCOMMAND));
+        unique("the menu " + bar.back(), items);
+    }
+    unique("the menu bar", bar);
+}
+
 INSTANTIATE_TEST_SUITE_P(ProgramWindows, TemplateLayoutTest,
                          ::testing::Combine(::testing::ValuesIn(kTemplates),
-                                            ::testing::ValuesIn(kFamilies)),
+                                            ::testing::ValuesIn(kFamilies),
+                                            ::testing::ValuesIn(Locales())),
                          [](const auto &info) {
                              std::string family = std::get<1>(info.param);
                              std::erase(family, ' ');
+                             std::string locale = std::get<2>(info.param);
+                             locale = locale.substr(0, locale.find('.'));
                              return std::string(std::get<0>(info.param)) + "_" +
-                                    (family.empty() ? "DefaultFont" : family);
+                                    (family.empty() ? "DefaultFont" : family) + "_" + locale;
                          });
 
 } // namespace

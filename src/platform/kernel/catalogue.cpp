@@ -4,7 +4,10 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/testing.h"
 
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <libintl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -74,6 +77,42 @@ const char *Translate(const char *english)
         return english;
     BindDomain();
     return dgettext(TextDomain, english);
+}
+
+std::vector<std::string> MessageLanguages()
+{
+    const char *messages = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string locale = messages ? messages : "C";
+    if (locale == "C" || locale == "POSIX" || locale.starts_with("C."))
+        return {};
+    std::vector<std::string> wanted;
+    if (const char *list = std::getenv("LANGUAGE")) {
+        std::string entry;
+        for (const char *p = list;; ++p) {
+            if (*p == ':' || *p == '\0') {
+                wanted.push_back(entry);
+                entry.clear();
+                if (*p == '\0')
+                    break;
+            } else {
+                entry += *p;
+            }
+        }
+    }
+    wanted.push_back(locale);
+    std::vector<std::string> languages;
+    const auto add = [&languages](const std::string &language) {
+        if (!language.empty() &&
+            std::find(languages.begin(), languages.end(), language) == languages.end())
+            languages.push_back(language);
+    };
+    for (const std::string &entry : wanted) {
+        // "de_DE.UTF-8@euro": the codeset and the modifier name no language.
+        const std::string name = entry.substr(0, entry.find_first_of(".@"));
+        add(name);
+        add(name.substr(0, name.find('_')));
+    }
+    return languages;
 }
 
 std::string FormatTextV(const char *format, va_list args)

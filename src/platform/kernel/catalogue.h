@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 namespace kernel
 {
@@ -24,6 +25,12 @@ std::string LocaleDirectory();
 // where the catalogue has none; null and "" are given back as they are.  In
 // C and POSIX it is always the text itself.
 const char *Translate(const char *english);
+
+// The user's languages for texts beside the catalogue (the help files), most
+// wanted first, as gettext takes them: LANGUAGE's list, then LC_MESSAGES's
+// language, each with its territory ("de_AT") and without ("de").  Empty in
+// C and POSIX: English.
+std::vector<std::string> MessageLanguages();
 
 // printf's conversions into a string of whatever length they come to.
 std::string FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace user
 {
@@ -152,6 +155,28 @@ HMENU LoadMenu(LPCSTR name)
             if (t.text && !(t.flags & MF_SEPARATOR))
                 menu->items.push_back({t.id, t.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED), {}});
     return menus.Add(std::move(menu));
+}
+
+int GetMenuString(HMENU hmenu, UINT item, LPSTR buffer, int size, UINT flags)
+{
+    Menu *m = FindMenu(hmenu);
+    if (!m || !buffer || size <= 0)
+        return 0;
+    const char *text = nullptr;
+    if (flags & MF_BYPOSITION) {
+        if (item < m->tmpl->popups.size())
+            text = m->tmpl->popups[item].text;
+    } else {
+        for (const MenuPopupTemplate &popup : m->tmpl->popups)
+            for (const MenuItemTemplate &t : popup.items)
+                if (t.text && !(t.flags & MF_SEPARATOR) && t.id == item)
+                    text = t.text;
+    }
+    const std::string shown = text ? kernel::Translate(text) : "";
+    const std::size_t n = std::min(shown.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, shown.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }
 
 BOOL DestroyMenu(HMENU hmenu)

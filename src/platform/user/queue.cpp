@@ -4,6 +4,7 @@
 #include "platform/user/internal.h"
 #include "platform/user/lazy_icon.h"
 #include "platform/user/signals.h"
+#include "platform/user/toolkit_language.h"
 
 #include "platform/kernel/session_bus.h"
 #include "platform/kernel/text.h"
@@ -99,6 +100,7 @@ bool StartWindowSystem(int &argc, char **argv)
     QGuiApplication::setDesktopFileName("sonabar");
     auto *app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    SpeakTheUsersLanguage();
     UsePluginFreeStyle();
     InstallInputRouter();
     CatchTerminationSignals();

@@ -386,7 +386,10 @@ HMENU LoadMenu(LPCSTR name);
 HMENU GetMenu(HWND);
 // A window's menu goes with the window; others are the program's to destroy.
 BOOL DestroyMenu(HMENU);
-UINT GetMenuState(HMENU, UINT id, UINT flags);   // (UINT)-1 when there is no such item
+UINT GetMenuState(HMENU, UINT id, UINT flags); // (UINT)-1 when there is no such item
+// The item's text as the menu shows it (MF_BYCOMMAND), or with MF_BYPOSITION
+// the text of the menu bar's menu at that place; its length, 0 for none.
+int GetMenuString(HMENU, UINT item, LPSTR buffer, int size, UINT flags);
 DWORD CheckMenuItem(HMENU, UINT id, UINT flags); // previous check state, or -1
 BOOL EnableMenuItem(HMENU, UINT id, UINT flags);
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name);
