@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Fails when a catalogue of po/ does not compile with msgfmt --check, or when
-# the template po/sonabar.pot lacks a message id that the sources, the
-# templates and menus or the desktop files hold (it is made again to compare).
+# Fails when a catalogue of po/ does not compile with msgfmt --check, when a
+# language po/LINGUAS names has a catalogue that leaves a text of the template
+# untranslated or fuzzy, or when the template po/sonabar.pot lacks a message
+# id that the sources, the templates and menus or the desktop files hold (it
+# is made again to compare).
 #   tools/check-catalogues.sh [BUILD_DIR]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,6 +16,23 @@ for po in "$top"/po/*.po; do
   [ -e "$po" ] || continue
   msgfmt --check -o /dev/null "$po" || { echo "$po does not compile" >&2; status=1; }
 done
+
+# untranslated FILE: how many texts a catalogue leaves untranslated or fuzzy.
+untranslated() {
+  LC_ALL=C msgfmt --statistics -o /dev/null "$1" 2>&1 |
+    awk '{ for (i = 2; i <= NF; i++) if ($i ~ /^(untranslated|fuzzy)/) n += $(i - 1) } END { print n + 0 }'
+}
+
+while read -r lang; do
+  po="$top/po/$lang.po"
+  [ -e "$po" ] || continue
+  msgmerge --quiet --no-fuzzy-matching "$po" "$top/po/sonabar.pot" -o "$work/$lang.po"
+  left="$(untranslated "$work/$lang.po")"
+  if [ -n "$left" ] && [ "$left" != 0 ]; then
+    echo "po/$lang.po leaves $left texts of the template untranslated or fuzzy" >&2
+    status=1
+  fi
+done < <(grep -v '^#' "$top/po/LINGUAS" | tr ' ' '\n' | grep .)
 
 "$top/tools/update-pot.sh" "$build" "$work/made.pot"
 # The template with each text as its own translation: whatever the made one

@@ -151,4 +151,27 @@ if [ -f "$build/samples/CHIME16.WAV" ]; then
     fail "the installed program did not find its modules"
   fi
 fi
+
+# Installed, the catalogues are read from share/locale of the prefix: with the
+# tests' German one there (in a copy of the prefix), the installed viewer's
+# caption is German.
+fixture="$build/tests/fixture-locale/de/LC_MESSAGES/sonabar.mo"
+if [ -f "$fixture" ]; then
+  german="$work/prefix-de"
+  cp -a "$prefix" "$german"
+  install -D -m 644 "$fixture" "$german/share/locale/de/LC_MESSAGES/sonabar.mo"
+  mkdir -m 700 "$work/runtime-de"
+  XDG_RUNTIME_DIR="$work/runtime-de" LOCPATH="$build/locales" LC_ALL=de_DE.UTF-8 \
+    "$german/libexec/sonabar-help" --contents Sonabar.HLP >"$work/help-de.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  found=
+  for _ in $(seq 1 300); do
+    found="$(xdotool search --all --onlyvisible --pid "$pid" --name 'Sonabar-Hilfe$' 2>/dev/null |
+      head -n1 || true)"
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || { cat "$work/help-de.log" >&2; fail "the installed viewer read no catalogue"; }
+fi
 echo "ok"
