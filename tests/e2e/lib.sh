@@ -15,6 +15,10 @@ unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 # Never the desktop's session bus: only a test's own is kept.
 [ "${SONABAR_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER=dummy
+# The program speaks English unless a test gives it a language, whatever the
+# caller's.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 # The player loads its window side as a module, so the toolkit's thread-local
 # data lives in glibc's dynamic TLS blocks, and the leak checker of a sanitizer
 # build crashes walking those (a fault of its runtime with this glibc).  Leave

@@ -22,9 +22,10 @@ dpkg-deb -I "$deb" >"$work/info.txt" || fail "dpkg-deb -I failed"
 grep -qx " Package: sonabar" "$work/info.txt" || fail "package name: $(cat "$work/info.txt")"
 grep -qx " Version: $version" "$work/info.txt" || fail "version: $(cat "$work/info.txt")"
 depends="$(dpkg-deb -f "$deb" Depends)"
-# Libraries it links against, as dpkg-shlibdeps names their packages.
-for want in 'timgm6mb-soundfont | fluid-soundfont-gm' libqt6widgets6 libqt6dbus6 libsdl2-2.0-0 \
-  libsndfile1 libfluidsynth3 libcdio19 libc6; do
+# Libraries it links against, as dpkg-shlibdeps names their packages, and
+# the toolkit's translations.
+for want in 'timgm6mb-soundfont | fluid-soundfont-gm' qt6-translations-l10n libqt6widgets6 \
+  libqt6dbus6 libsdl2-2.0-0 libsndfile1 libfluidsynth3 libcdio19 libc6; do
   case ", $depends," in *", $want"[\ ,]*) ;; *) fail "Depends lacks $want: $depends" ;; esac
 done
 

@@ -34,8 +34,11 @@ int main(int argc, char **argv)
     unsetenv("XDG_CURRENT_DESKTOP");
     unsetenv("SONABAR_CDROM");
     // The language is the test's to choose (ScopedLanguage), never the
-    // caller's: English, in UTF-8.
-    setenv("LC_ALL", "C.UTF-8", 1);
+    // caller's: English, in UTF-8; a child the test starts may be given
+    // another with LANG or LC_ALL.
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     unsetenv("LANGUAGE");
     // German, French, Spanish and US English are there whatever the machine
     // has generated; the test's own locale stays C unless it switches.

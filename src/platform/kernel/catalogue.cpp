@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <libintl.h>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace kernel
 {
@@ -32,22 +31,11 @@ std::string &DirectoryForTest()
 
 bool bound = false; // under DirectoryMutex
 
-bool IsDirectory(const std::string &path)
-{
-    struct stat st {
-    };
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string DirectoryLocked()
 {
     if (!DirectoryForTest().empty())
         return DirectoryForTest();
-    const std::string bin = GetModuleDirectory();
-    const std::string beside = bin + "/locale";
-    if (IsDirectory(beside))
-        return beside;
-    return DirName(bin) + "/share/locale";
+    return ProgramFilesFolder("locale", "share/locale");
 }
 
 // Binds the domain once, and again after a test moves the catalogues.

@@ -1,5 +1,7 @@
 #include "platform/kernel/file_util.h"
 
+#include "platform/kernel/kernel.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -23,6 +25,16 @@ std::string DirName(const std::string &path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+std::string ProgramFilesFolder(const std::string &beside, const std::string &installed)
+{
+    const std::string bin = GetModuleDirectory();
+    struct stat st {
+    };
+    if (stat((bin + "/" + beside).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return bin + "/" + beside;
+    return DirName(bin) + "/" + installed;
 }
 
 bool MakeDirectories(const std::string &dir, mode_t mode)

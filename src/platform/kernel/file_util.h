@@ -12,6 +12,11 @@ namespace kernel
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
 std::string DirName(const std::string &path);
 
+// A folder of the program's own files: `beside` in the program's folder (the
+// build folder) when it is there, else `installed` in the prefix the
+// program's folder lies in ("lib/sonabar", "share/locale").
+std::string ProgramFilesFolder(const std::string &beside, const std::string &installed);
+
 // Creates the folder and any missing parents with the given mode; true when
 // it exists as a folder afterwards.
 bool MakeDirectories(const std::string &dir, mode_t mode);

@@ -116,13 +116,7 @@ std::string ModuleDirectory()
         if (!DirectoryForTest().empty())
             return DirectoryForTest();
     }
-    const std::string bin = GetModuleDirectory();
-    const std::string beside = bin + "/lib/sonabar";
-    struct stat st {
-    };
-    if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return beside;
-    return DirName(bin) + "/lib/sonabar";
+    return ProgramFilesFolder("lib/sonabar", "lib/sonabar");
 }
 
 const void *LoadModule(const ModuleWanted &wanted)
