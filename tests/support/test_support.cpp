@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
@@ -130,15 +131,22 @@ std::string FixtureCatalogues()
 
 std::vector<std::string> TranslatedLocales()
 {
-    // The locale each language is tried in: the tests compile these.
-    const std::pair<std::string, std::string> localeOf[] = {
-        {"de", "de_DE.UTF-8"}, {"fr", "fr_FR.UTF-8"}, {"es", "es_ES.UTF-8"}};
+    // A language is tried in the locale of its own country ("de" in
+    // de_DE.UTF-8; "pt_BR" as it is), which tests/locales compiles.
     std::vector<std::string> locales;
     std::stringstream languages(SONABAR_TEST_LANGUAGES);
-    for (std::string language; std::getline(languages, language, ',');)
-        for (const auto &[name, locale] : localeOf)
-            if (name == language)
-                locales.push_back(locale);
+    for (std::string language; std::getline(languages, language, ',');) {
+        if (language.empty())
+            continue;
+        std::string locale = language;
+        if (locale.find('_') == std::string::npos) {
+            std::string country = language;
+            for (char &c : country)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            locale += "_" + country;
+        }
+        locales.push_back(locale + ".UTF-8");
+    }
     return locales;
 }
 

@@ -96,7 +96,8 @@ private:
 std::string BuiltCatalogues();
 std::string FixtureCatalogues();
 // The locales of the languages whose catalogues the build compiled
-// ("de_DE.UTF-8", ...), in the order of po/LINGUAS.
+// ("de_DE.UTF-8", ...), in the order of po/LINGUAS: each must be one that
+// tests/locales compiles.
 std::vector<std::string> TranslatedLocales();
 
 // The folder this test process uses as XDG_CONFIG_HOME.
