@@ -16,9 +16,44 @@ bool IsWordByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
 
-char LowerAscii(char c)
+// The small letter of a capital of Latin-1 and Latin Extended-A, the
+// letters of the languages the help is written in, or the letter itself.
+// Each pair is two UTF-8 bytes on both sides, so a folded text keeps the
+// byte positions of the text it was folded from.
+char32_t LowerLatin(char32_t c)
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    if (c == 0x178) // Y with diaeresis, whose small letter is in Latin-1
+        return 0xFF;
+    const bool evenCapital = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool oddCapital = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((evenCapital && c % 2 == 0) || (oddCapital && c % 2 == 1))
+        return c + 1;
+    return c;
+}
+
+// The text with ASCII and the Latin capitals above in small letters, byte
+// for byte as long as the text; anything else, invalid UTF-8 included, as
+// it is.
+std::string FoldCase(std::string_view text)
+{
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(out[i]);
+        if (lead >= 'A' && lead <= 'Z') {
+            out[i] = static_cast<char>(lead - 'A' + 'a');
+        } else if (lead >= 0xC3 && lead <= 0xC5 && i + 1 < out.size() &&
+                   (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
+            const char32_t c =
+                ((lead & 0x1F) << 6) | (static_cast<unsigned char>(out[i + 1]) & 0x3F);
+            const char32_t lower = LowerLatin(c);
+            out[i] = static_cast<char>(0xC0 | (lower >> 6));
+            out[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
+            ++i;
+        }
+    }
+    return out;
 }
 
 // Calls found(start, end) for each run of word bytes of text, in order.
@@ -133,10 +168,7 @@ std::vector<std::string> Words(std::string_view text)
 {
     std::vector<std::string> words;
     ForEachWord(text, [&](std::size_t start, std::size_t end) {
-        std::string word(text.substr(start, end - start));
-        for (char &ch : word)
-            ch = LowerAscii(ch);
-        words.push_back(std::move(word));
+        words.push_back(FoldCase(text.substr(start, end - start)));
     });
     return words;
 }
@@ -147,13 +179,12 @@ std::vector<WordHit> WordHits(std::string_view text, std::string_view query)
     std::vector<WordHit> hits;
     if (wanted.empty())
         return hits;
-    ForEachWord(text, [&](std::size_t start, std::size_t end) {
-        const std::string_view word = text.substr(start, end - start);
+    const std::string folded = FoldCase(text);
+    ForEachWord(folded, [&](std::size_t start, std::size_t end) {
+        const std::string_view word = std::string_view(folded).substr(start, end - start);
         std::size_t longest = 0;
         for (const std::string &w : wanted)
-            if (w.size() > longest && w.size() <= word.size() &&
-                std::equal(w.begin(), w.end(), word.begin(),
-                           [](char a, char b) { return a == LowerAscii(b); }))
+            if (w.size() > longest && w.size() <= word.size() && word.starts_with(w))
                 longest = w.size();
         if (longest > 0)
             hits.push_back({start, longest});

@@ -110,8 +110,14 @@ TEST(HelpFile, WordHitsAreWhereTheSearchMatches)
         {"Playing a replay", "play", {{0, 4}}}, // the start of a word only
         {"Records a Sound", "re sound", {{0, 2}, {10, 5}}},
         {"record rec", "re record", {{0, 6}, {7, 2}}}, // the longest word that fits
-        {"a näive word", "NÄ", {}},                    // case is ignored for ASCII only
-        {"a näive word", "nä", {{2, 3}}},
+        {"a näive word", "NÄ", {{2, 3}}},              // case is ignored for the Latin letters
+        {"a NÄIVE word", "nä", {{2, 3}}},
+        {"Über Öffnen", "über öff", {{0, 5}, {6, 4}}},
+        {"Échap ÇA", "échap ça", {{0, 6}, {7, 3}}},
+        {"AÑADIR Œuvre Ÿ", "añadir œu ÿ", {{0, 7}, {8, 3}, {15, 2}}},
+        {"Łódź", "łó", {{0, 4}}},
+        {"a × b", "÷", {}},                       // signs are not letters to fold
+        {"bad \xC3 byte \xC3", "byte", {{6, 4}}}, // a lone lead byte stays as it is
         {"SONABAR_CDROM", "cdrom", {{8, 5}}},
         {"anything", "  ;. ", {}},
         {"", "play", {}},
