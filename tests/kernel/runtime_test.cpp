@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -89,6 +90,23 @@ TEST(Random, StaysInRange)
     }
     // Missing a value in 2000 draws of six would take odds of about 10^-158.
     EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST(Random, FavoursNoValue)
+{
+    Randomize();
+    // 60,000 draws of six give each value 10,000 times give or take 91 (one
+    // standard deviation): 10 % off is eleven of them, a skewed generator.
+    std::array<int, 6> counts{};
+    for (int i = 0; i < 60000; ++i)
+        ++counts[Random(6)];
+    for (int value = 0; value < 6; ++value)
+        EXPECT_NEAR(counts[value], 10000, 1000) << value;
+    // The high values of a wide range come as often as the low ones.
+    int high = 0;
+    for (int i = 0; i < 10000; ++i)
+        high += Random(INT_MAX) >= INT_MAX / 2;
+    EXPECT_NEAR(high, 5000, 500);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Run-time facilities: the command line, the current folder, random numbers.
 #include "platform/kernel/kernel.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
@@ -23,15 +24,18 @@ CommandLine &TheCommandLine()
     return commandLine;
 }
 
-struct Generator {
-    std::mutex mutex;
-    std::mt19937 engine;
-};
+// splitmix64 over one atomic counter: a draw is one atomic add and no lock,
+// which matters where a list of 100,000 entries is shuffled a draw at a time.
+constexpr std::uint64_t kGoldenGamma = 0x9E3779B97F4A7C15u;
+std::atomic<std::uint64_t> generatorState{kGoldenGamma};
 
-Generator &TheGenerator()
+std::uint64_t NextRandom()
 {
-    static Generator generator;
-    return generator;
+    std::uint64_t z =
+        generatorState.fetch_add(kGoldenGamma, std::memory_order_relaxed) + kGoldenGamma;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
 }
 
 } // namespace
@@ -93,20 +97,23 @@ void Randomize()
     gettimeofday(&now, nullptr);
     const auto micros =
         static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_usec);
-    Generator &generator = TheGenerator();
-    std::lock_guard<std::mutex> lock(generator.mutex);
-    std::seed_seq seed{static_cast<std::uint32_t>(micros),
-                       static_cast<std::uint32_t>(micros >> 32)};
-    generator.engine.seed(seed);
+    generatorState.store(micros, std::memory_order_relaxed);
 }
 
 int Random(int n)
 {
     if (n <= 0)
         return 0;
-    Generator &generator = TheGenerator();
-    std::lock_guard<std::mutex> lock(generator.mutex);
-    return std::uniform_int_distribution<int>(0, n - 1)(generator.engine);
+    // Lemire's multiply-and-shift, drawing again in the rare case that would
+    // favour some values.
+    const auto range = static_cast<std::uint32_t>(n);
+    std::uint64_t product = (NextRandom() >> 32) * range;
+    if (static_cast<std::uint32_t>(product) < range) {
+        const std::uint32_t threshold = (0u - range) % range;
+        while (static_cast<std::uint32_t>(product) < threshold)
+            product = (NextRandom() >> 32) * range;
+    }
+    return static_cast<int>(product >> 32);
 }
 
 std::string GetModuleDirectory()
