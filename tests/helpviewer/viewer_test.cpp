@@ -5,6 +5,7 @@
 #include "helpviewer/locate.h"
 #include "helpviewer/testing.h"
 #include "helpviewer/viewer.h"
+#include "mnemonic.h"
 #include "platform/kernel/local_socket.h"
 #include "platform/kernel/testing.h"
 #include "test_support.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <future>
 #include <linux/sockios.h>
+#include <map>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -213,6 +215,32 @@ TEST_F(ViewerTest, ItsOwnTextsAreInTheLanguageAndEnglishElsewhere)
     EXPECT_EQ(reports,
               (std::vector<std::string>{"Die Hilfedatei „Missing.HLP“ ist nicht zu finden."}));
     translated.Window().close();
+}
+
+// In every language, each of the viewer's tool buttons is reached by a
+// letter of its own.
+TEST_F(ViewerTest, NoTwoToolButtonsShareAMnemonic)
+{
+    std::vector<std::string> locales{"C"};
+    for (const std::string &locale : testsupport::TranslatedLocales())
+        locales.push_back(locale);
+    for (const std::string &locale : locales) {
+        SCOPED_TRACE(locale);
+        testsupport::ScopedLanguage language(locale);
+        help::Viewer translated{BuiltDir, settings.path()};
+        translated.Handle({"Sonabar.HLP", false, 0});
+        std::map<QString, QString> seen;
+        for (QAction *action : translated.Window().findChild<QToolBar *>()->actions()) {
+            const QString letter = testsupport::MnemonicOf(action->text());
+            if (action->isSeparator() || letter.isEmpty())
+                continue;
+            const auto [at, added] = seen.emplace(letter, action->text());
+            EXPECT_TRUE(added) << action->text().toStdString() << " and "
+                               << at->second.toStdString() << " share their mnemonic";
+        }
+        EXPECT_GE(seen.size(), 3u); // Contents, Back and Forward
+        translated.Window().close();
+    }
 }
 
 // The help file of the user's language where there is one, else the English.

@@ -3,6 +3,7 @@
 // mnemonics of a window (or of a menu) share a letter, at the scale this
 // binary runs at, in the default font and in other common ones, in English
 // and in every language the build has a catalogue for.
+#include "mnemonic.h"
 #include "test_support.h"
 
 #include "platform/user/seam.h"
@@ -154,21 +155,6 @@ TEST_P(TemplateLayoutTest, EveryTextIsDrawnWhole)
     }
 }
 
-// The letter a text's mnemonic marks, in lower case; empty for none.
-QString MnemonicOf(const QString &text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return text.mid(i + 1, text[i + 1].isHighSurrogate() ? 2 : 1).toLower();
-    }
-    return {};
-}
-
 // Within one window, and within its menu bar and each of its menus, no two
 // mnemonics share a letter: the second could never be reached by its key.
 // (A control's mnemonic may share a letter with a menu's: the control's wins,
@@ -178,7 +164,7 @@ TEST_P(TemplateLayoutTest, NoTwoMnemonicsShareALetter)
     const auto unique = [](const std::string &where, const std::vector<std::string> &texts) {
         std::map<QString, std::string> seen;
         for (const std::string &text : texts) {
-            const QString letter = MnemonicOf(QString::fromStdString(text));
+            const QString letter = testsupport::MnemonicOf(QString::fromStdString(text));
             if (letter.isEmpty())
                 continue;
             const auto [at, added] = seen.emplace(letter, text);
