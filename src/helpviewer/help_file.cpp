@@ -1,5 +1,7 @@
 #include "helpviewer/help_file.h"
 
+#include "platform/kernel/text.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -41,8 +43,8 @@ std::string FoldCase(std::string_view text)
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto lead = static_cast<unsigned char>(out[i]);
-        if (lead >= 'A' && lead <= 'Z') {
-            out[i] = static_cast<char>(lead - 'A' + 'a');
+        if (lead < 0x80) {
+            out[i] = static_cast<char>(kernel::FoldAscii(lead));
         } else if (lead >= 0xC3 && lead <= 0xC5 && i + 1 < out.size() &&
                    (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
             const char32_t c =

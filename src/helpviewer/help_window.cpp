@@ -3,6 +3,7 @@
 #include "helpviewer/markdown.h"
 #include "platform/kernel/catalogue.h"
 #include "platform/kernel/file_util.h"
+#include "platform/kernel/text.h"
 #include "platform/user/lazy_icon.h"
 
 #include <QAction>
@@ -52,9 +53,7 @@ std::string ShownMarkdown(const Topic &topic)
         return shown + topic.body;
     std::size_t cut = topic.body.rfind('\n', kMaxShownBytes);
     if (cut == std::string::npos || cut < kMaxShownBytes / 2) {
-        cut = kMaxShownBytes;
-        while (cut > 0 && (static_cast<unsigned char>(topic.body[cut]) & 0xC0) == 0x80)
-            --cut; // not inside a UTF-8 sequence
+        cut = kernel::CharacterStart(topic.body, kMaxShownBytes); // not inside a character
     }
     return shown + topic.body.substr(0, cut) + "\n\n" + kernel::Translate(kTooLongNote) + "\n";
 }

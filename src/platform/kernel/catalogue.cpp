@@ -3,6 +3,7 @@
 #include "platform/kernel/file_util.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/testing.h"
+#include "platform/kernel/text.h"
 
 #include <algorithm>
 #include <clocale>
@@ -71,7 +72,7 @@ std::vector<std::string> MessageLanguages()
 {
     const char *messages = std::setlocale(LC_MESSAGES, nullptr);
     const std::string locale = messages ? messages : "C";
-    if (locale == "C" || locale == "POSIX" || locale.starts_with("C."))
+    if (IsPlainLocaleName(locale))
         return {};
     std::vector<std::string> wanted;
     if (const char *list = std::getenv("LANGUAGE")) {

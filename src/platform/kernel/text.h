@@ -56,4 +56,20 @@ constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// A locale name whose texts and order are the plain ones: "C", "C.<codeset>"
+// or "POSIX".
+constexpr bool IsPlainLocaleName(std::string_view name)
+{
+    return name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
+// The start of the UTF-8 character holding byte at (at itself when it begins
+// one, or is at or past the end): where a text cut short may end.
+constexpr std::size_t CharacterStart(std::string_view text, std::size_t at)
+{
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
 } // namespace kernel

@@ -58,10 +58,10 @@ int LoadString(HINSTANCE, UINT id, LPSTR buffer, int size)
             if (string.id == id && string.text) {
                 const char *shown = kernel::Translate(string.text);
                 const std::size_t length = std::strlen(shown);
-                std::size_t n = std::min(length, static_cast<std::size_t>(size - 1));
                 // A text cut short ends before a character, not inside one.
-                while (n > 0 && n < length && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80)
-                    --n;
+                const std::size_t n =
+                    kernel::CharacterStart(std::string_view(shown, length),
+                                           std::min(length, static_cast<std::size_t>(size - 1)));
                 std::memcpy(buffer, shown, n);
                 buffer[n] = '\0';
                 return static_cast<int>(n);

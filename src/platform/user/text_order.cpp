@@ -9,14 +9,6 @@ namespace user
 namespace
 {
 
-// "C", "C.<codeset>" or "POSIX"; asked for every compare, so by hand.
-bool PlainLocaleName(const char *name)
-{
-    if (name[0] == 'C')
-        return name[1] == '\0' || name[1] == '.';
-    return name[0] == 'P' && std::strcmp(name, "POSIX") == 0;
-}
-
 // The collation in use on this thread, made again only when LC_COLLATE
 // names another locale.
 struct Collation {
@@ -138,7 +130,7 @@ thread_local std::string keyB;
 TextOrder TextOrder::Current()
 {
     const char *name = setlocale(LC_COLLATE, nullptr);
-    if (!name || PlainLocaleName(name))
+    if (!name || kernel::IsPlainLocaleName(name))
         return TextOrder(nullptr);
     if (collation.name != name)
         collation.Use(name);
